@@ -1,0 +1,170 @@
+// tiff_reader.cpp -- 8-bit single-sample TIFF: size from the tags, pixels from the strips laid back to back.
+#include <pairreg/picfile.h>
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "message.h"
+#include "pixel_count.h"
+#include "size_check.h"
+
+namespace {
+
+using picfile::Fail;
+using picfile::Shown;
+using picfile::ShownName;
+
+// Opens `filename` with libtiff; returns null after writing the message.
+TIFF *OpenTiff(const char *filename, char *error) {
+  TIFF *tiff = TIFFOpen(filename, "r");
+  if (tiff == nullptr) {
+    ShownName room;
+    Fail(error, "Could not open TIFF image: %s\n", Shown(filename, room));
+  }
+  return tiff;
+}
+
+// Reads ImageWidth and ImageLength. A size whose pixel count does not fit
+// an int cannot be handed out and is refused.
+int ReadDimensions(TIFF *tiff, const char *filename, int *width, int *height,
+                   char *error) {
+  ShownName room;
+  uint32_t w = 0, h = 0;
+  int pixels = 0;
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) != 1) {
+    return Fail(error, "TIFF image %s does not define its width\n",
+                Shown(filename, room));
+  }
+  if (TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h) != 1) {
+    return Fail(error, "TIFF image %s does not define its height (length)\n",
+                Shown(filename, room));
+  }
+  if (!picfile::CheckedPixelCount(w, h, filename, pixels, error)) return 0;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return 1;
+}
+
+// Checks BitsPerSample (must be 8) and SamplesPerPixel (1 when present).
+// An absent BitsPerSample is reported as bps = 0.
+int CheckSampleFormat(TIFF *tiff, const char *filename, char *error) {
+  ShownName room;
+  uint16_t bps = 0, spp = 1;
+  if (TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bps) != 1 || bps != 8) {
+    return Fail(error,
+                "Either undefined or unsupported number of bits per sample "
+                "(bps = %d) in tiff image %s\n",
+                bps, Shown(filename, room));
+  }
+  if (TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp) == 1 && spp != 1) {
+    return Fail(error,
+                "Unsupported number of samples per pixel (spp = %d) in tiff "
+                "image %s\n",
+                spp, Shown(filename, room));
+  }
+  return 1;
+}
+
+// Decodes every strip into `block`, each right after the bytes of the one
+// before, so that a short last strip leaves no gap.
+int ReadStrips(TIFF *tiff, unsigned char *block, uint32_t strips,
+               tmsize_t stripSize, const char *filename, char *error) {
+  tmsize_t offset = 0;
+  for (uint32_t s = 0; s < strips; ++s) {
+    const tmsize_t got = TIFFReadEncodedStrip(tiff, s, block + offset, stripSize);
+    if (got == -1) {
+      ShownName room;
+      return Fail(error, "Read error on input strip number %d in TIFF file %s\n",
+                  static_cast<int>(s), Shown(filename, room));
+    }
+    offset += got;
+  }
+  return 1;
+}
+
+// Any interpretation other than min-is-black is delivered as min-is-black.
+int ApplyPhotometric(TIFF *tiff, unsigned char *block, std::size_t bytes,
+                     const char *filename, char *error) {
+  uint16_t photometric = 0;
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
+    ShownName room;
+    return Fail(error,
+                "TIFF file %s has an undefined photometric interpretation\n",
+                Shown(filename, room));
+  }
+  if (photometric != PHOTOMETRIC_MINISBLACK) {
+    for (std::size_t i = 0; i < bytes; ++i) block[i] = ~block[i];
+  }
+  return 1;
+}
+
+// Allocates the block for `strips` strips of `stripSize` bytes, N x S
+// checked to fit an int first. The strips of a consistent file cover the
+// image; one whose strips do not still yields at least `pixels` bytes, and
+// the memory is zeroed so that a strip that decoded short leaves no
+// uninitialised bytes behind. Returns null after writing the message.
+unsigned char *AllocateStrips(uint32_t strips, tmsize_t stripSize, int pixels,
+                              std::size_t &blockBytes, const char *filename,
+                              char *error) {
+  ShownName room;
+  int bytes = 0;
+  // libtiff reports a strip size it cannot compute as 0.
+  if (!picfile::CheckedProduct(strips, stripSize, bytes) ||
+      (stripSize <= 0 && pixels > 0)) {
+    Fail(error, "TIFF file %s has an unsupported size (%lu strips of %lld bytes)\n",
+         Shown(filename, room), static_cast<unsigned long>(strips),
+         static_cast<long long>(stripSize));
+    return nullptr;
+  }
+  blockBytes = bytes > pixels ? bytes : pixels;
+  auto *block = static_cast<unsigned char *>(std::calloc(blockBytes + 1, 1));
+  if (block == nullptr) {
+    Fail(error,
+         "Could not allocate enough memory for the uncompressed image "
+         "(bytes = %lu) of TIFF file %s\n",
+         static_cast<unsigned long>(bytes), Shown(filename, room));
+  }
+  return block;
+}
+
+}  // namespace
+
+extern "C" int ReadTiffImageSize(const char *filename, int *width, int *height,
+                                 char *error) {
+  TIFF *tiff = OpenTiff(filename, error);
+  if (tiff == nullptr) return 0;
+  const int ok = ReadDimensions(tiff, filename, width, height, error);
+  TIFFClose(tiff);
+  return ok;
+}
+
+extern "C" int ReadTiffImage(const char *filename, unsigned char **image,
+                             int *width, int *height, char *error) {
+  TIFF *tiff = OpenTiff(filename, error);
+  if (tiff == nullptr) return 0;
+  int w = 0, h = 0;
+  if (!CheckSampleFormat(tiff, filename, error) ||
+      !ReadDimensions(tiff, filename, &w, &h, error)) {
+    TIFFClose(tiff);
+    return 0;
+  }
+  std::size_t blockBytes = 0;
+  unsigned char *block =
+      AllocateStrips(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), w * h,
+                     blockBytes, filename, error);
+  if (block == nullptr ||
+      !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),
+                  filename, error) ||
+      !ApplyPhotometric(tiff, block, blockBytes, filename, error)) {
+    std::free(block);
+    TIFFClose(tiff);
+    return 0;
+  }
+  TIFFClose(tiff);
+  *image = block;
+  *width = w;
+  *height = h;
+  return 1;
+}
