@@ -1,0 +1,26 @@
+// level_report.cpp -- prints one line per finished level (size, sweeps, correlation, time) and keeps the map.
+#include "level_report.h"
+
+#include <cstdio>
+
+#include "map_correlation.h"
+
+void ReportLevel(void *userData, MapElement *map, int level, int width, int height, int offsetX,
+                 int offsetY) {
+  LevelReport &report = *static_cast<LevelReport *>(userData);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - report.levelStart).count();
+  report.map.assign(map, map + static_cast<std::size_t>(width) * height);
+  report.level = level;
+  report.width = width;
+  report.height = height;
+  report.offsetX = offsetX;
+  report.offsetY = offsetY;
+  // The aligner runs 4 * 2^L sweeps at map level L.
+  const long sweeps = 4L << level;
+  const double correlation =
+      MapCorrelation(report.image, report.reference, report.size, map, level, width, height);
+  std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %ld sweeps, correlation %.4f, %.2f s\n",
+               level, width, height, sweeps, correlation, seconds);
+  report.Start();
+}

@@ -1,0 +1,32 @@
+// level_report.h -- pairalign's map callback: one progress line per level, and the finest map kept.
+#ifndef PAIRREG_PAIRALIGN_LEVEL_REPORT_H
+#define PAIRREG_PAIRALIGN_LEVEL_REPORT_H
+
+#include <chrono>
+#include <vector>
+
+#include <pairreg/map_types.h>
+
+// What the callback needs and what it keeps. Set the images and `size`,
+// call Start just before aligning, and hand ReportLevel to the aligner
+// with the report as user pointer.
+struct LevelReport {
+  const unsigned char *image = nullptr;
+  const unsigned char *reference = nullptr;
+  int size = 0;
+
+  // The last map handed over: the finest level once the aligner returns.
+  std::vector<MapElement> map;
+  int level = -1, width = 0, height = 0, offsetX = 0, offsetY = 0;
+
+  std::chrono::steady_clock::time_point levelStart;
+  void Start() { levelStart = std::chrono::steady_clock::now(); }
+};
+
+// The map update callback: prints "pairalign: level L, mesh W x H nodes,
+// N sweeps, correlation C, T s" on standard error (T the level's time, its
+// own correlation measure excluded) and keeps a copy of the map.
+void ReportLevel(void *report, MapElement *map, int level, int width, int height, int offsetX,
+                 int offsetY);
+
+#endif  // PAIRREG_PAIRALIGN_LEVEL_REPORT_H

@@ -1,0 +1,36 @@
+// pair_checks.cpp -- the size, map and name requirements of a pairalign run, each with its reason.
+#include "pair_checks.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+bool IsPowerOfTwoFrom64(int side) { return side >= 64 && (side & (side - 1)) == 0; }
+
+}  // namespace
+
+std::string CheckPairSize(int imageWidth, int imageHeight, int referenceWidth, int referenceHeight) {
+  if (imageWidth == imageHeight && referenceWidth == imageWidth && referenceHeight == imageHeight &&
+      IsPowerOfTwoFrom64(imageWidth))
+    return "";
+  return "the images must be square, of the same size, a power of two and at least 64 pixels wide "
+         "(image " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) + ", reference " +
+         std::to_string(referenceWidth) + " x " + std::to_string(referenceHeight) + ")";
+}
+
+std::string CheckInitialMap(int width, int height) {
+  if (width >= 2 && height >= 2) return "";
+  return "the initial map must have at least 2 x 2 nodes (it has " + std::to_string(width) + " x " +
+         std::to_string(height) + ")";
+}
+
+std::string CheckStorableName(const char *name) {
+  const std::size_t length = std::strlen(name);
+  if (length == 0) return "an empty name cannot be stored in a map file";
+  if (length > 4095) return "a name longer than 4095 characters cannot be stored in a map file";
+  for (const char *c = name; *c != '\0'; ++c)
+    if (std::isspace(static_cast<unsigned char>(*c)))
+      return "a name with white space cannot be stored in a map file: \"" + std::string(name) + "\"";
+  return "";
+}
