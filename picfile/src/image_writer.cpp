@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "image_name.h"
@@ -52,15 +53,22 @@ int WriteTiff(const char *filename, const unsigned char *image, int width,
     TIFFClose(tiff);
     return 0;
   }
+  // The horizontal predictor differences a scanline in place: each row goes
+  // through a copy so that the caller's pixels stay as they were.
+  auto *row = static_cast<unsigned char *>(std::malloc(width + 1u));
+  if (row == nullptr) {
+    TIFFClose(tiff);
+    return Fail(error, "Could not write to tif file %s\n", Shown(filename, room));
+  }
   for (int y = 0; y < height; ++y) {
-    // libtiff takes a non-const row but only reads it when writing.
-    auto *row = const_cast<unsigned char *>(image) +
-                static_cast<std::size_t>(y) * width;
+    std::memcpy(row, image + static_cast<std::size_t>(y) * width, width);
     if (TIFFWriteScanline(tiff, row, static_cast<uint32_t>(y), 0) < 0) {
+      std::free(row);
       TIFFClose(tiff);
       return Fail(error, "Could not write to tif file %s\n", Shown(filename, room));
     }
   }
+  std::free(row);
   // The last strip and the directory reach the file only here; a failure
   // now would otherwise leave a broken file behind a success.
   const int flushed = TIFFFlush(tiff);
