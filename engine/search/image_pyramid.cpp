@@ -1,0 +1,82 @@
+// image_pyramid.cpp -- builds an image's float pyramid after checking its size.
+#include "image_pyramid.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "fatal.h"
+#include "host_memory.h"
+
+namespace pairreg {
+namespace {
+
+void CheckPairSize(int width, int height, int topLevel) {
+  const int side = 1 << topLevel;
+  if (width != side || height != side) {
+    Error("Image size must be a power of 2 and must match other image size.\n");
+  }
+}
+
+float *ConvertPixels(const unsigned char *pixels, int side) {
+  const std::size_t count = static_cast<std::size_t>(side) * side;
+  float *level = AllocateArrayOrDie<float>(count, "pyramid level 0");
+  for (std::size_t i = 0; i < count; ++i) level[i] = pixels[i];
+  return level;
+}
+
+// One level up: the mean of each 2 x 2 block, its four terms added in the
+// fixed order a = (2x+1, 2y), b = (2x, 2y), c = (2x, 2y+1), d = (2x+1, 2y+1)
+// so that every build of the pyramid rounds alike.
+void HalveLevel(const float *below, int belowWidth, float *above,
+                int aboveWidth, int aboveHeight) {
+  for (int y = 0; y < aboveHeight; ++y) {
+    const float *row0 = below + static_cast<std::size_t>(2 * y) * belowWidth;
+    const float *row1 = row0 + belowWidth;
+    float *out = above + static_cast<std::size_t>(y) * aboveWidth;
+    for (int x = 0; x < aboveWidth; ++x) {
+      const float a = row0[2 * x + 1];
+      const float b = row0[2 * x];
+      const float c = row1[2 * x];
+      const float d = row1[2 * x + 1];
+      out[x] = 0.25f * (((a + b) + c) + d);
+    }
+  }
+}
+
+}  // namespace
+
+int TopLevelFor(int imageWidth) {
+  int topLevel = kFinestMapLevel;
+  while (topLevel < kMaxTopLevel && (1 << topLevel) < imageWidth) ++topLevel;
+  return topLevel;
+}
+
+void BuildImagePyramid(int width, int height, const unsigned char *pixels,
+                       int topLevel, const char *name, ImagePyramid *pyramid) {
+  CheckPairSize(width, height, topLevel);
+  if (pixels == nullptr) Error("The %s pixels are missing (null pointer).\n", name);
+  pyramid->topLevel = topLevel;
+  pyramid->width[0] = width;
+  pyramid->height[0] = height;
+  pyramid->level[0] = ConvertPixels(pixels, width);
+  for (int k = 1; k <= topLevel; ++k) {
+    pyramid->width[k] = pyramid->width[k - 1] >> 1;
+    pyramid->height[k] = pyramid->height[k - 1] >> 1;
+    const std::size_t count =
+        static_cast<std::size_t>(pyramid->width[k]) * pyramid->height[k];
+    pyramid->level[k] = AllocateArrayOrDie<float>(count, "pyramid level");
+    HalveLevel(pyramid->level[k - 1], pyramid->width[k - 1], pyramid->level[k],
+               pyramid->width[k], pyramid->height[k]);
+  }
+}
+
+void FreeImagePyramid(ImagePyramid *pyramid) {
+  for (int k = 0; k < kMaxLevels; ++k) {
+    std::free(pyramid->level[k]);
+    pyramid->level[k] = nullptr;
+    pyramid->width[k] = pyramid->height[k] = 0;
+  }
+  pyramid->topLevel = -1;
+}
+
+}  // namespace pairreg

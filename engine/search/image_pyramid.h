@@ -1,0 +1,35 @@
+// image_pyramid.h -- the float pyramid of an image and the top level of a pair.
+#ifndef PAIRREG_ENGINE_IMAGE_PYRAMID_H
+#define PAIRREG_ENGINE_IMAGE_PYRAMID_H
+
+#include "search_settings.h"
+
+namespace pairreg {
+
+// Levels 0 ... topLevel of one image; level k is (S >> k) x (S >> k)
+// floats, row-major, each a malloc block owned by the pyramid.
+struct ImagePyramid {
+  int topLevel = -1;
+  int width[kMaxLevels] = {};
+  int height[kMaxLevels] = {};
+  float *level[kMaxLevels] = {};
+};
+
+// The top level P: 6, raised by one while 2^P is below imageWidth, never
+// above 30 (a wider image cannot be a power of two held in an int).
+int TopLevelFor(int imageWidth);
+
+// Checks that the image is 2^topLevel pixels square, then fills `pyramid`
+// with levels 0 ... topLevel: level 0 holds the pixels as floats, every
+// further pixel is 0.25 * (((a + b) + c) + d) of the four below it. A wrong
+// size ends the process with the size message through Error; so does a
+// null `pixels`. Free the levels with FreeImagePyramid.
+void BuildImagePyramid(int width, int height, const unsigned char *pixels,
+                       int topLevel, const char *name, ImagePyramid *pyramid);
+
+// Frees every level of `pyramid` and empties it.
+void FreeImagePyramid(ImagePyramid *pyramid);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_ENGINE_IMAGE_PYRAMID_H

@@ -1,0 +1,26 @@
+// level_constants.cpp -- sweep count, step range and coverage threshold of a map level.
+#include "level_constants.h"
+
+#include <cmath>
+
+#include "search_settings.h"
+
+namespace pairreg {
+
+LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
+                                  int imageHeight) {
+  const int imageLevel = mapLevel - kCellLevelShift;
+  LevelConstants constants;
+  constants.sweeps = static_cast<int>(std::ceil(
+      std::ldexp(1.0, mapLevel) * (4.0 * static_cast<double>(kSweepFactor))));
+  // Spacing is 2^(L - (L - 6)) = 64 pixels of the image level per map unit.
+  const double spacing = std::ldexp(1.0, mapLevel - imageLevel);
+  constants.logStepMin = static_cast<float>(std::log(0.02 / spacing));
+  constants.logStepRange = kLogStepMax - constants.logStepMin;
+  const float pixels = static_cast<float>(imageWidth) * static_cast<float>(imageHeight);
+  constants.minCount = static_cast<float>(
+      static_cast<double>(pixels * kMinCoveragePercent) * 0.01);
+  return constants;
+}
+
+}  // namespace pairreg

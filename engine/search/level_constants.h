@@ -1,0 +1,21 @@
+// level_constants.h -- the search constants of one map level.
+#ifndef PAIRREG_ENGINE_LEVEL_CONSTANTS_H
+#define PAIRREG_ENGINE_LEVEL_CONSTANTS_H
+
+namespace pairreg {
+
+struct LevelConstants {
+  int sweeps;          // ceil(2^L * 4 * sweepFactor): 256 at level 6
+  float logStepMin;    // ln(0.02 / spacing): steps of 0.02 pixels at least
+  float logStepRange;  // ln(0.5) - logStepMin
+  float minCount;      // valid pixels a correlation needs: half the level
+};
+
+// The constants of map level `mapLevel` whose image level has
+// imageWidth x imageHeight pixels.
+LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
+                                  int imageHeight);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_ENGINE_LEVEL_CONSTANTS_H

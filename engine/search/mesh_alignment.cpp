@@ -1,0 +1,123 @@
+// mesh_alignment.cpp -- the level loop: set-up, search, report and hand-off of each map level.
+#include "mesh_alignment.h"
+
+#include <cstddef>
+#include <cstdlib>
+
+#include "fatal.h"
+#include "host_memory.h"
+#include "image_pyramid.h"
+#include "level_state.h"
+#include "level_sweeps.h"
+#include "map_handoff.h"
+#include "map_report.h"
+#include "search_settings.h"
+#include "top_map.h"
+
+namespace pairreg {
+namespace {
+
+// Everything a call owns beyond one level: both pyramids and the node maps
+// of levels 6 ... P (lower entries stay null).
+struct CallState {
+  int topLevel = 0;
+  ImagePyramid image;
+  ImagePyramid reference;
+  MeshNode *nodeMap[kMaxLevels] = {};
+};
+
+void AllocateNodeMaps(CallState *call) {
+  for (int k = kFinestMapLevel; k <= call->topLevel; ++k) {
+    const std::size_t nodes =
+        (static_cast<std::size_t>(call->image.width[k]) + 1) * (call->image.height[k] + 1);
+    call->nodeMap[k] = AllocateArrayOrDie<MeshNode>(nodes, "nodeMap");
+  }
+}
+
+void FreeCallState(CallState *call) {
+  FreeImagePyramid(&call->image);
+  FreeImagePyramid(&call->reference);
+  for (MeshNode *&map : call->nodeMap) {
+    std::free(map);
+    map = nullptr;
+  }
+}
+
+EvalLevel DescribeLevel(const CallState &call, int mapLevel) {
+  const int imageLevel = mapLevel - kCellLevelShift;
+  EvalLevel level;
+  level.mapLevel = mapLevel;
+  level.imageLevel = imageLevel;
+  level.width = call.image.width[imageLevel];
+  level.height = call.image.height[imageLevel];
+  level.image = call.image.level[imageLevel];
+  level.refWidth = call.reference.width[imageLevel];
+  level.refHeight = call.reference.height[imageLevel];
+  level.reference = call.reference.level[imageLevel];
+  level.nodesX = call.image.width[mapLevel] + 1;
+  level.nodesY = call.image.height[mapLevel] + 1;
+  level.tilesX = level.width / 32;
+  level.tilesY = level.height / 32;
+  level.spacing = static_cast<float>(1 << (mapLevel - imageLevel));
+  // A pixel counts when its mapped point lies inside the reference.
+  level.limitX = static_cast<float>(level.refWidth) / level.spacing;
+  level.limitY = static_cast<float>(level.refHeight) / level.spacing;
+  return level;
+}
+
+// Searches one map level; returns its last global correlation.
+double SearchLevel(CallState *call, int mapLevel, SimilarityEvaluator &evaluator) {
+  const EvalLevel level = DescribeLevel(*call, mapLevel);
+  LevelState state;
+  PrepareLevel(&state, call->nodeMap[mapLevel], mapLevel, level.nodesX - 1,
+               level.nodesY - 1, level.width, level.height);
+  evaluator.BeginLevel(level);
+  RunLevelSweeps(&state, evaluator);
+  evaluator.EndLevel();
+  const double correlation = state.correlation;
+  ReleaseLevel(&state);
+  return correlation;
+}
+
+}  // namespace
+
+float RunMeshAlignment(int imageWidth, int imageHeight,
+                       const unsigned char *image,
+                       const unsigned char *imageAux, int referenceWidth,
+                       int referenceHeight, const unsigned char *reference,
+                       const unsigned char *referenceAux, int initialMapLevel,
+                       int initialMapWidth, int initialMapHeight,
+                       int initialMapOffsetX, int initialMapOffsetY,
+                       const MapElement *initialMap,
+                       MapUpdateCallback mapCallback, void *userData,
+                       SimilarityEvaluator &evaluator) {
+  (void)imageAux;
+  (void)referenceAux;
+  evaluator.BeginCall();
+  CallState call;
+  call.topLevel = TopLevelFor(imageWidth);
+  BuildImagePyramid(imageWidth, imageHeight, image, call.topLevel, "image", &call.image);
+  BuildImagePyramid(referenceWidth, referenceHeight, reference, call.topLevel,
+                    "reference", &call.reference);
+  if (mapCallback == nullptr) Error("The map callback is missing (null pointer).\n");
+  AllocateNodeMaps(&call);
+  InitialMapToTop(call.topLevel, initialMapLevel, initialMapWidth, initialMapHeight,
+                  initialMapOffsetX, initialMapOffsetY, initialMap,
+                  call.nodeMap[call.topLevel]);
+
+  double correlation = 0.0;
+  for (int mapLevel = call.topLevel; mapLevel >= kFinestMapLevel; --mapLevel) {
+    correlation = SearchLevel(&call, mapLevel, evaluator);
+    const int w = call.image.width[mapLevel];
+    const int h = call.image.height[mapLevel];
+    ReportLevelMap(mapCallback, userData, call.nodeMap[mapLevel], mapLevel, w, h);
+    if (mapLevel > kFinestMapLevel) {
+      RefineNodeMap(call.nodeMap[mapLevel], w, h, call.nodeMap[mapLevel - 1]);
+    }
+  }
+  evaluator.EndCall();
+  FreeCallState(&call);
+  return static_cast<float>(correlation);
+}
+
+}  // namespace pairreg

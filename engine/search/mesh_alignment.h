@@ -1,0 +1,38 @@
+// mesh_alignment.h -- the aligner entry shared by the device and host aligners: pyramids, levels, search.
+#ifndef PAIRREG_ENGINE_MESH_ALIGNMENT_H
+#define PAIRREG_ENGINE_MESH_ALIGNMENT_H
+
+#include <pairreg/map_types.h>
+
+#include "similarity_evaluator.h"
+
+namespace pairreg {
+
+// Registers the image with the reference, both S x S pixels with S = 2^P,
+// P >= 6, starting from the initial map (level, nodes per row, rows,
+// offsets, grid). Builds both pyramids, resamples the initial map into the
+// one-cell mesh of level P and runs the mesh search at map levels P down
+// to 6, evaluating trial maps through `evaluator`; after each level calls
+// `mapCallback` once (see ReportLevelMap) and refines the map for the next.
+//
+// Only reads `image`, `reference` and `initialMap`; never reads the two aux
+// buffers. Draws from the process-wide drand48 sequence without seeding it.
+// Returns the global correlation after the last sweep of level 6, or
+// -1000000 when that evaluation was invalid. Ends the process through
+// Error on a wrong size ("Image size must be a power of 2 and must match
+// other image size.\n"), on null images, initial map or callback, on an
+// initial map with fewer than 2 x 2 nodes and when host memory runs out.
+float RunMeshAlignment(int imageWidth, int imageHeight,
+                       const unsigned char *image,
+                       const unsigned char *imageAux, int referenceWidth,
+                       int referenceHeight, const unsigned char *reference,
+                       const unsigned char *referenceAux, int initialMapLevel,
+                       int initialMapWidth, int initialMapHeight,
+                       int initialMapOffsetX, int initialMapOffsetY,
+                       const MapElement *initialMap,
+                       MapUpdateCallback mapCallback, void *userData,
+                       SimilarityEvaluator &evaluator);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_ENGINE_MESH_ALIGNMENT_H
