@@ -1,0 +1,139 @@
+// host_evaluator.cpp -- the host evaluator: level buffers, the trial map's planes and the tiles spread over the worker pool.
+#include "host_evaluator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "fatal.h"
+#include "similarity_math.h"
+#include "tile_sums.h"
+#include "worker_pool.h"
+
+namespace pairreg {
+
+namespace {
+
+int ComputingThreads(int threads) {
+  if (threads > 0) return threads;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+// Tasks per computing thread: enough to even out uneven tiles and a late
+// worker, few enough that claiming costs nothing.
+constexpr int kTasksPerThread = 8;
+
+}  // namespace
+
+struct HostEvaluator::State {
+  explicit State(int threads)
+      : threads(threads), pool(threads > 1 ? threads - 1 : 1) {}
+
+  const int threads;
+  WorkerPool pool;
+  const TileSumsFunction tileSums = FastestTileSums();
+
+  EvalLevel level{};
+  bool levelBound = false;
+  bool running = false;
+  LevelTables tables;
+  std::vector<float> mapX, mapY;  // the trial map, one plane per component
+  std::vector<float> sums;        // six per tile
+  std::vector<float> scratch;     // per pool slot
+  int scratchStride = 0;
+  TileInputs inputs{};
+  int tiles = 0;
+  int tilesPerTask = 1;
+  int tasks = 0;
+
+  static void RunTask(void *context, int task, int slot) {
+    State &s = *static_cast<State *>(context);
+    const TileScratch scratch = TileScratchAt(
+        s.scratch.data() + static_cast<size_t>(slot) * s.scratchStride,
+        s.tables);
+    const int first = task * s.tilesPerTask;
+    const int end = std::min(first + s.tilesPerTask, s.tiles);
+    for (int b = first; b < end; ++b) {
+      s.tileSums(s.inputs, b % s.level.tilesX, b / s.level.tilesX, scratch,
+                 s.sums.data() + kTileSums * static_cast<size_t>(b));
+    }
+  }
+
+  void Finish() {
+    if (!running) return;
+    pool.Wait(threads > 1);
+    running = false;
+  }
+};
+
+HostEvaluator::HostEvaluator(int threads)
+    : state_(new State(ComputingThreads(threads))) {}
+
+HostEvaluator::~HostEvaluator() { state_->Finish(); }
+
+void HostEvaluator::BeginLevel(const EvalLevel &level) {
+  State &s = *state_;
+  s.Finish();
+  if (level.tilesX < 1 || level.tilesY < 1 ||
+      level.width != level.tilesX * simmath::kTileSide ||
+      level.height != level.tilesY * simmath::kTileSide ||
+      level.nodesX < 1 || level.nodesY < 1 || level.refWidth < 1 ||
+      level.refHeight < 1 ||
+      static_cast<long long>(level.refWidth) * level.refHeight > INT_MAX ||
+      static_cast<long long>(level.tilesX) * level.tilesY >
+          INT_MAX / kTileSums) {
+    Error("HostEvaluator: a level of %d x %d pixels, %d x %d tiles and a "
+          "%d x %d reference cannot be evaluated\n",
+          level.width, level.height, level.tilesX, level.tilesY,
+          level.refWidth, level.refHeight);
+  }
+  s.level = level;
+  BuildLevelTables(level, &s.tables);
+  const size_t nodes = static_cast<size_t>(level.nodesX) * level.nodesY;
+  s.mapX.assign(nodes, 0.0f);
+  s.mapY.assign(nodes, 0.0f);
+  s.tiles = level.tilesX * level.tilesY;
+  s.sums.assign(static_cast<size_t>(s.tiles) * kTileSums, 0.0f);
+  // A cache line of padding keeps the slots' scratch apart.
+  s.scratchStride = TileScratchFloats(s.tables) + 16;
+  s.scratch.assign(static_cast<size_t>(s.scratchStride) * s.pool.Slots(),
+                   0.0f);
+  s.inputs = MakeTileInputs(level, s.tables, s.mapX.data(), s.mapY.data());
+  const int wanted = s.threads * kTasksPerThread;
+  s.tilesPerTask = std::max(1, (s.tiles + wanted - 1) / wanted);
+  s.tasks = (s.tiles + s.tilesPerTask - 1) / s.tilesPerTask;
+  s.levelBound = true;
+}
+
+void HostEvaluator::EndLevel() {
+  State &s = *state_;
+  s.Finish();
+  s.levelBound = false;
+  s.level.image = nullptr;
+  s.level.reference = nullptr;
+}
+
+void HostEvaluator::Start(const MeshNode *trialMap, int /*sweep*/) {
+  State &s = *state_;
+  s.Finish();
+  if (!s.levelBound) Error("HostEvaluator: Start before BeginLevel\n");
+  const size_t nodes = s.mapX.size();
+  for (size_t i = 0; i < nodes; ++i) {
+    s.mapX[i] = trialMap[i].x;
+    s.mapY[i] = trialMap[i].y;
+  }
+  s.pool.Launch(&State::RunTask, &s, s.tasks);
+  s.running = true;
+}
+
+void HostEvaluator::Wait(float *tileSums) {
+  State &s = *state_;
+  if (!s.running) Error("HostEvaluator: Wait without Start\n");
+  s.Finish();
+  std::memcpy(tileSums, s.sums.data(), s.sums.size() * sizeof(float));
+}
+
+}  // namespace pairreg

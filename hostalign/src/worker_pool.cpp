@@ -1,0 +1,87 @@
+// worker_pool.cpp -- the worker threads, the task claims and the wait for a job's end.
+#include "worker_pool.h"
+
+namespace pairreg {
+
+WorkerPool::WorkerPool(int workers) {
+  if (workers < 1) workers = 1;
+  threads_.reserve(workers);
+  for (int i = 0; i < workers; ++i) {
+    threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread &t : threads_) t.join();
+}
+
+void WorkerPool::Launch(Task task, void *context, int count) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    task_ = task;
+    context_ = context;
+    count_ = count;
+    finished_.store(0, std::memory_order_relaxed);
+    claim_.store(static_cast<uint64_t>(generation_) << 32,
+                 std::memory_order_release);
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait(bool help) {
+  // Only the caller writes the job fields, so it may read them unlocked.
+  if (help) RunTasks(generation_, task_, context_, count_, 0);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] {
+    return finished_.load(std::memory_order_acquire) == count_;
+  });
+}
+
+void WorkerPool::WorkerLoop(int slot) {
+  uint32_t seen = 0;
+  for (;;) {
+    uint32_t generation;
+    Task task;
+    void *context;
+    int count;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation = generation_;
+      task = task_;
+      context = context_;
+      count = count_;
+    }
+    RunTasks(generation, task, context, count, slot);
+  }
+}
+
+void WorkerPool::RunTasks(uint32_t generation, Task task, void *context,
+                          int count, int slot) {
+  for (;;) {
+    uint64_t claim = claim_.load(std::memory_order_acquire);
+    uint32_t index;
+    do {
+      index = static_cast<uint32_t>(claim);
+      if (static_cast<uint32_t>(claim >> 32) != generation ||
+          index >= static_cast<uint32_t>(count)) {
+        return;
+      }
+    } while (!claim_.compare_exchange_weak(claim, claim + 1,
+                                           std::memory_order_acq_rel));
+    task(context, static_cast<int>(index), slot);
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.notify_all();
+    }
+  }
+}
+
+}  // namespace pairreg
