@@ -8,11 +8,13 @@
 
 namespace pairreg {
 
-int LevelNodeCount(const LevelState &state) {
-  return (state.w + 1) * (state.h + 1);
+std::size_t LevelNodeCount(const LevelState &state) {
+  return (static_cast<std::size_t>(state.w) + 1) * (static_cast<std::size_t>(state.h) + 1);
 }
 
-int LevelCellCount(const LevelState &state) { return state.w * state.h; }
+std::size_t LevelCellCount(const LevelState &state) {
+  return static_cast<std::size_t>(state.w) * static_cast<std::size_t>(state.h);
+}
 
 void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
                   int h, int imageWidth, int imageHeight) {
@@ -22,8 +24,8 @@ void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
   state->tilesX = imageWidth / 32;
   state->tilesY = imageHeight / 32;
   state->curMap = curMap;
-  const std::size_t nodes = static_cast<std::size_t>(LevelNodeCount(*state));
-  const std::size_t cells = static_cast<std::size_t>(LevelCellCount(*state));
+  const std::size_t nodes = LevelNodeCount(*state);
+  const std::size_t cells = LevelCellCount(*state);
   const std::size_t tiles = static_cast<std::size_t>(state->tilesX) * state->tilesY;
   state->propMap = AllocateArrayOrDie<MeshNode>(nodes, "propMap");
   state->nextMap = AllocateArrayOrDie<MeshNode>(nodes, "nextMap");

@@ -2,6 +2,8 @@
 #ifndef PAIRREG_ENGINE_LEVEL_STATE_H
 #define PAIRREG_ENGINE_LEVEL_STATE_H
 
+#include <cstddef>
+
 #include "correlation.h"
 #include "level_constants.h"
 #include "similarity_evaluator.h"
@@ -43,8 +45,8 @@ void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
 void ReleaseLevel(LevelState *state);
 
 // Node count and cell count of the level.
-int LevelNodeCount(const LevelState &state);
-int LevelCellCount(const LevelState &state);
+std::size_t LevelNodeCount(const LevelState &state);
+std::size_t LevelCellCount(const LevelState &state);
 
 }  // namespace pairreg
 

@@ -36,7 +36,7 @@ void RunSweep(LevelState *state, SimilarityEvaluator &evaluator, int sweep) {
 }  // namespace
 
 void RunLevelSweeps(LevelState *state, SimilarityEvaluator &evaluator) {
-  const std::size_t nodes = static_cast<std::size_t>(LevelNodeCount(*state));
+  const std::size_t nodes = LevelNodeCount(*state);
   std::memcpy(state->propMap, state->curMap, nodes * sizeof(MeshNode));
   for (int sweep = 0; sweep < state->constants.sweeps; ++sweep) {
     RunSweep(state, evaluator, sweep);

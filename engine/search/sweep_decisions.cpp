@@ -11,13 +11,13 @@ namespace {
 
 // The up to four cells around node (x, y): cy = y - 1 then y, and within
 // each cx = x - 1 then x, those inside the mesh.
-int CellsAroundNode(const LevelState &state, int x, int y, int cells[4]) {
+int CellsAroundNode(const LevelState &state, int x, int y, std::size_t cells[4]) {
   int count = 0;
   for (int cy = y - 1; cy <= y; ++cy) {
     if (cy < 0 || cy >= state.h) continue;
     for (int cx = x - 1; cx <= x; ++cx) {
       if (cx < 0 || cx >= state.w) continue;
-      cells[count++] = cy * state.w + cx;
+      cells[count++] = static_cast<std::size_t>(cy) * state.w + cx;
     }
   }
   return count;
@@ -29,7 +29,7 @@ void UpdateGlobalScores(LevelState *state) {
 }
 
 // The energy of the accepted state with the given cells in their trial state.
-double EnergyWithTrialCells(const LevelState &state, const int *cells,
+double EnergyWithTrialCells(const LevelState &state, const std::size_t *cells,
                             int count) {
   double local[kTotalCount];
   for (int t = 0; t < kTotalCount; ++t) local[t] = state.totals[t];
@@ -47,11 +47,11 @@ double EnergyWithTrialCells(const LevelState &state, const int *cells,
 
 // Makes the cells' trial statistics the accepted ones, gathering the float
 // differences in `gained`.
-void AcceptCells(LevelState *state, const int *cells, int count,
+void AcceptCells(LevelState *state, const std::size_t *cells, int count,
                  double gained[kTotalCount], int sweep) {
-  const int cellCount = LevelCellCount(*state);
+  const std::size_t cellCount = LevelCellCount(*state);
   for (int k = 0; k < count; ++k) {
-    const int c = cells[k];
+    const std::size_t c = cells[k];
     if (c >= cellCount) Error("OUTOFBOUNDS 2 %d\n", sweep);
     float *cur = state->curStats + kStatCount * c;
     const float *prop = state->propStats + kStatCount * c;
@@ -70,8 +70,8 @@ void AcceptBaseline(LevelState *state) {
   std::swap(state->curStats, state->propStats);
   std::swap(state->curSpring, state->propSpring);
   for (double &total : state->totals) total = 0.0;
-  const int cellCount = LevelCellCount(*state);
-  for (int c = 0; c < cellCount; ++c) {
+  const std::size_t cellCount = LevelCellCount(*state);
+  for (std::size_t c = 0; c < cellCount; ++c) {
     const float *stats = state->curStats + kStatCount * c;
     for (int s = 0; s < kStatCount; ++s) state->totals[s] += stats[s];
     state->totals[kSpringTotal] += state->curSpring[c];
@@ -84,7 +84,7 @@ void DecideMoves(LevelState *state, int px, int py, int sweep) {
   const std::size_t row = static_cast<std::size_t>(state->w) + 1;
   for (int y = py; y < state->h + 1; y += 2) {
     for (int x = px; x < state->w + 1; x += 2) {
-      int cells[4];
+      std::size_t cells[4];
       const int count = CellsAroundNode(*state, x, y, cells);
       const double energy = EnergyWithTrialCells(*state, cells, count);
       if (!(state->curEnergy > energy)) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "level_constants.h"
+#include "search_fixtures.h"
 
 namespace {
 
@@ -15,19 +16,13 @@ using pairreg::CandidateKeepsDistance;
 using pairreg::DrawProposals;
 using pairreg::LevelConstants;
 using pairreg::MeshNode;
-
-std::vector<MeshNode> Identity(int w, int h) {
-  std::vector<MeshNode> map;
-  for (int j = 0; j <= h; ++j)
-    for (int i = 0; i <= w; ++i) map.push_back({float(i), float(j)});
-  return map;
-}
+using pairreg_test::IdentityMesh;
 
 // Places a candidate for node (x, y) just inside or just outside the limit
 // around each of the eight neighbour positions and compares with whether
 // that neighbour exists in the grid.
 void CheckNeighbourTests(int w, int h, int x, int y) {
-  const std::vector<MeshNode> map = Identity(w, h);
+  const std::vector<MeshNode> map = IdentityMesh(w, h);
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       if (dx == 0 && dy == 0) continue;
@@ -71,7 +66,7 @@ TEST(NodeProposals, CornerBorderAndInnerNodesTestOnlyTheirNeighbours) {
 TEST(NodeProposals, LimitsAreStrict) {
   // Exactly 0.5 from a side neighbour and 0.5 squared from the diagonal
   // one passes; a hair closer does not.
-  const std::vector<MeshNode> map = Identity(1, 1);
+  const std::vector<MeshNode> map = IdentityMesh(1, 1);
   EXPECT_TRUE(CandidateKeepsDistance(map.data(), 1, 1, 0, 0, {0.5f, 0.0f}));
   EXPECT_FALSE(CandidateKeepsDistance(map.data(), 1, 1, 0, 0, {0.5001f, 0.0f}));
   EXPECT_TRUE(CandidateKeepsDistance(map.data(), 1, 1, 0, 0, {0.5f, 0.5f}));
@@ -89,7 +84,7 @@ MeshNode ReplayCandidate(MeshNode from, const LevelConstants &constants) {
 TEST(NodeProposals, DrawsTwoNumbersPerTrialInRowOrderForTheClass) {
   const int w = 4, h = 4;
   const LevelConstants constants = pairreg::MakeLevelConstants(6, 256, 256);
-  const std::vector<MeshNode> cur = Identity(w, h);
+  const std::vector<MeshNode> cur = IdentityMesh(w, h);
   for (int cls = 0; cls < 4; ++cls) {
     SCOPED_TRACE(cls);
     const int px = cls & 1, py = cls >> 1;
@@ -141,7 +136,7 @@ TEST(NodeProposals, LaterNodesSeeEarlierProposals) {
   // test each other, but every kept candidate respects the class's
   // neighbours as they stand in the proposal map.
   const int w = 2, h = 2;
-  const std::vector<MeshNode> cur = Identity(w, h);
+  const std::vector<MeshNode> cur = IdentityMesh(w, h);
   std::vector<MeshNode> next(cur.size());
   const LevelConstants constants = pairreg::MakeLevelConstants(6, 128, 128);
   srand48(7);

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "similarity_evaluator.h"
+
 namespace pairreg_test {
 
 // An identity map of `nodes` x `nodes` nodes with the given offsets and c.
@@ -17,6 +19,14 @@ inline std::vector<MapElement> IdentityMap(int nodes, int offsetX = 0,
       map.push_back({static_cast<float>(i + offsetX), static_cast<float>(j + offsetY), c});
     }
   }
+  return map;
+}
+
+// An identity mesh of w x h cells: node (i, j) holds (i, j).
+inline std::vector<pairreg::MeshNode> IdentityMesh(int w, int h) {
+  std::vector<pairreg::MeshNode> map;
+  for (int j = 0; j <= h; ++j)
+    for (int i = 0; i <= w; ++i) map.push_back({float(i), float(j)});
   return map;
 }
 

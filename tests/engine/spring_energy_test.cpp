@@ -6,16 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "search_fixtures.h"
+
 namespace {
 
 using pairreg::MeshNode;
-
-std::vector<MeshNode> Identity(int w, int h) {
-  std::vector<MeshNode> map;
-  for (int j = 0; j <= h; ++j)
-    for (int i = 0; i <= w; ++i) map.push_back({float(i), float(j)});
-  return map;
-}
+using pairreg_test::IdentityMesh;
 
 TEST(SpringEnergy, EdgesRunLeftDownBottomRightTopLeft) {
   // One cell with P00 (0,0), P10 (2,0), P01 (0,3), P11 (2,4).
@@ -30,7 +26,7 @@ TEST(SpringEnergy, EdgesRunLeftDownBottomRightTopLeft) {
 
 TEST(SpringEnergy, ZeroAtRestAndSquaredStretchOtherwise) {
   const int w = 2, h = 2;
-  std::vector<MeshNode> map = Identity(w, h);
+  std::vector<MeshNode> map = IdentityMesh(w, h);
   std::vector<float> rest(4 * w * h);
   pairreg::ComputeRestLengths(map.data(), w, h, rest.data());
   for (float r : rest) EXPECT_EQ(1.0f, r);

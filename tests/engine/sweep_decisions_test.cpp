@@ -144,6 +144,25 @@ TEST(SweepDecisions, MovesGoodAloneAreAllAppliedEvenWhenTogetherWorse) {
   EXPECT_EQ(1000000.0, level.state.curEnergy);
 }
 
+TEST(SweepDecisions, MoveThatMakesTheCorrelationValidIsAccepted) {
+  // Too few pixels at first (4 of minCount 6): the energy is a million. A
+  // move that brings cell 1 to six pixels makes a correlation possible,
+  // even a poor one, and lowers the energy by about a million.
+  TwoCellLevel level;
+  level.state.constants.minCount = 6.0f;
+  level.Baseline(StatsOf({{1, 1}, {2, 3}}), StatsOf({{3, 2}, {4, 4}}));
+  ASSERT_EQ(1000000.0, level.state.curEnergy);
+  level.CopyAcceptedToTrial();
+  level.prop[2] = {2.3f, 0.1f};
+  level.SetTrialCell(1, StatsOf({{3, 2}, {4, 4}, {5, 1}, {6, 2}}), 0.25f);
+  pairreg::DecideMoves(&level.state, 0, 0, 9);
+  EXPECT_EQ(2.3f, level.cur[2].x);
+  EXPECT_EQ(6.0, level.state.totals[0]);
+  EXPECT_EQ(0.25, level.state.totals[6]);
+  EXPECT_GT(level.state.correlation, -1.0);
+  EXPECT_LT(level.state.curEnergy, 2.0);
+}
+
 TEST(SweepDecisions, OnlyTheDecidedClassIsTouched) {
   TwoCellLevel level;
   level.Baseline(StatsOf(kLoose), StatsOf(kLoose));
