@@ -19,13 +19,15 @@ using pairreg_test::TempDir;
 using pairreg_test::WriteSmallPair;
 
 const char kCompleted[] = ": Image registration completed.\n";
+// The last line of an iteration.
+const char kRate[] = " pairs/min\n";
 const char kStamp[] = R"(\d{6} \d{2}:\d{2}:\d{2}\.\d{6})";
 
 // Runs pairreg_host in `dir` until it has registered `pairs` pairs, or to
 // its end when it stops by itself first.
 ProgramRun RunHost(const TempDir &dir, int pairs) {
   return RunProgram(PAIRREG_HOST_PROGRAM, {}, dir.path().string(),
-                    [pairs](const std::string &out) { return CountLines(out, kCompleted) >= pairs; });
+                    [pairs](const std::string &out) { return CountLines(out, kRate) >= pairs; });
 }
 
 // The image names of the "Going to register" lines, in order.

@@ -1,0 +1,141 @@
+// pairalign_test.cpp -- pairalign run as a program: help, bad arguments, unreadable inputs, and a registration that writes its map.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <pairreg/demopair.h>
+#include <pairreg/picfile.h>
+
+#include "pair_files.h"
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using pairreg_test::Lines;
+using pairreg_test::ProgramRun;
+using pairreg_test::RunToEnd;
+using pairreg_test::TempDir;
+
+ProgramRun Pairalign(const TempDir &dir, const std::vector<std::string> &args) {
+  return RunToEnd(PAIRALIGN_PROGRAM, args, dir.path().string());
+}
+
+// A generated 128 x 128 pair in `dir`, and a few broken inputs beside it.
+void WriteInputs(const TempDir &dir) {
+  DemoPair pair;
+  char error[4096];
+  ASSERT_EQ(1, MakeDemoPair(128, 4, 20.0, &pair, error)) << error;
+  ASSERT_EQ(1, WriteDemoPair(&pair, dir.path().c_str(), error)) << error;
+  FreeDemoPair(&pair);
+  dir.Write("small.pgm", pairreg_test::PgmBytes(64));
+  dir.Write("odd.pgm", "P5\n100 100\n255\n" + std::string(100 * 100, '\x40'));
+  dir.Write("broken.pgm", "P5\n128 128\n255\nshort");
+  dir.Write("one-node.map", pairreg_test::IdentityMapBytes(7, 1));
+  dir.Write("broken.map", "M1\n7\n2 2\n");
+}
+
+TEST(Pairalign, HelpGoesToStandardOutput) {
+  TempDir dir;
+  for (const char *flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    const ProgramRun run = Pairalign(dir, {flag});
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(0u, run.out.find("Usage: pairalign IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP\n"));
+    EXPECT_EQ("", run.err);
+  }
+}
+
+TEST(Pairalign, BadArgumentsEndWithStatusOneAndAMessage) {
+  TempDir dir;
+  struct Case { const char *name; std::vector<std::string> args; std::string message; };
+  const Case cases[] = {
+      {"no arguments", {}, "pairalign: expected 4 arguments, got 0\n"},
+      {"three arguments", {"a", "b", "c"}, "pairalign: expected 4 arguments, got 3\n"},
+      {"five arguments", {"a", "b", "c", "d", "e"}, "pairalign: expected 4 arguments, got 5\n"},
+      {"unknown option", {"--fast", "a", "b", "c", "d"}, "pairalign: unknown option --fast (see --help)\n"},
+      {"name with a space", {"my image.pgm", "b", "c", "d"},
+       "pairalign: a name with white space cannot be stored in a map file: \"my image.pgm\"\n"},
+      {"empty name", {"a", "", "c", "d"}, "pairalign: an empty name cannot be stored in a map file\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = Pairalign(dir, c.args);
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ("", run.out);
+    ASSERT_GE(run.err.size(), c.message.size());
+    EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size()));
+  }
+}
+
+TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
+  TempDir dir;
+  WriteInputs(dir);
+  struct Case { const char *name; std::vector<std::string> args; std::string start; };
+  const Case cases[] = {
+      {"missing image", {"none.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot read image none.pgm: "},
+      {"truncated reference", {"image.pgm", "broken.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot read image broken.pgm: "},
+      {"sizes differ", {"image.pgm", "small.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: the images must be square, of the same size, a power of two and at least 64 "
+       "pixels wide (image 128 x 128, reference 64 x 64)\n"},
+      {"not a power of two", {"odd.pgm", "odd.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: the images must be square, of the same size, a power of two and at least 64 "
+       "pixels wide (image 100 x 100, reference 100 x 100)\n"},
+      {"missing map", {"image.pgm", "reference.pgm", "none.map", "out.map"},
+       "pairalign: cannot read initial map none.map: "},
+      {"truncated map", {"image.pgm", "reference.pgm", "broken.map", "out.map"},
+       "pairalign: cannot read initial map broken.map: "},
+      {"map of one node", {"image.pgm", "reference.pgm", "one-node.map", "out.map"},
+       "pairalign: the initial map must have at least 2 x 2 nodes (it has 1 x 1)\n"},
+      {"output in a missing folder", {"image.pgm", "reference.pgm", "cmaps/identity.map", "no/out.map"},
+       "pairalign: cannot write map no/out.map: "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = Pairalign(dir, c.args);
+    EXPECT_EQ(1, run.exitStatus);
+    const std::vector<std::string> lines = Lines(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(0u, (lines.back() + "\n").find(c.start)) << lines.back();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+  }
+}
+
+TEST(Pairalign, RegistersThePairAndWritesTheFinestMap) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run = Pairalign(dir, {"image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  EXPECT_EQ("", run.out);
+
+  // One line per level, 7 then 6, then the closing line.
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(3u, lines.size()) << run.err;
+  const std::regex level7(R"(pairalign: level 7, mesh 2 x 2 nodes, 512 sweeps, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  const std::regex level6(R"(pairalign: level 6, mesh 3 x 3 nodes, 256 sweeps, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  EXPECT_TRUE(std::regex_match(lines[0], level7)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], level6)) << lines[1];
+  EXPECT_EQ(0u, lines[2].find("pairalign: wrote out.map (level 6, 3 x 3 nodes)")) << lines[2];
+
+  MapElement *map = nullptr;
+  int level, width, height, offsetX, offsetY;
+  char img[4096], ref[4096], error[4096];
+  ASSERT_EQ(1, ReadMap(dir.File("out.map").c_str(), &map, &level, &width, &height, &offsetX,
+                       &offsetY, img, ref, error)) << error;
+  EXPECT_EQ(6, level);
+  EXPECT_EQ(3, width);
+  EXPECT_EQ(3, height);
+  EXPECT_EQ(0, offsetX);
+  EXPECT_EQ(0, offsetY);
+  EXPECT_STREQ("image.pgm", img);
+  EXPECT_STREQ("reference.pgm", ref);
+  for (int i = 0; i < width * height; ++i) EXPECT_EQ(1.0f, map[i].c);
+  std::free(map);
+}
+
+}  // namespace
