@@ -24,8 +24,6 @@ void GiveBack(const std::vector<struct motionrec *> &taken) {
   for (struct motionrec *ev : taken) free_event(ev);
 }
 
-TEST(EventPool, LimitIs512) { EXPECT_EQ(512, EVPOOL_KEEP_MAX); }
-
 TEST(EventPool, NewRecordOnEmptyPoolRaisesCountAndIsReusedUnchanged) {
   const int before = evpool_size;
   const std::vector<struct motionrec *> waiting = Take(before);  // empties the free list

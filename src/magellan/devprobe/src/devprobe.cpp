@@ -28,9 +28,14 @@ int collect(int fd, ProbeText &text, int bytesrd) {
     const int room = kTextMax - bytesrd;
     const int got = smag_wait_read(fd, text.bytes + bytesrd, room, kWaitLimit);
     if (got <= 0) break;
-    // A primitive that claims more than the room has still not written past
-    // it; counting only the room keeps the count within the buffer.
-    bytesrd += got < room ? got : room;
+    // The primitive never delivers more than the room; a larger claim is
+    // held to it, so the count stays inside the buffer. Either way the
+    // buffer is full, and a read with no room could only return 0.
+    if (got >= room) {
+      bytesrd = kTextMax;
+      break;
+    }
+    bytesrd += got;
   }
   text.bytes[bytesrd] = '\0';
   return bytesrd;
