@@ -10,6 +10,7 @@
 #include "row_matrix.h"
 #include "svd.h"
 #include "svd_math.h"
+#include "svd_phases.h"
 
 namespace {
 
@@ -230,6 +231,26 @@ TEST(Svd, NonConvergenceReportsOncePerValue) {
     for (int r = 0; r < 8; ++r) for (int c = 0; c < n; ++c) A.at(r, c) = nan;
     Decomposition d(A);
     EXPECT_EQ(n - 1, FailureLines(d.stderrText));
+  }
+}
+
+// With a NaN norm estimate no element is ever negligible, not even the
+// e[0] that is 0 by construction; the split search must still stop at the
+// first row instead of testing w[-1] (an AddressSanitizer build reports
+// any such read). Every value but the first then fails to converge.
+TEST(SvdDiagonalize, SplitSearchStopsAtFirstRowUnderNaNNorm) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE("n = " + std::to_string(n));
+    const int m = 3;
+    RowMatrix U(m, n), V(n, n);
+    for (int i = 0; i < n; ++i) V.at(i, i) = 1.0;
+    for (int r = 0; r < m && r < n; ++r) U.at(r, r) = 1.0;
+    std::vector<double> w(n, 2.0), e(n, 1.0);
+    e[0] = 0.0;
+    testing::internal::CaptureStderr();
+    polyfit::Diagonalize(U.rows(), m, n, w.data(), e.data(), V.rows(), nan);
+    EXPECT_EQ(n - 1, FailureLines(testing::internal::GetCapturedStderr()));
   }
 }
 
