@@ -7,24 +7,9 @@
 
 #include <pairreg/picfile.h>
 
+#include "fuzz_input_file.h"
+
 namespace {
-
-// One private folder for the whole run, made on the first input.
-const std::string &Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_read_bitmap-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-bool WriteFile(const std::string &path, const std::uint8_t *data, std::size_t size) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
 
 // Whole, bytewise (x0 on a byte boundary) and bitwise regions, some of them
 // reaching past the right and bottom edges of small bitmaps.
@@ -48,15 +33,14 @@ void ReadEveryWay(const std::string &name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string base = Folder() + "/input";
+  const std::string base = fuzz_input::PathOf("input");
   for (const char *extension : {".pbm", ".pbm.gz"}) {
-    const std::string path = base + extension;
-    if (!WriteFile(path, data, size)) std::abort();
-    ReadEveryWay(path);
-    std::remove(path.c_str());
+    fuzz_input::WriteFile(base + extension, data, size);
+    ReadEveryWay(base + extension);
+    std::remove((base + extension).c_str());
   }
   // The same bytes found by basename, under the gzip name only.
-  if (!WriteFile(base + ".pbm.gz", data, size)) std::abort();
+  fuzz_input::WriteFile(base + ".pbm.gz", data, size);
   ReadEveryWay(base);
   std::remove((base + ".pbm.gz").c_str());
   return 0;

@@ -7,24 +7,9 @@
 
 #include <pairreg/picfile.h>
 
+#include "fuzz_input_file.h"
+
 namespace {
-
-// One private folder for the whole run, made on the first input.
-const std::string &Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_read_map-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-bool WriteFile(const std::string &path, const std::uint8_t *data, std::size_t size) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
 
 void Read(const std::string &path, char *imgName, char *refName) {
   MapElement *map = nullptr;
@@ -44,8 +29,8 @@ void Read(const std::string &path, char *imgName, char *refName) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string path = Folder() + "/input.map";
-  if (!WriteFile(path, data, size)) std::abort();
+  const std::string path = fuzz_input::PathOf("input.map");
+  fuzz_input::WriteFile(path, data, size);
   // Exactly the 4096 characters the caller is asked to provide, on the heap
   // so that a write past them is caught.
   char *imgName = static_cast<char *>(std::malloc(4096));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bitmap_raster.h"
+#include "block_write.h"
 #include "message.h"
 
 namespace {
@@ -60,11 +61,7 @@ int WritePlain(const char *name, const unsigned char *bitmap, int width,
     return Fail(error, "Could not open file %s for writing\n", Shown(name, room));
   }
   std::fprintf(file, "P4\n%d %d\n", width, height);
-  const std::size_t size = static_cast<std::size_t>(bytes);
-  const bool written = size == 0 || std::fwrite(bitmap, 1, size, file) == size;
-  // The close flushes the buffered tail: a full disk may first show here.
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  if (!picfile::WriteBlockAndClose(file, bitmap, static_cast<std::size_t>(bytes))) {
     return Fail(error, "Could not write to file %s\n", Shown(name, room));
   }
   return 1;

@@ -3,6 +3,7 @@
 
 #include <pairreg/picfile.h>
 
+#include "block_write.h"
 #include "map_header_scan.h"
 #include "map_layout.h"
 #include "message.h"
@@ -59,11 +60,7 @@ extern "C" int WriteMap(const char *filename, const MapElement *map, int level,
   }
   std::fprintf(fp, "M1\n%d\n%d %d\n%d %d\n%s %s\n", level, width, height,
                offsetX, offsetY, imgName, refName);
-  const std::size_t size = static_cast<std::size_t>(bytes);
-  const bool written = size == 0 || std::fwrite(map, 1, size, fp) == size;
-  // The close flushes the buffered tail: a full disk may first show here.
-  const bool closed = std::fclose(fp) == 0;
-  if (!written || !closed) {
+  if (!picfile::WriteBlockAndClose(fp, map, static_cast<std::size_t>(bytes))) {
     return Fail(error, "Could not write to file %s\n", Shown(filename, room));
   }
   return 1;

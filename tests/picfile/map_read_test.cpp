@@ -39,6 +39,15 @@ ReadResult Read(const std::string &path, bool withNames = true) {
   return r;
 }
 
+// The level, size and offsets of the example map.
+void ExpectExampleValues(const ReadResult &r) {
+  EXPECT_EQ(2, r.level);
+  EXPECT_EQ(3, r.width);
+  EXPECT_EQ(2, r.height);
+  EXPECT_EQ(16, r.offsetX);
+  EXPECT_EQ(8, r.offsetY);
+}
+
 TEST(ReadMap, MissingFileFailsWithOpenMessage) {
   TempDir dir;
   const std::string path = dir.File("none.map");
@@ -124,11 +133,7 @@ TEST(ReadMap, ReadsTheExampleMap) {
   const std::string path = dir.Write("ex.map", header + PayloadBytes(grid));
   const ReadResult r = Read(path);
   ASSERT_EQ(1, r.ok) << r.error;
-  EXPECT_EQ(2, r.level);
-  EXPECT_EQ(3, r.width);
-  EXPECT_EQ(2, r.height);
-  EXPECT_EQ(16, r.offsetX);
-  EXPECT_EQ(8, r.offsetY);
+  ExpectExampleValues(r);
   EXPECT_EQ("a.pgm", r.imgName);
   EXPECT_EQ("b.pgm", r.refName);
   for (int i = 0; i < 6; ++i) {
@@ -154,11 +159,7 @@ TEST(ReadMap, HeaderLayoutsReadLikeTheExample) {
     const std::string path = dir.Write("layout.map", c.header + PayloadBytes(grid));
     const ReadResult r = Read(path);
     ASSERT_EQ(1, r.ok) << r.error;
-    EXPECT_EQ(2, r.level);
-    EXPECT_EQ(3, r.width);
-    EXPECT_EQ(2, r.height);
-    EXPECT_EQ(16, r.offsetX);
-    EXPECT_EQ(8, r.offsetY);
+    ExpectExampleValues(r);
     EXPECT_TRUE(map_fixture::SameBits(grid[5], r.map[5]));
     std::free(r.map);
   }

@@ -63,6 +63,16 @@ Result Call(Reader reader, const std::string &path) {
 
 // The file as each reader is given it: plain bytes for the plain readers,
 // gzip-compressed for the gzip readers.
+// Checks a read of the 10 x 2 pattern bitmap.
+void ExpectTenByTwo(Reader reader, const Result &r) {
+  ASSERT_EQ(1, r.ok) << r.error;
+  EXPECT_EQ(10, r.width);
+  EXPECT_EQ(2, r.height);
+  if (ReadsRaster(reader)) {
+    EXPECT_EQ(PatternRaster(10, 2), r.raster);
+  }
+}
+
 std::string Store(const TempDir &dir, Reader reader, const std::string &bytes) {
   if (reader == Reader::kPlainSize || reader == Reader::kPlain) return dir.Write("b.pbm", bytes);
   const std::string path = dir.File("b.pbm.gz");
@@ -77,13 +87,7 @@ TEST(PbmFile, TenByTwoBitmapHasTwoByteRows) {
   TempDir dir;
   for (Reader reader : kAllReaders) {
     SCOPED_TRACE(NameOf(reader));
-    const Result r = Call(reader, Store(dir, reader, file));
-    ASSERT_EQ(1, r.ok) << r.error;
-    EXPECT_EQ(10, r.width);
-    EXPECT_EQ(2, r.height);
-    if (ReadsRaster(reader)) {
-      EXPECT_EQ(PatternRaster(10, 2), r.raster);
-    }
+    ExpectTenByTwo(reader, Call(reader, Store(dir, reader, file)));
   }
 }
 
@@ -211,12 +215,7 @@ TEST(PbmgzFile, PlainFileUnderAGzipNamePassesThrough) {
   const std::string path = dir.Write("plain.pbm.gz", P4File(10, 2));
   for (Reader reader : {Reader::kGzipSize, Reader::kGzip}) {
     SCOPED_TRACE(NameOf(reader));
-    const Result r = Call(reader, path);
-    ASSERT_EQ(1, r.ok) << r.error;
-    EXPECT_EQ(10, r.width);
-    if (ReadsRaster(reader)) {
-      EXPECT_EQ(PatternRaster(10, 2), r.raster);
-    }
+    ExpectTenByTwo(reader, Call(reader, path));
   }
 }
 
