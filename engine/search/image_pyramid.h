@@ -22,8 +22,9 @@ int TopLevelFor(int imageWidth);
 // Checks that the image is 2^topLevel pixels square, then fills `pyramid`
 // with levels 0 ... topLevel: level 0 holds the pixels as floats, every
 // further pixel is 0.25 * (((a + b) + c) + d) of the four below it. A wrong
-// size ends the process with the size message through Error; so does a
-// null `pixels`. Free the levels with FreeImagePyramid.
+// size ends the process with the size message through Error, a null
+// `pixels` with a message naming `name`, a failed allocation with the
+// out-of-memory message. Free the levels with FreeImagePyramid.
 void BuildImagePyramid(int width, int height, const unsigned char *pixels,
                        int topLevel, const char *name, ImagePyramid *pyramid);
 
