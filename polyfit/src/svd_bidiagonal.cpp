@@ -8,24 +8,37 @@
 namespace polyfit {
 namespace {
 
-// Reflects rows i .. m-1 so that column i below the diagonal vanishes, and
-// applies the reflector to columns i+1 .. n-1. The column is divided by its
-// 1-norm first so that the sum of squares can neither overflow nor
-// underflow. Returns g, the new diagonal value divided by that scale, and
-// stores the scale; both are 0 when the column segment is all zero.
-double ReflectColumn(double **A, int m, int n, int i, double &scale) {
+// Divides the vector element(first .. end-1) by its 1-norm, so that the sum
+// of squares can neither overflow nor underflow, and turns it into the
+// vector of the Householder reflector that maps it onto its first axis.
+// Returns g, the first element after the reflection (over the scale), and
+// sets scale and the reflector's h = f g - s. When the vector is all zero
+// the scale is 0, g is 0 and nothing changes.
+template <typename Element>
+double MakeReflector(int first, int end, Element element, double &scale, double &h) {
   scale = 0.0;
-  for (int k = i; k < m; ++k) scale += std::fabs(A[k][i]);
+  for (int k = first; k < end; ++k) scale += std::fabs(element(k));
   if (scale == 0.0) return 0.0;
   double s = 0.0;
-  for (int k = i; k < m; ++k) {
-    A[k][i] = A[k][i] / scale;
-    s += A[k][i] * A[k][i];
+  for (int k = first; k < end; ++k) {
+    double &v = element(k);
+    v = v / scale;
+    s += v * v;
   }
-  const double f = A[i][i];
+  const double f = element(first);
   const double g = -SignOf(std::sqrt(s), f);
-  const double h = f * g - s;
-  A[i][i] = f - g;
+  h = f * g - s;
+  element(first) = f - g;
+  return g;
+}
+
+// Reflects rows i .. m-1 so that column i below the diagonal vanishes, and
+// applies the reflector to columns i+1 .. n-1. Returns g and the scale as
+// MakeReflector does.
+double ReflectColumn(double **A, int m, int n, int i, double &scale) {
+  double h = 0.0;
+  const double g = MakeReflector(i, m, [&](int k) -> double & { return A[k][i]; }, scale, h);
+  if (scale == 0.0) return g;
   for (int j = i + 1; j < n; ++j) {
     double dot = 0.0;
     for (int k = i; k < m; ++k) dot += A[k][i] * A[k][j];
@@ -38,22 +51,13 @@ double ReflectColumn(double **A, int m, int n, int i, double &scale) {
 
 // Reflects columns i+1 .. n-1 so that row i right of the superdiagonal
 // vanishes, and applies the reflector to rows i+1 .. m-1; e[i+1 .. n-1]
-// serves as scratch for the reflector. Same scaling and result as
-// ReflectColumn.
+// serves as scratch for the reflector. Returns g and the scale as
+// MakeReflector does.
 double ReflectRow(double **A, int m, int n, int i, double *e, double &scale) {
   const int l = i + 1;
-  scale = 0.0;
-  for (int k = l; k < n; ++k) scale += std::fabs(A[i][k]);
-  if (scale == 0.0) return 0.0;
-  double s = 0.0;
-  for (int k = l; k < n; ++k) {
-    A[i][k] = A[i][k] / scale;
-    s += A[i][k] * A[i][k];
-  }
-  const double f = A[i][l];
-  const double g = -SignOf(std::sqrt(s), f);
-  const double h = f * g - s;
-  A[i][l] = f - g;
+  double h = 0.0;
+  const double g = MakeReflector(l, n, [&](int k) -> double & { return A[i][k]; }, scale, h);
+  if (scale == 0.0) return g;
   for (int k = l; k < n; ++k) e[k] = A[i][k] / h;
   for (int j = l; j < m; ++j) {
     double dot = 0.0;
