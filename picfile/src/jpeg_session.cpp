@@ -43,9 +43,11 @@ int RunJpegStep(JpegSession &session, void (*step)(JpegSession &),
   // Nothing local changes between setjmp and a longjmp: all state lives in
   // the session, which outlives this frame.
   if (setjmp(session.trap.escape) != 0) {
+    // libjpeg's text (under JMSG_LENGTH_MAX) comes first, so that only the
+    // end of an absurdly long name can be cut to keep the line in bounds.
     ShownName room;
-    return Fail(error, "JPEG file %s could not be decoded: %s\n",
-                Shown(filename, room), session.trap.message);
+    return Fail(error, "JPEG error (%s) in file %s\n", session.trap.message,
+                Shown(filename, room));
   }
   step(session);
   return 1;

@@ -28,8 +28,9 @@ struct JpegSession {
 
 // Opens `filename` ("rb") and reads the header, an image required, with
 // the error trap installed and libjpeg's own printing silenced. Returns 1,
-// or 0 after writing a message: "Could not open file %s for reading\n", or
-// one line with libjpeg's text. Call CloseJpegSession in either case.
+// or 0 after writing a message: "Could not open file %s for reading\n",
+// or "JPEG error (<libjpeg's text>) in file %s\n". Call CloseJpegSession
+// in either case.
 int OpenJpegSession(JpegSession &session, const char *filename, char *error);
 
 // Runs `step` on the session; a libjpeg error inside it (or a file that

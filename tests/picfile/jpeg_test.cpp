@@ -3,8 +3,13 @@
 
 #include <pairreg/picfile.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <jpeglib.h>
 
 #include "image_fixtures.h"
 #include "temp_dir.h"
@@ -100,11 +105,12 @@ TEST(JpegReader, UndecodableFilesFailWithLibjpegsMessage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write("bad.jpg", c.bytes);
-    const std::string prefix = "JPEG file " + path + " could not be decoded: ";
     const auto result = ReadWith(ReadJpgImage, path);
     EXPECT_EQ(0, result.ok);
-    EXPECT_EQ(0u, result.error.find(prefix)) << result.error;
-    EXPECT_NE(std::string::npos, result.error.find(c.libjpegText)) << result.error;
+    EXPECT_EQ(0u, result.error.find(std::string("JPEG error (") + c.libjpegText))
+        << result.error;
+    EXPECT_NE(std::string::npos, result.error.find(") in file " + path + "\n"))
+        << result.error;
     EXPECT_EQ('\n', result.error.back());
     EXPECT_EQ(result.error.size() - 1, result.error.find('\n'));
   }
@@ -126,6 +132,86 @@ TEST(JpegReader, ManyFailuresLeakNothingAndStayQuiet) {
     EXPECT_EQ(0, SizeWith(ReadJpgImageSize, path).ok);
   }
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+}  // namespace
+
+namespace {
+
+// Rewrites the height and width of the first SOF0 segment of a JPEG.
+std::string WithFrameSize(std::string jpeg, int width, int height) {
+  const std::size_t sof = jpeg.find("\xff\xc0");
+  if (sof == std::string::npos) return "";
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xff);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xff);
+  return jpeg;
+}
+
+TEST(JpegReader, PixelCountPastIntIsRefusedBeforeAllocating) {
+  pairreg_test::TempDir dir;
+  const std::string small = dir.File("small.jpg");
+  ASSERT_TRUE(MakeJpeg(small, 16, 16, 1, Gradient(16, 16, 1)));
+  const std::string huge = dir.Write("huge.jpg", WithFrameSize(dir.Read(small), 65500, 65500));
+  EXPECT_EQ("Image " + huge + " has an unsupported size (65500 x 65500 pixels)\n",
+            ReadWith(ReadJpgImage, huge).error);
+  const auto size = SizeWith(ReadJpgImageSize, huge);
+  EXPECT_EQ(1, size.ok);
+  EXPECT_EQ(65500, size.width);
+  EXPECT_EQ(65500, size.height);
+}
+
+TEST(JpegReader, CmykFileCannotBeDeliveredAsGray) {
+  pairreg_test::TempDir dir;
+  const std::string path = dir.File("cmyk.jpg");
+  FILE *file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, file);
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  const std::string samples = Gradient(8, 8, 4);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row[1] = {reinterpret_cast<JSAMPROW>(
+        const_cast<char *>(samples.data() + info.next_scanline * 32))};
+    jpeg_write_scanlines(&info, row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(file);
+  const auto result = ReadWith(ReadJpgImage, path);
+  EXPECT_EQ(0, result.ok);
+  EXPECT_EQ("JPEG error (Unsupported color conversion request) in file " + path + "\n",
+            result.error);
+  EXPECT_EQ(1, SizeWith(ReadJpgImageSize, path).ok);
+}
+
+TEST(JpegReader, MessageForAVeryLongPathStaysInBoundsWithLibjpegsText) {
+  pairreg_test::TempDir dir;
+  // Twenty folders of 200 characters: a path of about 4040 characters.
+  std::filesystem::path deep = dir.path();
+  for (int i = 0; i < 20; ++i) deep /= std::string(200, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  const std::string path = (deep / "bad.jpg").string();
+  ASSERT_GT(path.size(), 4000u);
+  { std::ofstream(path) << "P5 not a jpeg"; }
+  std::string buffer(4096 + 64, '#');
+  unsigned char *image = nullptr;
+  int width = 0, height = 0;
+  EXPECT_EQ(0, ReadJpgImage(path.c_str(), &image, &width, &height, buffer.data()));
+  const std::string line(buffer.c_str());
+  EXPECT_LT(line.size(), 4096u);
+  EXPECT_EQ(0u, line.find("JPEG error (Not a JPEG file")) << line.substr(0, 80);
+  EXPECT_EQ("...\n", line.substr(line.size() - 4));
+  EXPECT_EQ(std::string(64, '#'), buffer.substr(4096));
 }
 
 }  // namespace
