@@ -1,24 +1,17 @@
 // bitmap_choice.cpp -- picks the bitmap reader for a name: by its extension, or by a basename search.
 #include "bitmap_choice.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include <pairreg/picfile.h>
 
+#include "image_name.h"
 #include "message.h"
 
 namespace picfile {
 namespace {
 
 const char *const kBitmapExtensions[] = {".pbm", ".pbm.gz"};
-
-// The name must be longer than the suffix: a bare ".pbm" is a basename.
-bool EndsWithAnyCase(const char *name, std::size_t length, const char *suffix) {
-  const std::size_t n = std::strlen(suffix);
-  return length > n && strcasecmp(name + length - n, suffix) == 0;
-}
 
 }  // namespace
 
@@ -27,11 +20,11 @@ int ChooseBitmapFile(const char *filename, BitmapChoice &choice, char *error) {
   if (length == 0) return Fail(error, "Bitmap filename is empty.\n");
   choice.name = filename;
   choice.searched = false;
-  if (EndsWithAnyCase(filename, length, kBitmapExtensions[kPlainPbm])) {
+  if (NameEndsWith(filename, length, kBitmapExtensions[kPlainPbm], true)) {
     choice.format = kPlainPbm;
     return 1;
   }
-  if (EndsWithAnyCase(filename, length, kBitmapExtensions[kGzipPbm])) {
+  if (NameEndsWith(filename, length, kBitmapExtensions[kGzipPbm], true)) {
     choice.format = kGzipPbm;
     return 1;
   }

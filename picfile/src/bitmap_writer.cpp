@@ -9,6 +9,7 @@
 
 #include "bitmap_raster.h"
 #include "block_write.h"
+#include "image_name.h"
 #include "message.h"
 
 namespace {
@@ -45,12 +46,6 @@ int MakeOutputName(const char *filename, OutputName &out, char *error) {
   }
   std::snprintf(out.text, sizeof out.text, "%s%s", filename, append ? ".pbm" : "");
   return 1;
-}
-
-bool EndsWithAnyCase(const char *name, std::size_t minLength, const char *suffix) {
-  const std::size_t length = std::strlen(name), n = std::strlen(suffix);
-  return length >= minLength && length >= n &&
-         strcasecmp(name + length - n, suffix) == 0;
 }
 
 int WritePlain(const char *name, const unsigned char *bitmap, int width,
@@ -91,8 +86,11 @@ extern "C" int WriteBitmap(const char *filename, const unsigned char *bitmap,
                            char *error) {
   OutputName out;
   if (!MakeOutputName(filename, out, error)) return 0;
-  const bool plain = EndsWithAnyCase(out.text, 4, ".pbm");
-  const bool gzip = !plain && EndsWithAnyCase(out.text, 8, ".pbm.gz");
+  const std::size_t length = std::strlen(out.text);
+  // Unlike the readers, the writer takes a bare ".pbm" as a PBM name.
+  const bool plain = picfile::NameEndsWith(out.text, length, ".pbm", true) ||
+                     strcasecmp(out.text, ".pbm") == 0;
+  const bool gzip = !plain && picfile::NameEndsWith(out.text, length, ".pbm.gz", true);
   ShownName room;
   if (!plain && !gzip) {
     return Fail(error, "Unrecognized file extension for bitmap file %s\n",

@@ -18,19 +18,6 @@ using pbm_fixture::Block;
 using pbm_fixture::P4File;
 using pbm_fixture::PatternRaster;
 
-// Runs a test body inside the temporary folder, for names without a path.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path &dir)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 struct SizeResult {
   int ok = -1, width = -9, height = -9;
   std::string error;
@@ -90,7 +77,7 @@ TEST(BitmapNames, ExtensionChoosesTheReaderInAnyCase) {
   };
   TempDir dir;
   WriteFiles(dir);
-  InDirectory inside(dir.path());
+  pbm_fixture::InDirectory inside(dir.path());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     bitmapExtension = 0;

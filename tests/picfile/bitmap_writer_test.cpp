@@ -54,6 +54,18 @@ TEST(WriteBitmap, NameRules) {
   }
 }
 
+TEST(WriteBitmap, BareExtensionNames) {
+  // ".pbm" is at least 4 characters and ends in ".pbm"; ".pbm.gz" is not
+  // longer than 7 and ends in neither.
+  TempDir dir;
+  pbm_fixture::InDirectory inside(dir.path());
+  EXPECT_EQ("", Write(".pbm", PatternRaster(10, 2), 10, 2));
+  EXPECT_EQ(P4File(10, 2), dir.Read(".pbm"));
+  EXPECT_EQ("Unrecognized file extension for bitmap file .pbm.gz\n",
+            Write(".pbm.gz", PatternRaster(10, 2), 10, 2));
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".pbm.gz")));
+}
+
 TEST(WriteBitmap, RefusedNamesWriteNothing) {
   TempDir dir;
   const std::string raster = PatternRaster(10, 2);

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace pbm_fixture {
@@ -56,6 +57,21 @@ inline bool Bit(const unsigned char *bitmap, int rowBytes, int x, int y) {
 inline bool Bit(const std::string &raster, int rowBytes, int x, int y) {
   return Bit(reinterpret_cast<const unsigned char *>(raster.data()), rowBytes, x, y);
 }
+
+// Runs a test body inside a folder, for names without a path.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path &dir)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(previous_); }
+  InDirectory(const InDirectory &) = delete;
+  InDirectory &operator=(const InDirectory &) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
 
 // What a reader hands out, freed when the holder goes.
 struct Block {
