@@ -26,13 +26,12 @@ TIFF *OpenTiff(const char *filename, char *error) {
   return tiff;
 }
 
-// Reads ImageWidth and ImageLength. A size whose pixel count does not fit
-// an int cannot be handed out and is refused.
+// Reads ImageWidth and ImageLength; a dimension past INT_MAX cannot be
+// handed out as an int and is refused.
 int ReadDimensions(TIFF *tiff, const char *filename, int *width, int *height,
                    char *error) {
   ShownName room;
   uint32_t w = 0, h = 0;
-  int pixels = 0;
   if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w) != 1) {
     return Fail(error, "TIFF image %s does not define its width\n",
                 Shown(filename, room));
@@ -41,7 +40,7 @@ int ReadDimensions(TIFF *tiff, const char *filename, int *width, int *height,
     return Fail(error, "TIFF image %s does not define its height (length)\n",
                 Shown(filename, room));
   }
-  if (!picfile::CheckedPixelCount(w, h, filename, pixels, error)) return 0;
+  if (!picfile::CheckedDimensions(w, h, filename, error)) return 0;
   *width = static_cast<int>(w);
   *height = static_cast<int>(h);
   return 1;
@@ -144,15 +143,16 @@ extern "C" int ReadTiffImage(const char *filename, unsigned char **image,
                              int *width, int *height, char *error) {
   TIFF *tiff = OpenTiff(filename, error);
   if (tiff == nullptr) return 0;
-  int w = 0, h = 0;
+  int w = 0, h = 0, pixels = 0;
   if (!CheckSampleFormat(tiff, filename, error) ||
-      !ReadDimensions(tiff, filename, &w, &h, error)) {
+      !ReadDimensions(tiff, filename, &w, &h, error) ||
+      !picfile::CheckedPixelCount(w, h, filename, pixels, error)) {
     TIFFClose(tiff);
     return 0;
   }
   std::size_t blockBytes = 0;
   unsigned char *block =
-      AllocateStrips(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), w * h,
+      AllocateStrips(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), pixels,
                      blockBytes, filename, error);
   if (block == nullptr ||
       !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),

@@ -171,11 +171,16 @@ TEST(TiffReader, SizeProductsThatDoNotFitAnIntAreRefused) {
   const std::string huge = dir.Write("huge.tif", TiffDirectory(65536, 65536, 1));
   EXPECT_EQ("Image " + huge + " has an unsupported size (65536 x 65536 pixels)\n",
             ReadWith(ReadTiffImage, huge).error);
-  EXPECT_EQ("Image " + huge + " has an unsupported size (65536 x 65536 pixels)\n",
-            SizeWith(ReadTiffImageSize, huge).error);
+  // The size alone is still reported: both numbers fit an int.
+  const auto size = SizeWith(ReadTiffImageSize, huge);
+  EXPECT_EQ(1, size.ok) << size.error;
+  EXPECT_EQ(65536, size.width);
+  EXPECT_EQ(65536, size.height);
   const std::string wide = dir.Write("wide.tif", TiffDirectory(3000000000u, 1, 1));
   EXPECT_EQ("Image " + wide + " has an unsupported size (3000000000 x 1 pixels)\n",
             SizeWith(ReadTiffImageSize, wide).error);
+  EXPECT_EQ("Image " + wide + " has an unsupported size (3000000000 x 1 pixels)\n",
+            ReadWith(ReadTiffImage, wide).error);
   // 46000 x 46000 pixels fit an int, but two strips of 45999 rows do not.
   const std::string strips = dir.Write("strips.tif", TiffDirectory(46000, 46000, 45999));
   EXPECT_EQ("TIFF file " + strips +
