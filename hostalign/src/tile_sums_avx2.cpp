@@ -17,16 +17,19 @@ namespace pairreg {
 namespace sm = simmath;
 
 #define PR_AVX2 __attribute__((target("avx2,fma")))
+// The per-pixel helpers must fold into their loops: called, they would pass
+// every vector through memory.
+#define PR_AVX2_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
 
 namespace {
 
 constexpr int kLanes = 8;
 
-PR_AVX2 inline __m256 Lerp8(__m256 p, __m256 q, __m256 w) {
+PR_AVX2_INLINE __m256 Lerp8(__m256 p, __m256 q, __m256 w) {
   return _mm256_add_ps(p, _mm256_mul_ps(w, _mm256_sub_ps(q, p)));
 }
 
-PR_AVX2 inline __m256 QuantiseWeight8(__m256 alpha) {
+PR_AVX2_INLINE __m256 QuantiseWeight8(__m256 alpha) {
   const __m256 rounder = _mm256_set1_ps(8388608.0f);  // 2^23
   const __m256 scaled = _mm256_mul_ps(alpha, _mm256_set1_ps(256.0f));
   return _mm256_mul_ps(
@@ -35,29 +38,30 @@ PR_AVX2 inline __m256 QuantiseWeight8(__m256 alpha) {
 }
 
 // One axis of the reference's linear fetch at texel-space coordinate
-// `coord` (the scaled map value), as simmath::LinearTapAt.
+// `coord` (the scaled map value), as simmath::LinearTapAt; `base` is the
+// unclamped floor, in [-1, size].
 struct Tap8 {
-  __m256i i0, i1;
+  __m256i base;
   __m256 weight;
 };
 
-PR_AVX2 inline Tap8 LinearTap8(__m256 coord, int size) {
+PR_AVX2_INLINE Tap8 LinearTap8(__m256 coord, int size) {
   __m256 x = _mm256_sub_ps(coord, _mm256_set1_ps(0.5f));
   x = _mm256_max_ps(x, _mm256_set1_ps(-1.0f));
   x = _mm256_min_ps(x, _mm256_set1_ps(static_cast<float>(size)));
   const __m256 base = _mm256_floor_ps(x);
-  const __m256i i = _mm256_cvttps_epi32(base);
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i last = _mm256_set1_epi32(size - 1);
   Tap8 tap;
-  tap.i0 = _mm256_min_epi32(_mm256_max_epi32(i, zero), last);
-  tap.i1 = _mm256_min_epi32(
-      _mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), zero), last);
+  tap.base = _mm256_cvttps_epi32(base);
   tap.weight = QuantiseWeight8(_mm256_sub_ps(x, base));
   return tap;
 }
 
-PR_AVX2 inline __m256 Gather(const float *base, __m256i index) {
+PR_AVX2_INLINE __m256i ClampIndex8(__m256i i, int size) {
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()),
+                          _mm256_set1_epi32(size - 1));
+}
+
+PR_AVX2_INLINE __m256 Gather(const float *base, __m256i index) {
   return _mm256_i32gather_ps(base, index, 4);
 }
 
@@ -94,7 +98,7 @@ struct RowTaps {
   const float *image;
 };
 
-PR_AVX2 inline RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
+PR_AVX2_INLINE RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
                                  int jFirst, const TileScratch &s) {
   const int top = (in.rowJ0[py] - jFirst) * sm::kTileSide;
   const int bottom = (in.rowJ1[py] - jFirst) * sm::kTileSide;
@@ -108,8 +112,61 @@ PR_AVX2 inline RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
   return r;
 }
 
+// Columns i and i + 1 of eight texel pairs that start at offsets `at`: one
+// 8-byte load per pair, then split into the left and right texels.
+PR_AVX2_INLINE void LoadPairs8(const float *texels, const int *at, __m256 *left,
+                               __m256 *right) {
+  auto pair = [&](int k) {
+    return _mm_castsi128_ps(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + at[k])));
+  };
+  auto two = [&](int k) {
+    return _mm_loadh_pi(pair(k), reinterpret_cast<const __m64 *>(texels + at[k + 1]));
+  };
+  const __m256 low = _mm256_set_m128(two(4), two(0));   // l0 r0 l1 r1 | l4 r4 l5 r5
+  const __m256 high = _mm256_set_m128(two(6), two(2));  // l2 r2 l3 r3 | l6 r6 l7 r7
+  *left = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+  *right = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// The reference's linear fetch for eight pixels. When every lane's four
+// texels lie inside the reference, clamping changes no index and each row's
+// two texels are neighbours in memory; otherwise the indices are clamped
+// one by one. Both read the same texels, so the bits agree.
+PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
+                                      const Tap8 &ty) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i outside = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpgt_epi32(zero, tx.base),
+                      _mm256_cmpgt_epi32(tx.base, _mm256_set1_epi32(in.refWidth - 2))),
+      _mm256_or_si256(_mm256_cmpgt_epi32(zero, ty.base),
+                      _mm256_cmpgt_epi32(ty.base, _mm256_set1_epi32(in.refHeight - 2))));
+  const __m256i width = _mm256_set1_epi32(in.refWidth);
+  __m256 t00, t10, t01, t11;
+  if (_mm256_testz_si256(outside, outside)) {
+    alignas(32) int top[kLanes], bottom[kLanes];
+    const __m256i first = _mm256_add_epi32(_mm256_mullo_epi32(ty.base, width), tx.base);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(top), first);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(bottom), _mm256_add_epi32(first, width));
+    LoadPairs8(in.reference, top, &t00, &t10);
+    LoadPairs8(in.reference, bottom, &t01, &t11);
+  } else {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i i0 = ClampIndex8(tx.base, in.refWidth);
+    const __m256i i1 = ClampIndex8(_mm256_add_epi32(tx.base, one), in.refWidth);
+    const __m256i row0 = _mm256_mullo_epi32(ClampIndex8(ty.base, in.refHeight), width);
+    const __m256i row1 = _mm256_mullo_epi32(
+        ClampIndex8(_mm256_add_epi32(ty.base, one), in.refHeight), width);
+    t00 = Gather(in.reference, _mm256_add_epi32(row0, i0));
+    t10 = Gather(in.reference, _mm256_add_epi32(row0, i1));
+    t01 = Gather(in.reference, _mm256_add_epi32(row1, i0));
+    t11 = Gather(in.reference, _mm256_add_epi32(row1, i1));
+  }
+  return Lerp8(Lerp8(t00, t10, tx.weight), Lerp8(t01, t11, tx.weight), ty.weight);
+}
+
 // Pixels c .. c + 7 of a tile row, as simmath::SamplePixel.
-PR_AVX2 inline Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
+PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
                                      int c) {
   const __m256 mx = Lerp8(_mm256_loadu_ps(r.topX + c),
                           _mm256_loadu_ps(r.bottomX + c), r.beta);
@@ -121,15 +178,7 @@ PR_AVX2 inline Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
   const __m256 spacing = _mm256_set1_ps(in.spacing);
   const Tap8 tx = LinearTap8(_mm256_mul_ps(mx, spacing), in.refWidth);
   const Tap8 ty = LinearTap8(_mm256_mul_ps(my, spacing), in.refHeight);
-  const __m256i width = _mm256_set1_epi32(in.refWidth);
-  const __m256i row0 = _mm256_mullo_epi32(ty.i0, width);
-  const __m256i row1 = _mm256_mullo_epi32(ty.i1, width);
-  const __m256 t00 = Gather(in.reference, _mm256_add_epi32(row0, tx.i0));
-  const __m256 t10 = Gather(in.reference, _mm256_add_epi32(row0, tx.i1));
-  const __m256 t01 = Gather(in.reference, _mm256_add_epi32(row1, tx.i0));
-  const __m256 t11 = Gather(in.reference, _mm256_add_epi32(row1, tx.i1));
-  p.b = Lerp8(Lerp8(t00, t10, tx.weight), Lerp8(t01, t11, tx.weight),
-              ty.weight);
+  p.b = FetchReference8(in, tx, ty);
 
   const __m256 zero = _mm256_setzero_ps();
   const __m256 inside = _mm256_and_ps(
@@ -142,7 +191,7 @@ PR_AVX2 inline Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
 }
 
 // simmath::AccumulatePixel for eight threads.
-PR_AVX2 inline void Accumulate8(__m256 sums[sm::kSums], const Pixels8 &p) {
+PR_AVX2_INLINE void Accumulate8(__m256 sums[sm::kSums], const Pixels8 &p) {
   const __m256 aw = _mm256_mul_ps(p.a, p.w);
   const __m256 bw = _mm256_mul_ps(p.b, p.w);
   sums[sm::kN] = _mm256_add_ps(sums[sm::kN], p.w);
@@ -188,11 +237,25 @@ PR_AVX2 void ReduceTree(float *sdata) {
   }
 }
 
+// The image rows of the tile to the right, usually the next one computed:
+// its 32 rows lie a row pitch apart, a stride the hardware prefetcher does
+// not follow.
+PR_AVX2_INLINE void PrefetchNextTile(const TileInputs &in, int x0, int y0) {
+  const int next = x0 + sm::kTileSide;
+  if (next >= in.width) return;
+  for (int r = 0; r < sm::kTileSide; ++r) {
+    const float *row = in.image + (y0 + r) * in.width + next;
+    _mm_prefetch(reinterpret_cast<const char *>(row), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char *>(row + 16), _MM_HINT_T0);
+  }
+}
+
 PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
                        const TileScratch &s, float *out) {
   const int x0 = bx * sm::kTileSide, y0 = by * sm::kTileSide;
   const int jFirst = in.rowJ0[y0];
   MapRowPass8(in, x0, jFirst, in.rowJ1[y0 + sm::kTileSide - 1], s);
+  PrefetchNextTile(in, x0, y0);
   for (int ty = 0; ty < sm::kBlockSide; ++ty) {
     const RowTaps upper = RowTapsAt(in, x0, y0 + ty, jFirst, s);
     const RowTaps lower = RowTapsAt(in, x0, y0 + ty + sm::kBlockSide, jFirst, s);
