@@ -101,6 +101,9 @@ TEST(JpegReader, UndecodableFilesFailWithLibjpegsMessage) {
       {"cut inside the header", whole.substr(0, 40), "Premature end of JPEG file"},
       {"cut inside the pixels", whole.substr(0, whole.size() * 2 / 3),
        "Premature end of JPEG file"},
+      // libjpeg reads ahead into the marker that should follow the data,
+      // so even a file missing only its end marker counts as cut short.
+      {"no end marker", whole.substr(0, whole.size() - 2), "Premature end of JPEG file"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
