@@ -56,28 +56,28 @@ int ReadPixelsAs(Format format, const char *name, unsigned char **image,
   }
 }
 
-// Resolves `filename` to a format and the name its reader gets: the name
-// itself, or the first existing candidate of a basename search (written
-// into `candidate`). Returns the extension index the search found (-1 when
-// the name chose the format itself), or -2 after writing the message.
-int ChooseReader(const char *filename, bool jpgAnyCase, Format &format,
-                 const char *&name, picfile::CandidatePath &candidate,
+// The reader a name leads to and the name that reader gets.
+struct Choice {
+  Format format;
+  const char *name;  // the caller's name, or the candidate found
+  int found;         // extension index of a basename search, -1 without one
+};
+
+// Returns 1 with the choice (a found candidate is kept in `candidate`), or
+// 0 after writing the message.
+int ChooseReader(const char *filename, bool jpgAnyCase,
+                 picfile::CandidatePath &candidate, Choice &choice,
                  char *error) {
   const std::size_t length = std::strlen(filename);
-  if (length == 0) {
-    picfile::Fail(error, "Image filename is empty.\n");
-    return -2;
-  }
-  name = filename;
-  format = FormatOfName(filename, length, jpgAnyCase);
-  if (format != Format::kBasename) return -1;
+  if (length == 0) return picfile::Fail(error, "Image filename is empty.\n");
+  choice = {FormatOfName(filename, length, jpgAnyCase), filename, -1};
+  if (choice.format != Format::kBasename) return 1;
   const int k = picfile::FindCandidate(filename, kImageExtensions, extension,
                                        "Cannot find image file with basename %s\n",
                                        candidate, error);
-  if (k < 0) return -2;
-  format = FormatOfExtension(k);
-  name = candidate.text;
-  return k;
+  if (k < 0) return 0;
+  choice = {FormatOfExtension(k), candidate.text, k};
+  return 1;
 }
 
 }  // namespace
@@ -85,12 +85,12 @@ int ChooseReader(const char *filename, bool jpgAnyCase, Format &format,
 extern "C" int ReadImageSize(const char *filename, int *width, int *height,
                              char *error) {
   picfile::CandidatePath candidate;
-  Format format;
-  const char *name = nullptr;
-  const int found = ChooseReader(filename, false, format, name, candidate, error);
-  if (found == -2) return 0;
-  if (!ReadSizeAs(format, name, width, height, error)) return 0;
-  if (found >= 0) extension = found;
+  Choice choice;
+  if (!ChooseReader(filename, false, candidate, choice, error) ||
+      !ReadSizeAs(choice.format, choice.name, width, height, error)) {
+    return 0;
+  }
+  if (choice.found >= 0) extension = choice.found;
   return 1;
 }
 
@@ -98,14 +98,15 @@ extern "C" int ReadImage(const char *filename, unsigned char **image,
                          int *width, int *height, int xmin, int xmax, int ymin,
                          int ymax, char *error) {
   picfile::CandidatePath candidate;
-  Format format;
-  const char *name = nullptr;
-  const int found = ChooseReader(filename, true, format, name, candidate, error);
-  if (found == -2) return 0;
+  Choice choice;
   unsigned char *whole = nullptr;
   int W = 0, H = 0;
-  if (!ReadPixelsAs(format, name, &whole, &W, &H, error)) return 0;
-  if (found >= 0) extension = found;
+  if (!ChooseReader(filename, true, candidate, choice, error) ||
+      !ReadPixelsAs(choice.format, choice.name, &whole, &W, &H, error)) {
+    return 0;
+  }
+  // Only a reader's success moves the start of later searches.
+  if (choice.found >= 0) extension = choice.found;
   return picfile::CutImageRegion(whole, W, H, xmin, xmax, ymin, ymax, filename,
                                  image, width, height, error);
 }
