@@ -11,10 +11,9 @@
  *   Y = sum over k < nTerms of yCoeffs[k] * term_k(x, y)
  *
  * nTerms 1 is a constant, 3 the affine mapping, 4 the bilinear one and 6 the
- * full quadratic. The fit is the minimum-norm least-squares solution: terms
- * that the points do not determine (too few points, points on a line) are
- * left out rather than made up, so the result is always finite for finite
- * input.
+ * full quadratic. The fit is the minimum-norm least-squares solution:
+ * directions that the points do not determine (too few points, points on a
+ * line) are left out rather than made up, so such fits stay finite.
  *
  * Example:
  *
@@ -47,8 +46,11 @@ extern "C" {
  * above 6), and when the working storage cannot be allocated; no input is
  * read then. There is no failure result.
  *
- * Singular values below 1e-11 times the largest are discarded, so a
- * rank-deficient problem gets 0 along the directions it does not determine.
+ * The terms are formed from x / s and y / s, s the largest of 1 and all
+ * source coordinates (signed), and the coefficients converted back to the
+ * caller's units. Singular values below 1e-11 times the largest are
+ * discarded, so a rank-deficient problem gets 0 along the directions it
+ * does not determine, measured in those scaled terms.
  * If the decomposition fails to converge for a singular value, the line
  * "Convergence failure in svd()" goes to standard error and the fit is
  * completed with the values reached.
