@@ -1,6 +1,7 @@
 // evaluator_bench.cpp -- throughput of the host evaluator in pixel evaluations per second, beside a plain scalar loop of the same arithmetic.
 //
-// Levels of 256^2, 1024^2 and 4096^2 pixels (spacing 64) with a structured
+// Levels of 256^2, 1024^2 and 4096^2 pixels (spacing 64; the evaluator
+// also at 64^2 and 128^2, where the cost of a sweep's hand-offs shows) with a structured
 // moving image, a reference that is the same scene smoothly warped plus
 // noise and a contrast change, and a smooth non-identity map.
 // Run: build/bench/evaluator_bench --benchmark_counters_tabular=true
@@ -70,7 +71,7 @@ std::unique_ptr<BenchLevel> MakeLevel(int size) {
     }
   }
   EvalLevel &l = b->level;
-  l.mapLevel = 6 + (size == 4096 ? 6 : size == 1024 ? 4 : 2);
+  l.mapLevel = 6;  // the finest map level of a size x size pair
   l.imageLevel = 0;
   l.width = l.height = l.refWidth = l.refHeight = size;
   l.image = b->image.data();
@@ -184,7 +185,7 @@ void BM_ScalarLoop(benchmark::State &state) {
 
 BENCHMARK(BM_HostEvaluator)
     ->ArgNames({"size", "threads"})
-    ->ArgsProduct({{256, 1024, 4096}, {1, 2}})
+    ->ArgsProduct({{64, 128, 256, 1024, 4096}, {1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileSumsAvx2)->ArgName("size")->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -26,13 +26,22 @@ int ComputingThreads(int threads) {
 // worker, few enough that claiming costs nothing.
 constexpr int kTasksPerThread = 8;
 
+// Below this many tiles (about 60 us of work) waking a worker costs more
+// than it saves: the caller computes them alone in Wait.
+constexpr int kTilesWorthAWorker = 16;
+
 }  // namespace
 
 struct HostEvaluator::State {
   explicit State(int threads)
-      : threads(threads), pool(threads > 1 ? threads - 1 : 1) {}
+      : threads(threads),
+        callerHelps(threads > 1),
+        pool(callerHelps ? threads - 1 : 1) {}
 
   const int threads;
+  // With two or more threads the caller is one of them, in Wait; alone it
+  // only waits, so that its own work still overlaps the evaluation.
+  const bool callerHelps;
   WorkerPool pool;
   const TileSumsFunction tileSums = FastestTileSums();
 
@@ -64,7 +73,7 @@ struct HostEvaluator::State {
 
   void Finish() {
     if (!running) return;
-    pool.Wait(threads > 1);
+    pool.Wait(callerHelps);
     running = false;
   }
 };
@@ -125,7 +134,8 @@ void HostEvaluator::Start(const MeshNode *trialMap, int /*sweep*/) {
     s.mapX[i] = trialMap[i].x;
     s.mapY[i] = trialMap[i].y;
   }
-  s.pool.Launch(&State::RunTask, &s, s.tasks);
+  s.pool.Launch(&State::RunTask, &s, s.tasks,
+                !s.callerHelps || s.tiles >= kTilesWorthAWorker);
   s.running = true;
 }
 

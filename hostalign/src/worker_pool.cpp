@@ -3,6 +3,10 @@
 
 namespace pairreg {
 
+namespace {
+constexpr int kLooksBeforeSleep = 64;
+}  // namespace
+
 WorkerPool::WorkerPool(int workers) {
   if (workers < 1) workers = 1;
   threads_.reserve(workers);
@@ -20,7 +24,7 @@ WorkerPool::~WorkerPool() {
   for (std::thread &t : threads_) t.join();
 }
 
-void WorkerPool::Launch(Task task, void *context, int count) {
+void WorkerPool::Launch(Task task, void *context, int count, bool wake) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
@@ -31,12 +35,18 @@ void WorkerPool::Launch(Task task, void *context, int count) {
     claim_.store(static_cast<uint64_t>(generation_) << 32,
                  std::memory_order_release);
   }
-  wake_.notify_all();
+  if (wake) wake_.notify_all();
 }
 
 void WorkerPool::Wait(bool help) {
   // Only the caller writes the job fields, so it may read them unlocked.
   if (help) RunTasks(generation_, task_, context_, count_, 0);
+  // A worker's last task usually ends within microseconds: look a few times
+  // before paying for a sleep and a wake-up.
+  for (int look = 0; look < kLooksBeforeSleep; ++look) {
+    if (finished_.load(std::memory_order_acquire) == count_) return;
+    std::this_thread::yield();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] {
     return finished_.load(std::memory_order_acquire) == count_;

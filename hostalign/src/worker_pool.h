@@ -32,9 +32,12 @@ class WorkerPool {
   int Slots() const { return static_cast<int>(threads_.size()) + 1; }
 
   // Starts task(context, i, slot) for i = 0 .. count - 1; returns at once.
-  void Launch(Task task, void *context, int count);
+  // Without `wake` the workers are not woken: the job is for a caller that
+  // will help in Wait (a worker that happens to be awake may still join).
+  void Launch(Task task, void *context, int count, bool wake = true);
 
-  // Blocks until every task of the last job has finished.
+  // Blocks until every task of the last job has finished; with `help` the
+  // caller runs unclaimed tasks meanwhile.
   void Wait(bool help);
 
  private:
