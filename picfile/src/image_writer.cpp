@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "block_write.h"
 #include "image_name.h"
 #include "message.h"
 #include "pixel_count.h"
@@ -88,10 +89,7 @@ int WritePgm(const char *filename, const unsigned char *image, int width,
                 Shown(filename, room));
   }
   std::fprintf(file, "P5\n%d %d\n255\n", width, height);
-  const std::size_t written = std::fwrite(image, 1, pixels, file);
-  // fclose flushes what stdio still buffers; its failure is lost data too.
-  const int closed = std::fclose(file);
-  if (written != static_cast<std::size_t>(pixels) || closed != 0) {
+  if (!picfile::WriteBlockAndClose(file, image, static_cast<std::size_t>(pixels))) {
     return Fail(error, "Could not write to file %s\n", Shown(filename, room));
   }
   return 1;

@@ -137,10 +137,6 @@ TEST(JpegReader, ManyFailuresLeakNothingAndStayQuiet) {
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
-}  // namespace
-
-namespace {
-
 // Rewrites the height and width of the first SOF0 segment of a JPEG.
 std::string WithFrameSize(std::string jpeg, int width, int height) {
   const std::size_t sof = jpeg.find("\xff\xc0");

@@ -123,4 +123,22 @@ TEST(WriteImage, ShortestTiffNameIsFiveCharacters) {
   EXPECT_EQ(PatternImage(3, 2), result.pixels);
 }
 
+TEST(WriteImage, FullDeviceIsAWriteFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  pairreg_test::TempDir dir;
+  const std::string pixels = PatternImage(300, 200);
+  struct Case { const char *name; const char *before, *after; };
+  const Case cases[] = {
+      {"full.pgm", "Could not write to file ", "\n"},
+      // libtiff writes its header as it opens, so a full device shows there.
+      {"full.tif", "Could not open file ", " for writing\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    std::filesystem::create_symlink("/dev/full", path);
+    EXPECT_EQ(c.before + path + c.after, Write(path, pixels, 300, 200, 0));
+  }
+}
+
 }  // namespace
