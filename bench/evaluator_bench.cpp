@@ -15,6 +15,7 @@
 
 #include "host_evaluator.h"
 #include "similarity_math.h"
+#include "level_tiles.h"
 #include "tile_sums.h"
 
 namespace pairreg {
@@ -118,21 +119,12 @@ void BM_HostEvaluator(benchmark::State &state) {
 void TileLoop(benchmark::State &state, TileSumsFunction tileSums) {
   const int size = static_cast<int>(state.range(0));
   const BenchLevel &b = Level(size);
-  LevelTables tables;
-  BuildLevelTables(b.level, &tables);
-  std::vector<float> mapX, mapY;
-  for (const MeshNode &n : b.map) {
-    mapX.push_back(n.x);
-    mapY.push_back(n.y);
-  }
-  const TileInputs in = MakeTileInputs(b.level, tables, mapX.data(), mapY.data());
-  std::vector<float> scratch(TileScratchFloats(tables));
-  const TileScratch s = TileScratchAt(scratch.data(), tables);
+  LevelTiles tiles;
+  tiles.Bind(b.level, 1);
+  tiles.SetMap(b.map.data());
   std::vector<float> sums(6 * b.level.tilesX * b.level.tilesY);
   for (auto _ : state) {
-    for (int by = 0; by < b.level.tilesY; ++by)
-      for (int bx = 0; bx < b.level.tilesX; ++bx)
-        tileSums(in, bx, by, s, &sums[6 * (by * b.level.tilesX + bx)]);
+    tiles.ComputeAll(tileSums, sums.data());
     benchmark::DoNotOptimize(sums.data());
   }
   SetRate(state, size);

@@ -9,6 +9,7 @@
 
 #include "fatal.h"
 #include "similarity_math.h"
+#include "level_tiles.h"
 #include "tile_sums.h"
 #include "worker_pool.h"
 
@@ -45,29 +46,20 @@ struct HostEvaluator::State {
   WorkerPool pool;
   const TileSumsFunction tileSums = FastestTileSums();
 
-  EvalLevel level{};
+  LevelTiles tiles;
   bool levelBound = false;
   bool running = false;
-  LevelTables tables;
-  std::vector<float> mapX, mapY;  // the trial map, one plane per component
-  std::vector<float> sums;        // six per tile
-  std::vector<float> scratch;     // per pool slot
-  int scratchStride = 0;
-  TileInputs inputs{};
-  int tiles = 0;
+  std::vector<float> sums;  // six per tile
   int tilesPerTask = 1;
   int tasks = 0;
 
   static void RunTask(void *context, int task, int slot) {
     State &s = *static_cast<State *>(context);
-    const TileScratch scratch = TileScratchAt(
-        s.scratch.data() + static_cast<size_t>(slot) * s.scratchStride,
-        s.tables);
     const int first = task * s.tilesPerTask;
-    const int end = std::min(first + s.tilesPerTask, s.tiles);
+    const int end = std::min(first + s.tilesPerTask, s.tiles.Tiles());
     for (int b = first; b < end; ++b) {
-      s.tileSums(s.inputs, b % s.level.tilesX, b / s.level.tilesX, scratch,
-                 s.sums.data() + kTileSums * static_cast<size_t>(b));
+      s.tiles.Compute(s.tileSums, b, slot,
+                      s.sums.data() + kTileSums * static_cast<size_t>(b));
     }
   }
 
@@ -91,6 +83,8 @@ void HostEvaluator::BeginLevel(const EvalLevel &level) {
       level.height != level.tilesY * simmath::kTileSide ||
       level.nodesX < 1 || level.nodesY < 1 || level.refWidth < 1 ||
       level.refHeight < 1 ||
+      // Texel indices are ints: both images must count at most INT_MAX.
+      static_cast<long long>(level.width) * level.height > INT_MAX ||
       static_cast<long long>(level.refWidth) * level.refHeight > INT_MAX ||
       static_cast<long long>(level.tilesX) * level.tilesY >
           INT_MAX / kTileSums) {
@@ -99,21 +93,11 @@ void HostEvaluator::BeginLevel(const EvalLevel &level) {
           level.width, level.height, level.tilesX, level.tilesY,
           level.refWidth, level.refHeight);
   }
-  s.level = level;
-  BuildLevelTables(level, &s.tables);
-  const size_t nodes = static_cast<size_t>(level.nodesX) * level.nodesY;
-  s.mapX.assign(nodes, 0.0f);
-  s.mapY.assign(nodes, 0.0f);
-  s.tiles = level.tilesX * level.tilesY;
-  s.sums.assign(static_cast<size_t>(s.tiles) * kTileSums, 0.0f);
-  // A cache line of padding keeps the slots' scratch apart.
-  s.scratchStride = TileScratchFloats(s.tables) + 16;
-  s.scratch.assign(static_cast<size_t>(s.scratchStride) * s.pool.Slots(),
-                   0.0f);
-  s.inputs = MakeTileInputs(level, s.tables, s.mapX.data(), s.mapY.data());
+  s.tiles.Bind(level, s.pool.Slots());
+  s.sums.assign(static_cast<size_t>(s.tiles.Tiles()) * kTileSums, 0.0f);
   const int wanted = s.threads * kTasksPerThread;
-  s.tilesPerTask = std::max(1, (s.tiles + wanted - 1) / wanted);
-  s.tasks = (s.tiles + s.tilesPerTask - 1) / s.tilesPerTask;
+  s.tilesPerTask = std::max(1, (s.tiles.Tiles() + wanted - 1) / wanted);
+  s.tasks = (s.tiles.Tiles() + s.tilesPerTask - 1) / s.tilesPerTask;
   s.levelBound = true;
 }
 
@@ -121,21 +105,15 @@ void HostEvaluator::EndLevel() {
   State &s = *state_;
   s.Finish();
   s.levelBound = false;
-  s.level.image = nullptr;
-  s.level.reference = nullptr;
 }
 
 void HostEvaluator::Start(const MeshNode *trialMap, int /*sweep*/) {
   State &s = *state_;
   s.Finish();
   if (!s.levelBound) Error("HostEvaluator: Start before BeginLevel\n");
-  const size_t nodes = s.mapX.size();
-  for (size_t i = 0; i < nodes; ++i) {
-    s.mapX[i] = trialMap[i].x;
-    s.mapY[i] = trialMap[i].y;
-  }
+  s.tiles.SetMap(trialMap);
   s.pool.Launch(&State::RunTask, &s, s.tasks,
-                !s.callerHelps || s.tiles >= kTilesWorthAWorker);
+                !s.callerHelps || s.tiles.Tiles() >= kTilesWorthAWorker);
   s.running = true;
 }
 

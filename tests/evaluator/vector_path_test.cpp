@@ -9,26 +9,18 @@
 #include "kernel_model.h"
 #include "similarity_math.h"
 #include "test_level.h"
+#include "level_tiles.h"
 #include "tile_sums.h"
 
 namespace pairreg {
 namespace {
 
 std::vector<float> AllTiles(const TestLevel &t, TileSumsFunction tileSums) {
-  LevelTables tables;
-  BuildLevelTables(t.level, &tables);
-  std::vector<float> mapX, mapY;
-  for (const MeshNode &n : t.map) {
-    mapX.push_back(n.x);
-    mapY.push_back(n.y);
-  }
-  const TileInputs in = MakeTileInputs(t.level, tables, mapX.data(), mapY.data());
-  std::vector<float> scratch(TileScratchFloats(tables));
-  const TileScratch s = TileScratchAt(scratch.data(), tables);
+  LevelTiles tiles;
+  tiles.Bind(t.level, 1);
+  tiles.SetMap(t.map.data());
   std::vector<float> sums(t.SumCount());
-  for (int by = 0; by < t.level.tilesY; ++by)
-    for (int bx = 0; bx < t.level.tilesX; ++bx)
-      tileSums(in, bx, by, s, &sums[6 * (by * t.level.tilesX + bx)]);
+  tiles.ComputeAll(tileSums, sums.data());
   return sums;
 }
 

@@ -1,0 +1,40 @@
+// level_tiles.cpp -- binding a level for the tile functions and running them tile by tile.
+#include "level_tiles.h"
+
+#include <cstddef>
+
+namespace pairreg {
+
+void LevelTiles::Bind(const EvalLevel &level, int slots) {
+  level_ = level;
+  BuildLevelTables(level, &tables_);
+  const size_t nodes = static_cast<size_t>(level.nodesX) * level.nodesY;
+  mapX_.assign(nodes, 0.0f);
+  mapY_.assign(nodes, 0.0f);
+  inputs_ = MakeTileInputs(level, tables_, mapX_.data(), mapY_.data());
+  // A cache line of padding keeps the slots' scratch apart.
+  scratchStride_ = TileScratchFloats(tables_) + 16;
+  scratch_.assign(static_cast<size_t>(scratchStride_) * slots, 0.0f);
+}
+
+void LevelTiles::SetMap(const MeshNode *map) {
+  for (size_t i = 0; i < mapX_.size(); ++i) {
+    mapX_[i] = map[i].x;
+    mapY_[i] = map[i].y;
+  }
+}
+
+void LevelTiles::Compute(TileSumsFunction tileSums, int b, int slot,
+                         float *out) {
+  const TileScratch scratch = TileScratchAt(
+      scratch_.data() + static_cast<size_t>(slot) * scratchStride_, tables_);
+  tileSums(inputs_, b % level_.tilesX, b / level_.tilesX, scratch, out);
+}
+
+void LevelTiles::ComputeAll(TileSumsFunction tileSums, float *sums) {
+  for (int b = 0; b < Tiles(); ++b) {
+    Compute(tileSums, b, 0, sums + kTileSums * static_cast<size_t>(b));
+  }
+}
+
+}  // namespace pairreg
