@@ -4,9 +4,10 @@
 // the same order: _mm256_max_ps / _mm256_min_ps return their second operand
 // on NaN and equality, exactly as the bound's ordered selects do; floor,
 // truncation and the integer clamps are exact; the fused terms use the FMA
-// instruction, which rounds once, as fmaf does. The code is built for AVX2
-// by function attribute only, so the rest of the program still runs on
-// CPUs without it.
+// instruction, which rounds once, as fmaf does, and no other product is
+// fused (the project builds with -ffp-contract=off; the tests compare both
+// paths bit for bit). The code is built for AVX2 by function attribute
+// only, so the rest of the program still runs on CPUs without it.
 #include <immintrin.h>
 
 #include "similarity_math.h"
