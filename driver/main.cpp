@@ -21,7 +21,8 @@ int main(int argc, char **argv) {
     std::fputs(message, stderr);
     return 1;
   }
-  GraphicsWindow *window = new GraphicsWindow;
+  // Held in a static so that the record stays reachable for the life of the process.
+  static GraphicsWindow *window = new GraphicsWindow;
   RegistrationThread(window);
   return 0;
 }

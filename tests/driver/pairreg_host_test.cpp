@@ -98,7 +98,10 @@ TEST(PairregHost, ImagesWithoutExtensionAreFoundByBasename) {
   dir.Write("pairs.lst", "a b m1\n");
   const ProgramRun run = RunHost(dir, 1);
   ASSERT_TRUE(run.stopped) << run.err;
-  EXPECT_EQ((std::vector<std::string>{"a"}), RegisteredImages(run.out));
+  // The program may start the next iteration before it is killed.
+  const std::vector<std::string> images = RegisteredImages(run.out);
+  ASSERT_FALSE(images.empty());
+  for (const std::string &image : images) EXPECT_EQ("a", image);
 }
 
 // Every failure ends the program with status 1 and one exact line on
@@ -175,7 +178,8 @@ TEST(PairregHost, NamesAtTheLimitsReachTheFileLibraryWhole) {
     dir.Write("pairs.lst", c.list);
     const ProgramRun run = RunHost(dir, 1);
     EXPECT_EQ(1, run.exitStatus);
-    EXPECT_EQ(c.err, run.err);
+    // Names of thousands of characters: compare without printing them.
+    EXPECT_TRUE(c.err == run.err) << run.err.substr(0, 200);
   }
 }
 
