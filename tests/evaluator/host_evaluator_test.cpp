@@ -230,5 +230,30 @@ TEST(HostEvaluator, SeveralLevelsInOneCall) {
   e.EndCall();
 }
 
+TEST(HostEvaluatorDeathTest, RefusesLevelsItCannotCover) {
+  struct Case {
+    const char *name;
+    void (*spoil)(EvalLevel *);
+  };
+  const Case kCases[] = {
+      {"width not tilesX * 32", [](EvalLevel *l) { l->width -= 16; }},
+      {"height not tilesY * 32", [](EvalLevel *l) { l->tilesY += 1; }},
+      {"no tiles", [](EvalLevel *l) { l->tilesX = 0; }},
+      {"empty reference", [](EvalLevel *l) { l->refHeight = 0; }},
+      {"reference past int indices", [](EvalLevel *l) { l->refWidth = l->refHeight = 65536; }},
+  };
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestLevel t(1, 1);
+    c.spoil(&t.level);
+    EXPECT_DEATH(
+        {
+          HostEvaluator evaluator(1);
+          static_cast<SimilarityEvaluator &>(evaluator).BeginLevel(t.level);
+        },
+        "HostEvaluator: a level of .* cannot be evaluated");
+  }
+}
+
 }  // namespace
 }  // namespace pairreg
