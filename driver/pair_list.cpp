@@ -72,7 +72,7 @@ const char *ScanTriples(FILE *fp, Pair **list, int *count) {
     if (std::strlen(names[2]) > kMaxMapNameLength)
       return "Map name longer than 4085 characters in";
     if (!AppendPair(list, count, names[0], names[1], names[2]))
-      return "Out of memory for the pair list of";
+      return "Out of memory while reading";
   }
 }
 
