@@ -28,7 +28,8 @@ struct ExtensionTable {
 // Returns -1 after writing a message when no candidate exists (the
 // caller's `notFoundFormat`, one %s for the basename, e.g. "Cannot find
 // image file with basename %s\n"), or when `basename` with the longest
-// extension of the table would not fit the candidate buffer.
+// extension of the table would not fit the candidate buffer ("File name
+// too long to complete with an extension: %s\n").
 //
 // The caller then calls the reader of index k with candidate.text and
 // updates its remembered index to k only when that reader succeeds.
