@@ -122,6 +122,15 @@ TEST(Pairalign, RegistersThePairAndWritesTheFinestMap) {
   EXPECT_TRUE(std::regex_match(lines[1], level6)) << lines[1];
   EXPECT_EQ(0u, lines[2].find("pairalign: wrote out.map (level 6, 3 x 3 nodes)")) << lines[2];
 
+  // At level 6 the aligner works on the full-resolution images, so the
+  // correlation pairalign measures through the final map is the aligner's
+  // own, up to the texture unit's 8-bit interpolation weights.
+  std::smatch measured, reported;
+  ASSERT_TRUE(std::regex_search(lines[1], measured, std::regex(R"(correlation (-?\d\.\d+))")));
+  ASSERT_TRUE(std::regex_search(lines[2], reported, std::regex(R"(aligner correlation (-?\d\.\d+))")));
+  EXPECT_NEAR(std::stod(reported[1]), std::stod(measured[1]), 0.01);
+  EXPECT_GT(std::stod(measured[1]), 0.5);
+
   MapElement *map = nullptr;
   int level, width, height, offsetX, offsetY;
   char img[4096], ref[4096], error[4096];
