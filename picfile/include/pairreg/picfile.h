@@ -26,6 +26,12 @@
  * .TIFF .pgm .PGM .jpg .jpeg .JPG .JPEG, probing from the extension of the
  * last successful search. Bitmaps do the same with .pbm and .pbm.gz.
  *
+ * Sizes: a width or height below 0, or a picture whose byte count does not
+ * fit an int, is refused before anything is allocated. Empty pictures (a
+ * width or height of 0) and maps of zero nodes are read and written; their
+ * block may still be freed. A region whose resolved bounds are empty
+ * (x1 < x0 or y1 < y0) is refused.
+ *
  * The library is not reentrant: use it from one thread at a time.
  */
 #ifndef PAIRREG_PICFILE_H
@@ -69,8 +75,8 @@ int ReadTiffImageSize(const char *filename, int *width, int *height,
 int ReadTiffImage(const char *filename, unsigned char **image, int *width,
                   int *height, char *error);
 
-/* JPEG, colour delivered as its luminance. A corrupt file fails with
- * libjpeg's own message. */
+/* JPEG, colour delivered as its luminance. A corrupt or truncated file
+ * fails with libjpeg's own message; nothing is printed. */
 int ReadJpgImageSize(const char *filename, int *width, int *height,
                      char *error);
 int ReadJpgImage(const char *filename, unsigned char **image, int *width,
@@ -103,7 +109,7 @@ int ReadGZHeader(gzFile fp, char *kind, int *width, int *height,
 
 /* Writes a PBM, or a gzip PBM when the name ends in .pbm.gz (any case). A
  * name whose last path component has no '.' gets ".pbm" appended.
- * `compression` is not consulted. */
+ * `compression` is not consulted. A full disk is reported, not hidden. */
 int WriteBitmap(const char *filename, const unsigned char *bitmap, int width,
                 int height, int compression, char *error);
 
@@ -114,7 +120,9 @@ int WriteBitmap(const char *filename, const unsigned char *bitmap, int width,
 int ReadMap(const char *filename, MapElement **map, int *level, int *width,
             int *height, int *offsetX, int *offsetY, char *imgName,
             char *refName, char *error);
-/* `compression` must be 0. */
+/* `compression` must be 0. The names must be 1 to 4095 characters without
+ * white space, so that the file can be read back; otherwise no file is
+ * touched. */
 int WriteMap(const char *filename, const MapElement *map, int level,
              int width, int height, int offsetX, int offsetY,
              const char *imgName, const char *refName, int compression,
