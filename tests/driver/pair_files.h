@@ -10,11 +10,13 @@
 
 namespace pairreg_test {
 
-// A binary PGM of `size` x `size` pixels: soft blobs on a gradient, shifted
-// by `shift` pixels, so that a registration has something to hold on to.
-inline std::string PgmBytes(int size, double shift = 0.0) {
-  std::string bytes = "P5\n" + std::to_string(size) + " " + std::to_string(size) + "\n255\n";
-  for (int y = 0; y < size; ++y)
+// A binary PGM of `size` x `height` pixels (square when `height` is 0): soft
+// blobs on a gradient, shifted by `shift` pixels, so that a registration
+// has something to hold on to.
+inline std::string PgmBytes(int size, double shift = 0.0, int height = 0) {
+  if (height == 0) height = size;
+  std::string bytes = "P5\n" + std::to_string(size) + " " + std::to_string(height) + "\n255\n";
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < size; ++x) {
       const double u = (x + shift) / size, v = (y + 0.5 * shift) / size;
       const double value = 90.0 + 60.0 * u + 50.0 * std::sin(9.0 * u) * std::cos(7.0 * v) +

@@ -136,6 +136,24 @@ TEST(PairregHost, UnreadablePairEndsWithStatusOneAndItsLine) {
   }
 }
 
+// The aligner refuses images that are not square powers of two by ending
+// the process; the pairs before it are registered, and the refused pair
+// gets as far as its read line.
+TEST(PairregHost, PairTheAlignerRefusesEndsTheRunAfterItsReadLine) {
+  TempDir dir;
+  WriteSmallPair(dir, "i1.pgm", "r1.pgm", "m1");
+  dir.Write("wide.pgm", pairreg_test::PgmBytes(128, 0.0, 64));
+  dir.Write("pairs.lst", "i1.pgm r1.pgm m1\ni1.pgm r1.pgm m1\nwide.pgm wide.pgm m1\n");
+  const ProgramRun run = RunHost(dir, 100);
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(SIGABRT, run.signal);
+  EXPECT_EQ("Image size must be a power of 2 and must match other image size.\n", run.err);
+  EXPECT_EQ(2, CountLines(run.out, kRate));
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(1u + 2 * 4 + 2, lines.size());  // start, two whole pairs, two lines of the third
+  EXPECT_TRUE(std::regex_match(lines.back(), std::regex(std::string(kStamp) + ": Read images and initial map")));
+}
+
 TEST(PairregHost, ListThatGivesNoPairEndsWithStatusOneAndOneLine) {
   const std::string longName(4096, 'n');
   struct Case { const char *name; bool write; std::string list; std::string err; };
