@@ -6,6 +6,8 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 runs=${2:-5}
+# The pairs are aligned from their own folders: the programs need an absolute path.
+case "$build" in /*) ;; *) build=$PWD/$build ;; esac
 
 if [ ! -x /usr/bin/time ]; then
   echo "pairalign.sh: /usr/bin/time is missing; install the package \"time\"" >&2
