@@ -61,10 +61,11 @@ constexpr int kSharedFloats = kSums * kBlockThreads;  // 1536
 
 enum SumIndex { kN = 0, kA = 1, kAA = 2, kB = 3, kBB = 4, kAB = 5 };
 
-// Strides of the block reduction: two with barriers, then six inside the
-// first warp without barriers.
-constexpr int kBarrierStrides[2] = {128, 64};
-constexpr int kWarpStrides[6] = {32, 16, 8, 4, 2, 1};
+// Strides of the block reduction, each half the one before: 128 and 64 with
+// barriers, then 32, 16, 8, 4, 2, 1 inside the first warp without barriers.
+// Plain scalars rather than tables, so that device code can read them too.
+constexpr int kFirstBarrierStride = kBlockThreads / 2;  // 128
+constexpr int kFirstWarpStride = kWarpLanes;            // 32
 
 // --- Single roundings, never contracted -------------------------------------
 
@@ -331,13 +332,13 @@ PR_HD inline void ReduceStep(Shared *sdata, int t, int stride,
 // so they are read back from `sdata`.
 inline void ReduceBlockSequential(float *sdata) {
   float running[kSums];
-  for (int stride : kBarrierStrides) {
+  for (int stride = kFirstBarrierStride; stride > kFirstWarpStride; stride /= 2) {
     for (int t = 0; t < stride; ++t) {
       for (int k = 0; k < kSums; ++k) running[k] = sdata[kBlockThreads * k + t];
       ReduceStep(sdata, t, stride, running);
     }
   }
-  for (int stride : kWarpStrides) {
+  for (int stride = kFirstWarpStride; stride >= 1; stride /= 2) {
     for (int t = 0; t < kWarpLanes; ++t) {
       for (int k = 0; k < kSums; ++k) running[k] = sdata[kBlockThreads * k + t];
       ReduceStep(sdata, t, stride, running);
