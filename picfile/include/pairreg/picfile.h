@@ -21,16 +21,18 @@
  * top and padded with zero pixels past the right and bottom edges.
  *
  * Names: ReadImage and ReadImageSize choose the format by the end of the
- * name (.tif/.tiff in any case, .pgm in exact case, .jpg/.jpeg); any other
+ * name (.tif/.tiff in any case, .pgm in exact case, .jpeg in any case, .jpg
+ * in any case for ReadImage but in exact case for ReadImageSize); any other
  * name is a basename, completed with the first existing of .tif .tiff .TIF
  * .TIFF .pgm .PGM .jpg .jpeg .JPG .JPEG, probing from the extension of the
  * last successful search. Bitmaps do the same with .pbm and .pbm.gz.
  *
  * Sizes: a width or height below 0, or a picture whose byte count does not
  * fit an int, is refused before anything is allocated. Empty pictures (a
- * width or height of 0) and maps of zero nodes are read and written; their
- * block may still be freed. A region whose resolved bounds are empty
- * (x1 < x0 or y1 < y0) is refused.
+ * width or height of 0) and maps of zero nodes are read and written as PGM,
+ * PBM and map files; their block may still be freed. libtiff reads no empty
+ * TIFF back (and may refuse to write one). A region whose resolved bounds
+ * are empty (x1 < x0 or y1 < y0) is refused.
  *
  * The library is not reentrant: use it from one thread at a time.
  */
@@ -83,8 +85,9 @@ int ReadJpgImage(const char *filename, unsigned char **image, int *width,
                  int *height, char *error);
 
 /* Writes a TIFF (name ends in .tif or .tiff, any case; compression 0 none,
- * 1 deflate with horizontal differencing) or a binary PGM (name ends in
- * .pgm, exact case; compression not consulted). */
+ * 1 deflate with horizontal differencing, any other value refused after the
+ * file was created) or a binary PGM (name ends in .pgm, exact case;
+ * compression not consulted). No extension is appended. */
 int WriteImage(const char *filename, const unsigned char *image, int width,
                int height, int compression, char *error);
 
