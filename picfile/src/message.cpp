@@ -23,8 +23,9 @@ int Fail(char *error, const char *format, ...) {
   va_start(args, format);
   const int length = std::vsnprintf(error, kMessageCapacity, format, args);
   va_end(args);
-  // Only reachable when a caller quotes an unshortened name: keep the line
-  // a line, ending in a line feed, rather than leave it cut mid-word.
+  // Reachable when a caller quotes an unshortened name, or when libjpeg's
+  // text (up to JMSG_LENGTH_MAX) pushes a shortened one past the end: keep
+  // the line a line, ending in a line feed, rather than leave it cut.
   if (length >= static_cast<int>(kMessageCapacity)) {
     std::memcpy(error + kMessageCapacity - 5, "...\n", 5);
   }

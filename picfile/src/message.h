@@ -10,7 +10,8 @@ namespace picfile {
 constexpr std::size_t kMessageCapacity = 4096;
 
 // The longest fixed text of a message, numbers included, stays below 128
-// bytes; a quoted name is cut to this length so that the line always fits.
+// bytes; a quoted name is cut to this length so that the line fits. Only
+// libjpeg's own text, quoted as well, can be longer; Fail then cuts the line.
 constexpr std::size_t kMaxShownName = kMessageCapacity - 128;
 
 // Room for a shortened name and its terminator.
