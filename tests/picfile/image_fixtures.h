@@ -137,7 +137,7 @@ inline bool MakeTiff(const std::string &path, const TiffSpec &spec,
   return ok;
 }
 
-// A baseline JPEG of `components` (1 gray, 3 RGB) interleaved samples.
+// A baseline JPEG of `components` (1 gray, 3 RGB, 4 CMYK) interleaved samples.
 inline bool MakeJpeg(const std::string &path, int width, int height,
                      int components, const std::string &samples) {
   FILE *file = std::fopen(path.c_str(), "wb");
@@ -150,7 +150,9 @@ inline bool MakeJpeg(const std::string &path, int width, int height,
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = components;
-  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  info.in_color_space = components == 1   ? JCS_GRAYSCALE
+                        : components == 3 ? JCS_RGB
+                                          : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
   jpeg_start_compress(&info, TRUE);

@@ -3,13 +3,10 @@
 
 #include <pairreg/picfile.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <jpeglib.h>
 
 #include "image_fixtures.h"
 #include "temp_dir.h"
@@ -164,28 +161,7 @@ TEST(JpegReader, PixelCountPastIntIsRefusedBeforeAllocating) {
 TEST(JpegReader, CmykFileCannotBeDeliveredAsGray) {
   pairreg_test::TempDir dir;
   const std::string path = dir.File("cmyk.jpg");
-  FILE *file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, file);
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  const std::string samples = Gradient(8, 8, 4);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row[1] = {reinterpret_cast<JSAMPROW>(
-        const_cast<char *>(samples.data() + info.next_scanline * 32))};
-    jpeg_write_scanlines(&info, row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::fclose(file);
+  ASSERT_TRUE(MakeJpeg(path, 8, 8, 4, Gradient(8, 8, 4)));
   const auto result = ReadWith(ReadJpgImage, path);
   EXPECT_EQ(0, result.ok);
   EXPECT_EQ("JPEG error (Unsupported color conversion request) in file " + path + "\n",
