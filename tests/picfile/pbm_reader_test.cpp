@@ -240,10 +240,17 @@ TEST(PbmgzFile, CorruptCompressedRasterIsATruncation) {
 TEST(PbmgzFile, DirectoryIsNotABitmap) {
   TempDir dir;
   std::filesystem::create_directory(dir.File("d.pbm.gz"));
-  const Result r = Call(Reader::kGzip, dir.File("d.pbm.gz"));
-  EXPECT_EQ(0, r.ok);
-  EXPECT_FALSE(r.error.empty());
-  EXPECT_EQ('\n', r.error.back());
+  const std::string path = dir.File("d.pbm.gz");
+  // zlib may refuse the folder at open or hand the parser a stream that
+  // yields nothing; either way the call fails with one of the two lines.
+  for (Reader reader : {Reader::kGzipSize, Reader::kGzip}) {
+    SCOPED_TRACE(NameOf(reader));
+    const Result r = Call(reader, path);
+    EXPECT_EQ(0, r.ok);
+    EXPECT_TRUE(r.error == "Could not open file " + path + " for reading\n" ||
+                r.error == "Mask file not binary pbm: " + path + "\n")
+        << r.error;
+  }
 }
 
 struct HeaderResult {
