@@ -21,8 +21,9 @@ void RotateColumns(double **M, int rows, int j, int i, double c, double s) {
 // Searches upward from k for the top l of the unreduced block that ends at
 // k. Sets `cancel` when the block is cut off by a negligible w[l - 1]
 // rather than a negligible e[l]. e[0] is 0 by construction, so the search
-// ends at l = 0; it is stopped there explicitly so that a NaN in the input,
-// which makes every test fail, can never send it to w[-1].
+// ends at l = 0 for any finite or infinite anorm; it is stopped there
+// explicitly because a NaN anorm would make even that test fail and send
+// the search on to w[-1].
 int FindSplit(const double *w, const double *e, int k, double anorm,
               bool &cancel) {
   for (int l = k; l > 0; --l) {
