@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "failure_lines.h"
 #include "fit_data.h"
-#include "svd.h"
 
 namespace {
 
 using polyfit_test::Correspondences;
+using polyfit_test::FailureLines;
 
 constexpr double kGuard = -12345.0;
 
@@ -102,10 +103,8 @@ TEST(Polyfit, NaNInputReportsNonConvergenceAndStaysInBounds) {
   Polyfit(coeffs.x.data(), coeffs.y.data(), p.srcX.data(), p.srcY.data(), p.dstX.data(),
           p.dstY.data(), p.size(), 4);
   const std::string written = testing::internal::GetCapturedStderr();
-  const std::string line = polyfit::kSvdConvergenceFailure;
   ASSERT_FALSE(written.empty());
-  EXPECT_EQ(0u, written.size() % line.size());
-  for (size_t at = 0; at < written.size(); at += line.size()) EXPECT_EQ(line, written.substr(at, line.size()));
+  EXPECT_GT(FailureLines(written), 0);
   for (int k = 4; k < 6; ++k) {
     EXPECT_EQ(0.0, coeffs.x[k]) << k;
     EXPECT_EQ(0.0, coeffs.y[k]) << k;

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "failure_lines.h"
 #include "row_matrix.h"
 #include "svd.h"
 #include "svd_math.h"
@@ -16,18 +17,8 @@ namespace {
 
 using polyfit::SafeLength;
 using polyfit::svd;
+using polyfit_test::FailureLines;
 using polyfit_test::RowMatrix;
-
-// Counts the failure lines in what svd wrote to standard error; fails the
-// test on anything else in it.
-int FailureLines(const std::string &written) {
-  const std::string line = polyfit::kSvdConvergenceFailure;
-  int count = 0;
-  for (size_t at = 0; at < written.size(); at += line.size(), ++count) {
-    EXPECT_EQ(line, written.substr(at, line.size())) << "at offset " << at;
-  }
-  return count;
-}
 
 // The result of one svd call on a copy of a matrix.
 struct Decomposition {
