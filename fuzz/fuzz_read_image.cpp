@@ -11,27 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_input_file.h"
+
 namespace {
-
-// One folder for the whole run; the files in it are rewritten per input.
-const std::string &Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_read_image-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    // libtiff's own lines on stderr would only slow the run down.
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-bool WriteInput(const std::string &path, const uint8_t *data, size_t size) {
-  FILE *file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool whole = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && whole;
-}
 
 void ReadAllWays(const std::string &name) {
   char error[4096];
@@ -103,6 +85,9 @@ void WriteSeeds(const std::string &folder) {
 
 // The first folder on the command line is the corpus; an empty one gets seeds.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  // libtiff's own lines on stderr would only slow the run down.
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
   for (int i = 1; i < *argc; ++i) {
     const char *arg = (*argv)[i];
     if (arg[0] == '-') continue;
@@ -113,11 +98,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const char *const kExtensions[] = {".pgm", ".tif", ".jpg"};
+  const std::string base = fuzz_input::PathOf("input");
   for (const char *extension : kExtensions) {
-    const std::string path = Folder() + "/input" + extension;
-    if (WriteInput(path, data, size)) ReadAllWays(path);
+    fuzz_input::WriteFile(base + extension, data, size);
+    ReadAllWays(base + extension);
   }
   // The same bytes found by basename search, from wherever the index stands.
-  ReadAllWays(Folder() + "/input");
+  ReadAllWays(base);
+  for (const char *extension : kExtensions) std::remove((base + extension).c_str());
   return 0;
 }
