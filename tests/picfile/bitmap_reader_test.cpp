@@ -67,26 +67,30 @@ TEST(BitmapNames, EmptyNameFailsInBothEntryPoints) {
 }
 
 TEST(BitmapNames, ExtensionChoosesTheReaderInAnyCase) {
-  struct Case { const char *name; int width; };
+  // `remembered`: bitmapExtension afterwards, from 1 before; only a
+  // basename search moves it.
+  struct Case { const char *name; int width; int remembered; };
   const Case cases[] = {
-      {"m.pbm", 11}, {"m.pbm.gz", 12}, {"m.PBM", 13}, {"m.Pbm.Gz", 14},
+      {"m.pbm", 11, 1}, {"m.pbm.gz", 12, 1}, {"m.PBM", 13, 1}, {"m.Pbm.Gz", 14, 1},
       // A name that is only an extension is a basename.
-      {".pbm", 16}, {".pbm.gz", 17},
+      {".pbm", 16, 0}, {".pbm.gz", 17, 1},
       // "m.pbm.pbm" ends in ".pbm": read as named, no search.
-      {"m.pbm.pbm", 15},
+      {"m.pbm.pbm", 15, 1},
   };
   TempDir dir;
   WriteFiles(dir);
   pbm_fixture::InDirectory inside(dir.path());
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    bitmapExtension = 0;
+    bitmapExtension = 1;
     const SizeResult size = SizeOf(c.name);
     ASSERT_EQ(1, size.ok) << size.error;
     EXPECT_EQ(c.width, size.width);
+    EXPECT_EQ(c.remembered, bitmapExtension);
     const BitmapResult whole = Read(c.name);
     ASSERT_EQ(1, whole.ok) << whole.error;
     EXPECT_EQ(c.width, whole.width);
+    EXPECT_EQ(c.remembered, bitmapExtension);
   }
 }
 

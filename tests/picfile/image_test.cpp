@@ -65,6 +65,8 @@ TEST(ImageName, EndOfNameChoosesTheReader) {
     MakeFile(dir, c.name, c.content);
     const std::string path = dir.File(c.name);
     const std::string notFound = "Cannot find image file with basename " + path + "\n";
+    // Neither a read by name nor a search that finds nothing moves the index.
+    extension = 5;
     const auto whole = ReadWhole(path);
     EXPECT_EQ(c.readImage ? 1 : 0, whole.ok);
     EXPECT_EQ(c.readImage ? "" : notFound, whole.error);
@@ -75,6 +77,7 @@ TEST(ImageName, EndOfNameChoosesTheReader) {
     const auto size = SizeWith(ReadImageSize, path);
     EXPECT_EQ(c.readSize ? 1 : 0, size.ok);
     EXPECT_EQ(c.readSize ? "" : notFound, size.error);
+    EXPECT_EQ(5, extension);
     std::filesystem::remove(path);
   }
 }
