@@ -306,17 +306,29 @@ PR_HD inline void StoreThreadSums(Shared *sdata, int t,
   for (int k = 0; k < kSums; ++k) sdata[kBlockThreads * k + t] = running[k];
 }
 
-// One reduction step of thread t: adds the partner's entry at t + stride to
-// each running sum and stores the new sum, k = 0 to 5 in order. In the warp
-// steps the device passes a volatile pointer, so every partner read goes to
-// shared memory.
+// The first half of a reduction step of thread t: adds the partner's
+// entries at t + stride to the running sums, k = 0 to 5 in order. In the
+// warp steps the device passes a volatile pointer, so every partner read
+// goes to shared memory.
+template <typename Shared>
+PR_HD inline void AddPartnerSums(const Shared *sdata, int t, int stride,
+                                 float running[kSums]) {
+  for (int k = 0; k < kSums; ++k) {
+    running[k] = Add(running[k], sdata[kBlockThreads * k + t + stride]);
+  }
+}
+
+// One reduction step of thread t: the partner's entries added, then the new
+// sums stored. A thread never reads its own entries here, so this equals
+// reading and storing sum by sum. Where the lanes of a warp do not run in
+// lockstep, the device splits the step and lets the warp meet in between
+// (AddPartnerSums, __syncwarp, StoreThreadSums): otherwise lane t + stride
+// may store before lane t has read its entry.
 template <typename Shared>
 PR_HD inline void ReduceStep(Shared *sdata, int t, int stride,
                              float running[kSums]) {
-  for (int k = 0; k < kSums; ++k) {
-    running[k] = Add(running[k], sdata[kBlockThreads * k + t + stride]);
-    sdata[kBlockThreads * k + t] = running[k];
-  }
+  AddPartnerSums(sdata, t, stride, running);
+  StoreThreadSums(sdata, t, running);
 }
 
 // The whole reduction of one block, threads taken one after another, for

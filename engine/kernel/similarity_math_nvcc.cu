@@ -29,8 +29,11 @@ __global__ void SimilarityMathCheckKernel(float *result, ArraySampler sampler) {
   }
   if (t >= sm::kWarpLanes) return;
   volatile float *warp = sdata;
+  // Every lane reads its partner before any lane of the warp stores.
   for (int stride = sm::kFirstWarpStride; stride >= 1; stride /= 2) {
-    sm::ReduceStep(warp, t, stride, running);
+    sm::AddPartnerSums(warp, t, stride, running);
+    __syncwarp();
+    sm::StoreThreadSums(warp, t, running);
     __syncwarp();
   }
   if (t == 0) {
