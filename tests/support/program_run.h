@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -86,7 +87,14 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
       kill(pid, SIGKILL);
       killed = true;
     }
-    if (poll(fds, 2, killed ? 1000 : static_cast<int>(left.count()) + 1) < 0) break;
+    if (poll(fds, 2, killed ? 1000 : static_cast<int>(left.count()) + 1) < 0) {
+      if (errno == EINTR) continue;
+      // The pipes can no longer be watched: end the program rather than wait
+      // in waitpid for one that never stops by itself.
+      if (!killed) kill(pid, SIGKILL);
+      killed = true;
+      break;
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[65536];
@@ -105,6 +113,8 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
       killed = true;
     }
   }
+  for (const struct pollfd &fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
