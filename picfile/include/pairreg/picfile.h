@@ -77,8 +77,10 @@ int ReadTiffImageSize(const char *filename, int *width, int *height,
 int ReadTiffImage(const char *filename, unsigned char **image, int *width,
                   int *height, char *error);
 
-/* JPEG, colour delivered as its luminance. A corrupt or truncated file
- * fails with libjpeg's own message; nothing is printed. */
+/* JPEG, colour delivered as its luminance. A file libjpeg cannot decode,
+ * or one that ends early, fails with libjpeg's own message. Damage that
+ * libjpeg only warns about and decodes around (a stray marker inside the
+ * data) is not reported. Nothing is printed. */
 int ReadJpgImageSize(const char *filename, int *width, int *height,
                      char *error);
 int ReadJpgImage(const char *filename, unsigned char **image, int *width,
