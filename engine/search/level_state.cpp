@@ -18,7 +18,6 @@ std::size_t LevelCellCount(const LevelState &state) {
 
 void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
                   int h, int imageWidth, int imageHeight) {
-  state->mapLevel = mapLevel;
   state->w = w;
   state->h = h;
   state->tilesX = imageWidth / 32;

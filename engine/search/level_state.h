@@ -15,7 +15,6 @@ namespace pairreg {
 // at 4c. Everything but curMap is owned here, from PrepareLevel to
 // ReleaseLevel; the sweeps allocate nothing.
 struct LevelState {
-  int mapLevel = 0;
   int w = 0, h = 0;            // cells per side
   int tilesX = 0, tilesY = 0;  // 32 x 32 pixel tiles of the image level
   LevelConstants constants = {};
