@@ -131,21 +131,38 @@ TEST(NodeProposals, NodeKeepsItsPlaceAfterAHundredRejections) {
   EXPECT_EQ(drand48(), after);
 }
 
-TEST(NodeProposals, LaterNodesSeeEarlierProposals) {
-  // Nodes (0,0) and (2,0) of class (0,0) are two cells apart; they never
-  // test each other, but every kept candidate respects the class's
-  // neighbours as they stand in the proposal map.
-  const int w = 2, h = 2;
-  const std::vector<MeshNode> cur = IdentityMesh(w, h);
+TEST(NodeProposals, KeptCandidatesKeepTheirDistanceAndOtherClassesStay) {
+  // A mesh squeezed to 0.6 map units a side: a step towards a side
+  // neighbour often comes within 0.5 of it, so candidates are rejected and
+  // drawn again. Nodes of one class are never neighbours, so each kept
+  // candidate must clear the other classes' nodes as they stand.
+  const int w = 4, h = 3;
+  std::vector<MeshNode> cur;
+  for (int j = 0; j <= h; ++j)
+    for (int i = 0; i <= w; ++i) cur.push_back({0.6f * i, 0.6f * j});
   std::vector<MeshNode> next(cur.size());
-  const LevelConstants constants = pairreg::MakeLevelConstants(6, 128, 128);
+  const LevelConstants constants = pairreg::MakeLevelConstants(6, 256, 192);
   srand48(7);
-  for (int round = 0; round < 200; ++round) {
-    DrawProposals(cur.data(), next.data(), w, h, 0, 0, constants);
-    for (int y = 0; y <= h; y += 2)
-      for (int x = 0; x <= w; x += 2)
-        EXPECT_TRUE(CandidateKeepsDistance(next.data(), w, h, x, y, next[y * (w + 1) + x]));
+  int moved = 0;
+  for (int round = 0; round < 50; ++round) {
+    for (int cls = 0; cls < 4; ++cls) {
+      const int px = cls & 1, py = cls >> 1;
+      DrawProposals(cur.data(), next.data(), w, h, px, py, constants);
+      for (int y = 0; y <= h; ++y) {
+        for (int x = 0; x <= w; ++x) {
+          SCOPED_TRACE(testing::Message() << "class " << cls << " node " << x << "," << y);
+          const MeshNode &got = next[y * (w + 1) + x], &was = cur[y * (w + 1) + x];
+          if ((x & 1) == px && (y & 1) == py) {
+            EXPECT_TRUE(CandidateKeepsDistance(next.data(), w, h, x, y, got));
+            moved += got.x != was.x || got.y != was.y;
+          } else {
+            EXPECT_TRUE(got.x == was.x && got.y == was.y);
+          }
+        }
+      }
+    }
   }
+  EXPECT_GT(moved, 0);
 }
 
 }  // namespace
