@@ -50,16 +50,9 @@ int MakeOutputName(const char *filename, OutputName &out, char *error) {
 
 int WritePlain(const char *name, const unsigned char *bitmap, int width,
                int height, int bytes, char *error) {
-  ShownName room;
-  FILE *file = std::fopen(name, "wb");
-  if (file == nullptr) {
-    return Fail(error, "Could not open file %s for writing\n", Shown(name, room));
-  }
-  std::fprintf(file, "P4\n%d %d\n", width, height);
-  if (!picfile::WriteBlockAndClose(file, bitmap, static_cast<std::size_t>(bytes))) {
-    return Fail(error, "Could not write to file %s\n", Shown(name, room));
-  }
-  return 1;
+  return picfile::WriteHeaderAndBlock(
+      name, "Could not open file %s for writing\n", bitmap,
+      static_cast<std::size_t>(bytes), error, "P4\n%d %d\n", width, height);
 }
 
 int WriteGzip(const char *name, const unsigned char *bitmap, int width,

@@ -82,17 +82,9 @@ int WriteTiff(const char *filename, const unsigned char *image, int width,
 
 int WritePgm(const char *filename, const unsigned char *image, int width,
              int height, int pixels, char *error) {
-  ShownName room;
-  FILE *file = std::fopen(filename, "wb");
-  if (file == nullptr) {
-    return Fail(error, "Could not open file %s for writing\n",
-                Shown(filename, room));
-  }
-  std::fprintf(file, "P5\n%d %d\n255\n", width, height);
-  if (!picfile::WriteBlockAndClose(file, image, static_cast<std::size_t>(pixels))) {
-    return Fail(error, "Could not write to file %s\n", Shown(filename, room));
-  }
-  return 1;
+  return picfile::WriteHeaderAndBlock(
+      filename, "Could not open file %s for writing\n", image,
+      static_cast<std::size_t>(pixels), error, "P5\n%d %d\n255\n", width, height);
 }
 
 }  // namespace

@@ -53,15 +53,8 @@ extern "C" int WriteMap(const char *filename, const MapElement *map, int level,
   if (!CheckWritable(filename, map, width, height, imgName, refName, bytes, error)) {
     return 0;
   }
-  ShownName room;
-  std::FILE *fp = std::fopen(filename, "wb");
-  if (fp == nullptr) {
-    return Fail(error, "Cannot open file %s for writing\n", Shown(filename, room));
-  }
-  std::fprintf(fp, "M1\n%d\n%d %d\n%d %d\n%s %s\n", level, width, height,
-               offsetX, offsetY, imgName, refName);
-  if (!picfile::WriteBlockAndClose(fp, map, static_cast<std::size_t>(bytes))) {
-    return Fail(error, "Could not write to file %s\n", Shown(filename, room));
-  }
-  return 1;
+  return picfile::WriteHeaderAndBlock(
+      filename, "Cannot open file %s for writing\n", map,
+      static_cast<std::size_t>(bytes), error, "M1\n%d\n%d %d\n%d %d\n%s %s\n",
+      level, width, height, offsetX, offsetY, imgName, refName);
 }
