@@ -104,6 +104,7 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
   InitialMapToTop(call.topLevel, initialMapLevel, initialMapWidth, initialMapHeight,
                   initialMapOffsetX, initialMapOffsetY, initialMap,
                   call.nodeMap[call.topLevel]);
+  evaluator.BeforeLevels();
 
   double correlation = 0.0;
   for (int mapLevel = call.topLevel; mapLevel >= kFinestMapLevel; --mapLevel) {

@@ -38,8 +38,10 @@ class SimilarityEvaluator {
  public:
   virtual ~SimilarityEvaluator() = default;
 
-  // Once per aligner call, before the first level and after the last.
+  // Once per aligner call: BeginCall first of all, BeforeLevels once the
+  // pyramids and the top map are made, EndCall after the last level.
   virtual void BeginCall() {}
+  virtual void BeforeLevels() {}
   virtual void EndCall() {}
 
   // Binds a level's images; the pointers stay valid until EndLevel.

@@ -1,10 +1,12 @@
-// pairalign.cpp -- command-line tool: registers one image pair once on the host and writes the finest map.
+// pairalign.cpp -- command-line tool: registers one image pair once, on the host or the device, and writes the finest map.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <pairreg/hostalign.h>
+#include <pairreg/meshalign.h>
 #include <pairreg/picfile.h>
 
 #include "level_report.h"
@@ -16,6 +18,9 @@ const char kUsage[] =
     "Usage: pairalign IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP\n"
     "Registers IMAGE onto REFERENCE elastically, starting from INITIAL_MAP, and writes\n"
     "the refined map of the finest level (a node every 64 pixels) to OUTPUT_MAP.\n"
+    "Option: --engine host|device: where the similarity sums are computed, on the\n"
+    "host's cores (the default) or on the device (a GPU, or its host emulation in a\n"
+    "build without CUDA); both give the same map.\n"
     "Both images must be square, of the same size, a power of two and at least 64\n"
     "pixels wide (TIFF, binary PGM or JPEG, or a basename). Progress goes to standard\n"
     "error, one line per level: level, mesh size, sweeps, the correlation of the\n"
@@ -62,22 +67,53 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
+using Aligner = float (*)(int, int, const unsigned char *, const unsigned char *, int, int,
+                         const unsigned char *, const unsigned char *, int, int, int, int, int,
+                         const MapElement *, MapUpdateCallback, void *);
+
+struct Options {
+  Aligner aligner = &CPUAlign;
+  std::vector<const char *> names;
+};
+
+Aligner EngineNamed(const char *name) {
+  if (std::strcmp(name, "host") == 0) return &CPUAlign;
+  if (std::strcmp(name, "device") == 0) return &GPUAlign;
+  Fail(std::string("unknown engine ") + name + " (host or device)");
+}
+
+Options ParseArguments(int argc, char **argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (std::strcmp(arg, "--engine") == 0) {
+      if (i + 1 == argc) Fail("--engine needs a value (host or device)");
+      options.aligner = EngineNamed(argv[++i]);
+    } else if (std::strncmp(arg, "--engine=", 9) == 0) {
+      options.aligner = EngineNamed(arg + 9);
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      Fail(std::string("unknown option ") + arg + " (see --help)");
+    } else {
+      options.names.push_back(arg);
+    }
+  }
+  if (options.names.size() != 4) {
+    std::fputs(kUsage, stderr);
+    Fail("expected 4 arguments, got " + std::to_string(options.names.size()));
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (argv[i][0] == '-' && argv[i][1] != '\0') Fail(std::string("unknown option ") + argv[i] + " (see --help)");
-  }
-  if (argc != 5) {
-    std::fputs(kUsage, stderr);
-    Fail("expected 4 arguments, got " + std::to_string(argc - 1));
-  }
-  const char *imageName = argv[1], *referenceName = argv[2], *initialName = argv[3],
-             *outputName = argv[4];
+  const Options options = ParseArguments(argc, argv);
+  const char *imageName = options.names[0], *referenceName = options.names[1],
+             *initialName = options.names[2], *outputName = options.names[3];
   Require(CheckStorableName(imageName));
   Require(CheckStorableName(referenceName));
 
@@ -95,8 +131,10 @@ int main(int argc, char **argv) {
   report.size = image.width;
   const auto start = std::chrono::steady_clock::now();
   report.Start();
+  // The device is chosen once, before any device work.
+  if (options.aligner == &GPUAlign) GPUInit();
   const float correlation =
-      CPUAlign(image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
+      options.aligner(image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
                reference.pixels, nullptr, initial.level, initial.width, initial.height,
                initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

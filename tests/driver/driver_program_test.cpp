@@ -1,4 +1,5 @@
-// pairreg_host_test.cpp -- pairreg_host end to end in a temporary folder: line formats, pair order, failures and the mended list checks.
+// driver_program_test.cpp -- both builds of the driver end to end in temporary folders (pairreg_host, and pairreg_accel on the
+// emulated device): line formats, pair order, failures and the mended list checks.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -23,12 +24,23 @@ const char kCompleted[] = ": Image registration completed.\n";
 const char kRate[] = " pairs/min\n";
 const char kStamp[] = R"(\d{6} \d{2}:\d{2}:\d{2}\.\d{6})";
 
-// Runs pairreg_host in `dir` until it has registered `pairs` pairs, or to
-// its end when it stops by itself first.
-ProgramRun RunHost(const TempDir &dir, int pairs) {
-  return RunProgram(PAIRREG_HOST_PROGRAM, {}, dir.path().string(),
-                    [pairs](const std::string &out) { return CountLines(out, kRate) >= pairs; });
-}
+// Each test runs for both driver programs: their lines, loop and failures
+// are the same; only the aligner differs.
+class Driver : public ::testing::TestWithParam<const char *> {
+ protected:
+  // Runs the driver in `dir` until it has registered `pairs` pairs, or to
+  // its end when it stops by itself first.
+  ProgramRun RunDriver(const TempDir &dir, int pairs) const {
+    return RunProgram(GetParam(), {}, dir.path().string(),
+                      [pairs](const std::string &out) { return CountLines(out, kRate) >= pairs; });
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Driver,
+                         ::testing::Values(PAIRREG_HOST_PROGRAM, PAIRREG_ACCEL_PROGRAM),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.index == 0 ? "pairreg_host" : "pairreg_accel");
+                         });
 
 // The image names of the "Going to register" lines, in order.
 std::vector<std::string> RegisteredImages(const std::string &out) {
@@ -40,11 +52,11 @@ std::vector<std::string> RegisteredImages(const std::string &out) {
   return images;
 }
 
-TEST(PairregHost, PrintsEveryLineOfAnIterationInItsFormat) {
+TEST_P(Driver, PrintsEveryLineOfAnIterationInItsFormat) {
   TempDir dir;
   WriteSmallPair(dir, "a.pgm", "b.pgm", "m1");
   dir.Write("pairs.lst", "a.pgm b.pgm m1\n");
-  const ProgramRun run = RunHost(dir, 2);
+  const ProgramRun run = RunDriver(dir, 2);
   ASSERT_TRUE(run.stopped) << run.err;
   EXPECT_EQ("", run.err);
   const std::vector<std::string> lines = Lines(run.out);
@@ -64,13 +76,13 @@ TEST(PairregHost, PrintsEveryLineOfAnIterationInItsFormat) {
   }
 }
 
-TEST(PairregHost, RegistersThePairsInListOrderAndWrapsAround) {
+TEST_P(Driver, RegistersThePairsInListOrderAndWrapsAround) {
   TempDir dir;
   for (const char *n : {"1", "2", "3"})
     WriteSmallPair(dir, std::string("i") + n + ".pgm", std::string("r") + n + ".pgm",
                    std::string("m") + n);
   dir.Write("pairs.lst", "i1.pgm r1.pgm m1\ni2.pgm r2.pgm m2\ni3.pgm r3.pgm m3\n");
-  const ProgramRun run = RunHost(dir, 7);
+  const ProgramRun run = RunDriver(dir, 7);
   ASSERT_TRUE(run.stopped) << run.err;
   const std::vector<std::string> expected = {"i1.pgm", "i2.pgm", "i3.pgm", "i1.pgm",
                                              "i2.pgm", "i3.pgm", "i1.pgm"};
@@ -79,12 +91,12 @@ TEST(PairregHost, RegistersThePairsInListOrderAndWrapsAround) {
   EXPECT_EQ(expected, std::vector<std::string>(images.begin(), images.begin() + 7));
 }
 
-TEST(PairregHost, SevenTokensGiveTwoPairs) {
+TEST_P(Driver, SevenTokensGiveTwoPairs) {
   TempDir dir;
   WriteSmallPair(dir, "i1.pgm", "r1.pgm", "m1");
   WriteSmallPair(dir, "i2.pgm", "r2.pgm", "m2");
   dir.Write("pairs.lst", "i1.pgm\nr1.pgm m1 i2.pgm\tr2.pgm\n\nm2 i1.pgm\n");
-  const ProgramRun run = RunHost(dir, 4);
+  const ProgramRun run = RunDriver(dir, 4);
   ASSERT_TRUE(run.stopped) << run.err;
   const std::vector<std::string> images = RegisteredImages(run.out);
   ASSERT_GE(images.size(), 4u);
@@ -92,11 +104,11 @@ TEST(PairregHost, SevenTokensGiveTwoPairs) {
             std::vector<std::string>(images.begin(), images.begin() + 4));
 }
 
-TEST(PairregHost, ImagesWithoutExtensionAreFoundByBasename) {
+TEST_P(Driver, ImagesWithoutExtensionAreFoundByBasename) {
   TempDir dir;
   WriteSmallPair(dir, "a.pgm", "b.pgm", "m1");
   dir.Write("pairs.lst", "a b m1\n");
-  const ProgramRun run = RunHost(dir, 1);
+  const ProgramRun run = RunDriver(dir, 1);
   ASSERT_TRUE(run.stopped) << run.err;
   // The program may start the next iteration before it is killed.
   const std::vector<std::string> images = RegisteredImages(run.out);
@@ -106,7 +118,7 @@ TEST(PairregHost, ImagesWithoutExtensionAreFoundByBasename) {
 
 // Every failure ends the program with status 1 and one exact line on
 // standard error, after the pairs before it were registered.
-TEST(PairregHost, UnreadablePairEndsWithStatusOneAndItsLine) {
+TEST_P(Driver, UnreadablePairEndsWithStatusOneAndItsLine) {
   struct Case {
     const char *name;
     const char *list;
@@ -127,7 +139,7 @@ TEST(PairregHost, UnreadablePairEndsWithStatusOneAndItsLine) {
     WriteSmallPair(dir, "i1.pgm", "r1.pgm", "m1");
     dir.Write("cmaps/bad.map", "M2\n6\n2 2\n0 0\na b\n");
     dir.Write("pairs.lst", c.list);
-    const ProgramRun run = RunHost(dir, 100);
+    const ProgramRun run = RunDriver(dir, 100);
     EXPECT_FALSE(run.stopped);
     EXPECT_EQ(1, run.exitStatus);
     EXPECT_EQ(c.err, run.err);
@@ -139,12 +151,12 @@ TEST(PairregHost, UnreadablePairEndsWithStatusOneAndItsLine) {
 // The aligner refuses images that are not square powers of two by ending
 // the process; the pairs before it are registered, and the refused pair
 // gets as far as its read line.
-TEST(PairregHost, PairTheAlignerRefusesEndsTheRunAfterItsReadLine) {
+TEST_P(Driver, PairTheAlignerRefusesEndsTheRunAfterItsReadLine) {
   TempDir dir;
   WriteSmallPair(dir, "i1.pgm", "r1.pgm", "m1");
-  dir.Write("wide.pgm", pairreg_test::PgmBytes(128, 0.0, 64));
+  dir.Write("wide.pgm", pairreg_test::PgmBytes(512, 0.0, 256));
   dir.Write("pairs.lst", "i1.pgm r1.pgm m1\ni1.pgm r1.pgm m1\nwide.pgm wide.pgm m1\n");
-  const ProgramRun run = RunHost(dir, 100);
+  const ProgramRun run = RunDriver(dir, 100);
   EXPECT_FALSE(run.stopped);
   EXPECT_EQ(SIGABRT, run.signal);
   EXPECT_EQ("Image size must be a power of 2 and must match other image size.\n", run.err);
@@ -154,7 +166,7 @@ TEST(PairregHost, PairTheAlignerRefusesEndsTheRunAfterItsReadLine) {
   EXPECT_TRUE(std::regex_match(lines.back(), std::regex(std::string(kStamp) + ": Read images and initial map")));
 }
 
-TEST(PairregHost, ListThatGivesNoPairEndsWithStatusOneAndOneLine) {
+TEST_P(Driver, ListThatGivesNoPairEndsWithStatusOneAndOneLine) {
   const std::string longName(4096, 'n');
   struct Case { const char *name; bool write; std::string list; std::string err; };
   const Case cases[] = {
@@ -170,7 +182,7 @@ TEST(PairregHost, ListThatGivesNoPairEndsWithStatusOneAndOneLine) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (c.write) dir.Write("pairs.lst", c.list);
-    const ProgramRun run = RunHost(dir, 1);
+    const ProgramRun run = RunDriver(dir, 1);
     EXPECT_EQ(1, run.exitStatus);
     EXPECT_EQ(c.err, run.err);
     const std::vector<std::string> lines = Lines(run.out);
@@ -179,7 +191,7 @@ TEST(PairregHost, ListThatGivesNoPairEndsWithStatusOneAndOneLine) {
   }
 }
 
-TEST(PairregHost, NamesAtTheLimitsReachTheFileLibraryWhole) {
+TEST_P(Driver, NamesAtTheLimitsReachTheFileLibraryWhole) {
   const std::string mapName(4085, 'm');
   const std::string imageName(4095, 'i');
   struct Case { const char *name; std::string list; std::string err; };
@@ -194,7 +206,7 @@ TEST(PairregHost, NamesAtTheLimitsReachTheFileLibraryWhole) {
     TempDir dir;
     WriteSmallPair(dir, "a.pgm", "b.pgm", "m1");
     dir.Write("pairs.lst", c.list);
-    const ProgramRun run = RunHost(dir, 1);
+    const ProgramRun run = RunDriver(dir, 1);
     EXPECT_EQ(1, run.exitStatus);
     // Names of thousands of characters: compare without printing them.
     EXPECT_TRUE(c.err == run.err) << run.err.substr(0, 200);
