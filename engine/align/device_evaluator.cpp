@@ -39,12 +39,7 @@ void DeviceEvaluator::BeforeLevels() {
 }
 
 void DeviceEvaluator::EndCall() {
-  RequireDeviceQuietly(devrt::EventRecord(stop_), "cudaEventRecord failed.\n");
-  RequireDeviceQuietly(devrt::EventSynchronize(stop_), "cudaEventSynchronize failed.\n");
-  float milliseconds = 0.0f;
-  RequireDeviceQuietly(devrt::EventElapsedTime(&milliseconds, start_, stop_),
-                       "cudaEventElapsedTime failed.\n");
-  RequireDeviceQuietly(devrt::Synchronize(), "cudaThreadSynchronize failed.\n");
+  StopTiming();
   // The reset also destroys the events.
   RequireDeviceQuietly(devrt::DeviceReset(), "cudaDeviceReset failed.\n");
   start_ = stop_ = nullptr;
@@ -117,7 +112,7 @@ void DeviceEvaluator::Start(const MeshNode *trialMap, int sweep) {
   Launch();
   // A launch that could not start left its status as the last error.
   RequireDevice(devrt::GetLastError(), kLineLaunch, "Kernel execution failed");
-  if (sweep == 0) TimeFirstLaunch();
+  if (sweep == 0) StopTiming();
 }
 
 void DeviceEvaluator::Launch() {
@@ -131,7 +126,7 @@ void DeviceEvaluator::Launch() {
                          refTex);
 }
 
-void DeviceEvaluator::TimeFirstLaunch() {
+void DeviceEvaluator::StopTiming() {
   RequireDeviceQuietly(devrt::EventRecord(stop_), "cudaEventRecord failed.\n");
   RequireDeviceQuietly(devrt::EventSynchronize(stop_), "cudaEventSynchronize failed.\n");
   float milliseconds = 0.0f;

@@ -31,7 +31,9 @@ class DeviceEvaluator final : public SimilarityEvaluator {
   void UploadImages();
   void BindTextures();
   void Launch();
-  void TimeFirstLaunch();
+  // Records the stop event and waits for it and for the device; the time
+  // since the start event is taken and dropped.
+  void StopTiming();
 
   devrt::Event start_ = nullptr;
   devrt::Event stop_ = nullptr;
