@@ -55,8 +55,6 @@ void AlignPairs(benchmark::State &state, Aligner aligner) {
                                      p.pair.reference, nullptr, p.level, p.width, p.height, 0, 0,
                                      p.map, NoMap, nullptr));
   }
-  state.counters["pairs/min"] =
-      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_CPUAlign(benchmark::State &state) { AlignPairs(state, &CPUAlign); }

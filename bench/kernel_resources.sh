@@ -1,8 +1,8 @@
 #!/bin/sh
 # kernel_resources.sh -- evalKernel's registers and shared memory from the CUDA build of meshalign, and the occupancy they give on a compute capability 8.6 device.
 # Usage: bench/kernel_resources.sh [build-folder]   (default: build-cuda; configured with PAIRREG_CUDA=ON if new)
-# Needs cuobjdump: from the CUDA toolkit, or the PyPI package nvidia-cuda-cuobjdump;
-# set CUOBJDUMP to its path when it is not on PATH or beside nvcc.
+# Reads the built library with cuobjdump where the toolkit has it (or CUOBJDUMP
+# names it), else the assembler's own report of the kernel (nvcc --resource-usage).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-cuda}
@@ -19,22 +19,25 @@ library=$build/engine/libmeshalign.a
 
 nvcc=$(sed -n 's/^CMAKE_CUDA_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
 cuobjdump=${CUOBJDUMP:-$(command -v cuobjdump || echo "$(dirname "$nvcc")/cuobjdump")}
-if [ ! -x "$cuobjdump" ]; then
-  echo "kernel_resources.sh: cuobjdump not found; install the toolkit's, or" \
-    "'pip install nvidia-cuda-cuobjdump' and set CUOBJDUMP" >&2
-  exit 1
+if [ -x "$cuobjdump" ]; then
+  echo "device code in $library:"
+  "$cuobjdump" --list-elf "$library" | sed -n 's/^ELF file *[0-9]*: /  SASS  /p'
+  "$cuobjdump" --list-ptx "$library" | sed -n 's/^PTX file *[0-9]*: /  PTX   /p'
+  usage=$("$cuobjdump" --dump-resource-usage "$library" |
+    awk '/Function .*evalKernel/ { getline; print; exit }')
+  registers=$(echo "$usage" | sed -n 's/.*REG:\([0-9]*\).*/\1/p')
+  shared=$(echo "$usage" | sed -n 's/.*SHARED:\([0-9]*\).*/\1/p')
+else
+  # Without cuobjdump the assembler says the same when it compiles the kernel.
+  echo "cuobjdump not found: reading the assembler's report for sm_75"
+  usage=$("$nvcc" -std=c++17 -arch=sm_75 --resource-usage -c -o /dev/null \
+    -I"$top/engine/kernel" -I"$top/engine/devrt" "$top/engine/kernel/eval_kernel.cu" 2>&1 |
+    awk '/evalKernel/ { found = 1 } found && /registers/ { print; exit }')
+  registers=$(echo "$usage" | sed -n 's/.*Used \([0-9]*\) registers.*/\1/p')
+  shared=$(echo "$usage" | sed -n 's/.* \([0-9]*\) bytes smem.*/\1/p')
 fi
-
-echo "device code in $library:"
-"$cuobjdump" --list-elf "$library" | sed -n 's/^ELF file *[0-9]*: /  SASS  /p'
-"$cuobjdump" --list-ptx "$library" | sed -n 's/^PTX file *[0-9]*: /  PTX   /p'
-
-usage=$("$cuobjdump" --dump-resource-usage "$library" |
-  awk '/Function .*evalKernel/ { getline; print; exit }')
-registers=$(echo "$usage" | sed -n 's/.*REG:\([0-9]*\).*/\1/p')
-shared=$(echo "$usage" | sed -n 's/.*SHARED:\([0-9]*\).*/\1/p')
 if [ -z "$registers" ] || [ -z "$shared" ]; then
-  echo "kernel_resources.sh: no resource usage of evalKernel in $library" >&2
+  echo "kernel_resources.sh: no resource usage of evalKernel found" >&2
   exit 1
 fi
 
