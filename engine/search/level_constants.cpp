@@ -8,11 +8,11 @@
 namespace pairreg {
 
 LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
-                                  int imageHeight) {
+                                  int imageHeight, float sweepFactor) {
   const int imageLevel = mapLevel - kCellLevelShift;
   LevelConstants constants;
   constants.sweeps = static_cast<int>(std::ceil(
-      std::ldexp(1.0, mapLevel) * (4.0 * static_cast<double>(kSweepFactor))));
+      std::ldexp(1.0, mapLevel) * (4.0 * static_cast<double>(sweepFactor))));
   // Spacing is 2^(L - (L - 6)) = 64 pixels of the image level per map unit.
   const double spacing = std::ldexp(1.0, mapLevel - imageLevel);
   constants.logStepMin = static_cast<float>(std::log(0.02 / spacing));

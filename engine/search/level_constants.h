@@ -2,6 +2,8 @@
 #ifndef PAIRREG_ENGINE_LEVEL_CONSTANTS_H
 #define PAIRREG_ENGINE_LEVEL_CONSTANTS_H
 
+#include "search_settings.h"
+
 namespace pairreg {
 
 struct LevelConstants {
@@ -13,8 +15,11 @@ struct LevelConstants {
 
 // The constants of map level `mapLevel` whose image level has
 // imageWidth x imageHeight pixels.
+// `sweepFactor` scales the sweep count (the fixed search uses
+// kSweepFactor).
 LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
-                                  int imageHeight);
+                                  int imageHeight,
+                                  float sweepFactor = kSweepFactor);
 
 }  // namespace pairreg
 

@@ -17,7 +17,7 @@ std::size_t LevelCellCount(const LevelState &state) {
 }
 
 void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
-                  int h, int imageWidth, int imageHeight) {
+                  int h, int imageWidth, int imageHeight, float sweepFactor) {
   state->w = w;
   state->h = h;
   state->tilesX = imageWidth / 32;
@@ -35,7 +35,7 @@ void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
   state->propSpring = AllocateArrayOrDie<float>(cells, "propSpring");
   state->tileSums = AllocateArrayOrDie<float>(kTileSums * tiles, "h_result");
   ComputeRestLengths(curMap, w, h, state->restLength);
-  state->constants = MakeLevelConstants(mapLevel, imageWidth, imageHeight);
+  state->constants = MakeLevelConstants(mapLevel, imageWidth, imageHeight, sweepFactor);
 }
 
 void ReleaseLevel(LevelState *state) {

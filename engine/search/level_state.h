@@ -38,7 +38,8 @@ struct LevelState {
 // imageWidth x imageHeight pixels, takes the rest lengths from `curMap`
 // and computes the level's constants. `curMap` stays the caller's.
 void PrepareLevel(LevelState *state, MeshNode *curMap, int mapLevel, int w,
-                  int h, int imageWidth, int imageHeight);
+                  int h, int imageWidth, int imageHeight,
+                  float sweepFactor = kSweepFactor);
 
 // Frees what PrepareLevel allocated; curMap is left alone.
 void ReleaseLevel(LevelState *state);

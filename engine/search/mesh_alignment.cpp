@@ -1,6 +1,7 @@
 // mesh_alignment.cpp -- the level loop: set-up, search, report and hand-off of each map level.
 #include "mesh_alignment.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -66,11 +67,12 @@ EvalLevel DescribeLevel(const CallState &call, int mapLevel) {
 }
 
 // Searches one map level; returns its last global correlation.
-double SearchLevel(CallState *call, int mapLevel, SimilarityEvaluator &evaluator) {
+double SearchLevel(CallState *call, int mapLevel, SimilarityEvaluator &evaluator,
+                   float sweepFactor) {
   const EvalLevel level = DescribeLevel(*call, mapLevel);
   LevelState state;
   PrepareLevel(&state, call->nodeMap[mapLevel], mapLevel, level.nodesX - 1,
-               level.nodesY - 1, level.width, level.height);
+               level.nodesY - 1, level.width, level.height, sweepFactor);
   evaluator.BeginLevel(level);
   RunLevelSweeps(&state, evaluator);
   evaluator.EndLevel();
@@ -90,7 +92,7 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
                        int initialMapOffsetX, int initialMapOffsetY,
                        const MapElement *initialMap,
                        MapUpdateCallback mapCallback, void *userData,
-                       SimilarityEvaluator &evaluator) {
+                       SimilarityEvaluator &evaluator, const SearchOptions &options) {
   (void)imageAux;
   (void)referenceAux;
   evaluator.BeginCall();
@@ -107,12 +109,16 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
   evaluator.BeforeLevels();
 
   double correlation = 0.0;
-  for (int mapLevel = call.topLevel; mapLevel >= kFinestMapLevel; --mapLevel) {
-    correlation = SearchLevel(&call, mapLevel, evaluator);
+  const int finestLevel =
+      std::min(call.topLevel, std::max(options.finestLevel, kFinestMapLevel));
+  for (int mapLevel = call.topLevel; mapLevel >= finestLevel; --mapLevel) {
+    const bool scaled = call.image.width[mapLevel] >= options.sweepFactorFromCells;
+    correlation = SearchLevel(&call, mapLevel, evaluator,
+                              scaled ? options.sweepFactor : kSweepFactor);
     const int w = call.image.width[mapLevel];
     const int h = call.image.height[mapLevel];
     ReportLevelMap(mapCallback, userData, call.nodeMap[mapLevel], mapLevel, w, h);
-    if (mapLevel > kFinestMapLevel) {
+    if (mapLevel > finestLevel) {
       RefineNodeMap(call.nodeMap[mapLevel], w, h, call.nodeMap[mapLevel - 1]);
     }
   }

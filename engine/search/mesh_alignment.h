@@ -4,15 +4,27 @@
 
 #include <pairreg/map_types.h>
 
+#include "search_settings.h"
 #include "similarity_evaluator.h"
 
 namespace pairreg {
+
+// How far and how long the search goes: the fixed search of both aligners
+// is the default; pairalign's refined mode stops above the finest level
+// and refines the rest itself.
+struct SearchOptions {
+  int finestLevel = kFinestMapLevel;  // the last map level searched (>= 6)
+  // Scales the sweep count of the levels whose mesh has at least
+  // `sweepFactorFromCells` cells per side; the others keep kSweepFactor.
+  float sweepFactor = kSweepFactor;
+  int sweepFactorFromCells = 0;
+};
 
 // Registers the image with the reference, both S x S pixels with S = 2^P,
 // P >= 6, starting from the initial map (level, nodes per row, rows,
 // offsets, grid). Builds both pyramids, resamples the initial map into the
 // one-cell mesh of level P and runs the mesh search at map levels P down
-// to 6, evaluating trial maps through `evaluator`; after each level calls
+// to 6 (to options.finestLevel, but never below P's level or 6), evaluating trial maps through `evaluator`; after each level calls
 // `mapCallback` once (see ReportLevelMap) and refines the map for the next.
 //
 // Only reads `image`, `reference` and `initialMap`; never reads the two aux
@@ -31,7 +43,8 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
                        int initialMapOffsetX, int initialMapOffsetY,
                        const MapElement *initialMap,
                        MapUpdateCallback mapCallback, void *userData,
-                       SimilarityEvaluator &evaluator);
+                       SimilarityEvaluator &evaluator,
+                       const SearchOptions &options = SearchOptions());
 
 }  // namespace pairreg
 

@@ -1,8 +1,9 @@
-// demo_pair_test.cpp -- the demo pair generator and the map error measure: sizes, reproducibility, the true map, extrapolation.
+// demo_pair_test.cpp -- the demo pair generator and the map error measure: sizes, reproducibility, the true map, section pairs, extrapolation, dense fields.
 #include <pairreg/demopair.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,41 @@ std::vector<MapElement> Identity(int nodes) {
   for (int j = 0; j < nodes; ++j)
     for (int i = 0; i < nodes; ++i) map.push_back({float(i), float(j), 1.0f});
   return map;
+}
+
+// White noise's sigma in an image (Immerkaer's estimator): the mask cancels
+// planes and smooth curvature, so the scene's structure hardly reaches it.
+double NoiseSigma(const unsigned char *image, int size) {
+  double sum = 0.0;
+  for (int y = 1; y < size - 1; ++y)
+    for (int x = 1; x < size - 1; ++x) {
+      auto at = [&](int dx, int dy) { return double(image[(y + dy) * size + x + dx]); };
+      sum += std::fabs(at(-1, -1) - 2 * at(0, -1) + at(1, -1) - 2 * at(-1, 0) + 4 * at(0, 0) -
+                       2 * at(1, 0) + at(-1, 1) - 2 * at(0, 1) + at(1, 1));
+    }
+  return std::sqrt(M_PI / 2) * sum / (6.0 * (size - 2) * (size - 2));
+}
+
+// The moving image against the reference seen through the true map (the
+// reference pixel nearest to where each image pixel's centre lands). The
+// gain and offset take out both images' noise, whose sigma they are given.
+struct ThroughTruth { double correlation, gain, offset; };
+
+ThroughTruth CompareThroughTruth(const DemoPair &pair, double imageNoise, double referenceNoise) {
+  const int size = pair.size;
+  double si = 0, sr = 0, sii = 0, srr = 0, sir = 0;
+  int n = 0;
+  for (int y = 32; y < size - 32; ++y)
+    for (int x = 32; x < size - 32; ++x) {
+      double rx, ry;
+      MapPositionAt(pair.truth, 6, pair.truthWidth, pair.truthHeight, 0, 0, x + 0.5, y + 0.5, &rx, &ry);
+      const double i = pair.image[y * size + x], r = pair.reference[int(ry) * size + int(rx)];
+      si += i, sr += r, sii += i * i, srr += r * r, sir += i * r, ++n;
+    }
+  const double mi = si / n, mr = sr / n;
+  const double vi = sii / n - mi * mi, vr = srr / n - mr * mr, cir = sir / n - mi * mr;
+  const double gain = std::sqrt((vi - imageNoise * imageNoise) / (vr - referenceNoise * referenceNoise));
+  return {cir / std::sqrt(vi * vr), gain, mi - gain * mr};
 }
 
 TEST(DemoPair, RejectsUnsupportedSizesAndDisplacements) {
@@ -120,6 +156,65 @@ TEST(DemoPair, ImageMatchesTheReferenceThroughTheTrueMap) {
   FreeDemoPair(&pair);
 }
 
+TEST(DemoPairKind, EachKindCarriesItsNoiseContrastAndBrightness) {
+  struct Case { const char *name; DemoPairKind kind; double noise, gain, offset; };
+  const Case cases[] = {
+      {"easy", DEMO_PAIR_EASY, 6.0, 0.8, 30.0},
+      {"sections", DEMO_PAIR_SECTIONS, 15.0, 1.25, -40.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    char error[4096];
+    DemoPair pair;
+    ASSERT_EQ(1, MakeDemoPairOfKind(256, 5, 20.0, c.kind, &pair, error)) << error;
+    const double imageNoise = NoiseSigma(pair.image, 256), referenceNoise = NoiseSigma(pair.reference, 256);
+    EXPECT_NEAR(c.noise, imageNoise, 0.1 * c.noise);
+    EXPECT_NEAR(c.noise, referenceNoise, 0.1 * c.noise);
+    const ThroughTruth seen = CompareThroughTruth(pair, imageNoise, referenceNoise);
+    EXPECT_NEAR(c.gain, seen.gain, 0.1);
+    EXPECT_NEAR(c.offset, seen.offset, 10.0);
+    FreeDemoPair(&pair);
+  }
+}
+
+// Sections share the cells, membranes and vesicles but neither the grain
+// nor the noise: through the true map they still correlate, but clearly
+// less than the easy pair of the same seed.
+TEST(DemoPairKind, SectionsShareTheStructureButNotTheGrain) {
+  double correlation[2];
+  for (DemoPairKind kind : {DEMO_PAIR_EASY, DEMO_PAIR_SECTIONS}) {
+    char error[4096];
+    DemoPair pair;
+    ASSERT_EQ(1, MakeDemoPairOfKind(256, 6, 20.0, kind, &pair, error)) << error;
+    correlation[kind] = CompareThroughTruth(pair, NoiseSigma(pair.image, 256), NoiseSigma(pair.reference, 256)).correlation;
+    FreeDemoPair(&pair);
+  }
+  std::printf("correlation through the true map: easy %.3f, sections %.3f\n", correlation[0], correlation[1]);
+  EXPECT_GT(correlation[DEMO_PAIR_EASY], 0.7);
+  EXPECT_LT(correlation[DEMO_PAIR_SECTIONS], correlation[DEMO_PAIR_EASY] - 0.1);
+  EXPECT_GT(correlation[DEMO_PAIR_SECTIONS], 0.4);
+}
+
+TEST(DemoPairKind, SectionsDependOnlyOnSizeSeedAndKind) {
+  char error[4096];
+  DemoPair a, b, otherSeed, easy;
+  ASSERT_EQ(1, MakeDemoPairOfKind(128, 7, 20.0, DEMO_PAIR_SECTIONS, &a, error)) << error;
+  ASSERT_EQ(1, MakeDemoPairOfKind(128, 7, 20.0, DEMO_PAIR_SECTIONS, &b, error)) << error;
+  ASSERT_EQ(1, MakeDemoPairOfKind(128, 8, 20.0, DEMO_PAIR_SECTIONS, &otherSeed, error)) << error;
+  ASSERT_EQ(1, MakeDemoPairOfKind(128, 7, 20.0, DEMO_PAIR_EASY, &easy, error)) << error;
+  EXPECT_EQ(0, std::memcmp(a.image, b.image, 128 * 128));
+  EXPECT_EQ(0, std::memcmp(a.reference, b.reference, 128 * 128));
+  EXPECT_EQ(0, std::memcmp(a.truth, b.truth, sizeof(MapElement) * 9));
+  EXPECT_NE(0, std::memcmp(a.image, otherSeed.image, 128 * 128));
+  EXPECT_NE(0, std::memcmp(a.reference, easy.reference, 128 * 128));
+  for (DemoPair *pair : {&a, &b, &otherSeed, &easy}) FreeDemoPair(pair);
+
+  DemoPair rejected;
+  EXPECT_EQ(0, MakeDemoPairOfKind(128, 7, 20.0, static_cast<DemoPairKind>(2), &rejected, error));
+  EXPECT_STREQ("Unknown kind of demo pair 2\n", error);
+  EXPECT_EQ(nullptr, rejected.image);
+}
+
 TEST(DemoPair, WritesAFolderReadyForTheTools) {
   TempDir dir;
   char error[4096];
@@ -204,12 +299,16 @@ TEST(CompareWithTruth, MeasuresDistancesInPixelsAtTheTruthNodes) {
   const std::vector<MapElement> coarse = Identity(2);  // level 8: the same identity
   std::vector<MapElement> moved = Identity(2);
   for (MapElement &node : moved) node.y += 0.0625f;    // 16 pixels at level 8
-  struct Case { const char *name; const std::vector<MapElement> &map; int level, nodes; double rms, largest; };
+  std::vector<MapElement> ramp = Identity(5);
+  for (int k = 0; k < 25; ++k) ramp[k].x += k / 64.0f;  // node k is k pixels off
+  struct Case { const char *name; const std::vector<MapElement> &map; int level, nodes; double rms, p95, largest; };
   const Case cases[] = {
-      {"itself", truth, 6, 5, 0.0, 0.0},
-      {"one node off", shifted, 6, 5, 32.0 / 5.0, 32.0},
-      {"identity of another level", coarse, 8, 2, 0.0, 0.0},
-      {"uniform shift", moved, 8, 2, 16.0, 16.0},
+      {"itself", truth, 6, 5, 0.0, 0.0, 0.0},
+      {"one node off", shifted, 6, 5, 32.0 / 5.0, 0.0, 32.0},
+      {"identity of another level", coarse, 8, 2, 0.0, 0.0, 0.0},
+      {"uniform shift", moved, 8, 2, 16.0, 16.0, 16.0},
+      // 24 of the 25 distances (ceil(0.95 * 25)) are 23 pixels or less.
+      {"every node off by another distance", ramp, 6, 5, 14.0, 23.0, 24.0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,8 +317,9 @@ TEST(CompareWithTruth, MeasuresDistancesInPixelsAtTheTruthNodes) {
     ASSERT_EQ(1, CompareWithTruth(truth.data(), 6, 5, 5, 0, 0, c.map.data(), c.level, c.nodes,
                                   c.nodes, 0, 0, &error, message)) << message;
     EXPECT_EQ(25, error.nodes);
-    EXPECT_NEAR(c.rms, error.rms, 1e-9);
-    EXPECT_NEAR(c.largest, error.largest, 1e-9);
+    EXPECT_NEAR(c.rms, error.rms, 1e-5);
+    EXPECT_NEAR(c.p95, error.p95, 1e-5);
+    EXPECT_NEAR(c.largest, error.largest, 1e-5);
   }
 }
 
@@ -231,6 +331,82 @@ TEST(CompareWithTruth, RejectsMapsThatCannotBeInterpolated) {
   EXPECT_STREQ("A map of 1 x 1 nodes cannot be interpolated: it needs 2 x 2\n", message);
   EXPECT_EQ(0, CompareWithTruth(truth.data(), 6, 0, 0, 0, 0, truth.data(), 6, 5, 5, 0, 0, &error, message));
   EXPECT_STREQ("The true map has no nodes\n", message);
+}
+
+// A field file as the B-spline peer writes it: float32 (dx, dy) per pixel, row-major.
+std::string FieldBytes(const std::vector<float> &field) {
+  return std::string(reinterpret_cast<const char *>(field.data()), field.size() * sizeof(float));
+}
+
+TEST(ReadDisplacementField, ReadsExactlyTheGivenSize) {
+  TempDir dir;
+  const std::vector<float> field = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, -8.5f};  // 2 x 2
+  dir.Write("field.raw", FieldBytes(field));
+  char error[4096];
+  float *read = nullptr;
+  ASSERT_EQ(1, ReadDisplacementField(dir.File("field.raw").c_str(), 2, 2, &read, error)) << error;
+  EXPECT_EQ(0, std::memcmp(field.data(), read, sizeof(float) * 8));
+  std::free(read);
+
+  struct Case { const char *name; std::string file; int width, height; std::string message; };
+  const Case cases[] = {
+      {"too short", "field.raw", 3, 2, dir.File("field.raw") + " holds fewer than 3 x 2 displacement pairs\n"},
+      {"a side below 2", "field.raw", 2, 1, "A displacement field of 2 x 1 pixels is not from 2 x 2 to 65536 x 65536\n"},
+      {"too long", "long.raw", 2, 2, dir.File("long.raw") + " holds more than 2 x 2 displacement pairs\n"},
+      {"missing", "none.raw", 2, 2, "Could not open " + dir.File("none.raw") + ": No such file or directory\n"},
+  };
+  dir.Write("long.raw", FieldBytes(field) + "x");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    read = reinterpret_cast<float *>(1);
+    EXPECT_EQ(0, ReadDisplacementField(dir.File(c.file).c_str(), c.width, c.height, &read, error));
+    EXPECT_EQ(nullptr, read);
+    EXPECT_EQ(c.message, error);
+  }
+}
+
+// A 256 x 256 field against a level-6 truth of 5 x 5 nodes at the pixel
+// corners 0, 64, ..., 256: the outer nodes lie half a pixel beyond the
+// outermost pixel centres.
+TEST(CompareFieldWithTruth, InterpolatesBetweenPixelCentresAndBeyondThem) {
+  constexpr int kSide = 256;
+  // An affine truth: x' = x + 3 + 0.01 y, y' = y - 2 + 0.02 x.
+  std::vector<MapElement> affine = Identity(5);
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) {
+      affine[j * 5 + i].x += (3.0f + 0.01f * 64 * j) / 64;
+      affine[j * 5 + i].y += (-2.0f + 0.02f * 64 * i) / 64;
+    }
+  std::vector<float> affineField, oneBump(2 * kSide * kSide, 0.0f);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      affineField.push_back(3.0f + 0.01f * (y + 0.5f));
+      affineField.push_back(-2.0f + 0.02f * (x + 0.5f));
+    }
+  // Pixel (64, 64) is one of the four whose centres surround the corner
+  // (64, 64), so that node sees a quarter of its displacement.
+  oneBump[2 * (64 * kSide + 64)] = 8.0f;
+  const std::vector<MapElement> identity = Identity(5);
+  struct Case { const char *name; const std::vector<MapElement> &truth; const std::vector<float> &field; double rms, p95, largest; };
+  const Case cases[] = {
+      {"affine everywhere, edges too", affine, affineField, 0.0, 0.0, 0.0},
+      {"one pixel moved", identity, oneBump, 2.0 / 5.0, 0.0, 2.0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MapError error;
+    char message[4096];
+    ASSERT_EQ(1, CompareFieldWithTruth(c.truth.data(), 6, 5, 5, 0, 0, c.field.data(), kSide, kSide,
+                                       &error, message)) << message;
+    EXPECT_EQ(25, error.nodes);
+    EXPECT_NEAR(c.rms, error.rms, 1e-4);
+    EXPECT_NEAR(c.p95, error.p95, 1e-4);
+    EXPECT_NEAR(c.largest, error.largest, 1e-4);
+  }
+  MapError error;
+  char message[4096];
+  EXPECT_EQ(0, CompareFieldWithTruth(identity.data(), 6, 5, 5, 0, 0, oneBump.data(), 1, 1, &error, message));
+  EXPECT_STREQ("A displacement field of 1 x 1 pixels cannot be interpolated: it needs 2 x 2\n", message);
 }
 
 }  // namespace

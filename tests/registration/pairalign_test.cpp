@@ -1,8 +1,10 @@
-// pairalign_test.cpp -- pairalign run as a program: help, bad arguments, unreadable inputs, and a registration that writes its map.
+// pairalign_test.cpp -- pairalign run as a program: help, bad arguments, unusable inputs and outputs, and a registration that writes its map.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,15 @@ using pairreg_test::TempDir;
 
 ProgramRun Pairalign(const TempDir &dir, const std::vector<std::string> &args) {
   return RunToEnd(PAIRALIGN_PROGRAM, args, dir.path().string());
+}
+
+// The names of everything in `dir`, its subfolders included: a run that
+// fails must leave no file behind, not even a temporary one.
+std::set<std::string> Listing(const TempDir &dir) {
+  std::set<std::string> names;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    names.insert(entry.path().lexically_relative(dir.path()).string());
+  return names;
 }
 
 // A generated 128 x 128 pair in `dir`, and a few broken inputs beside it.
@@ -57,6 +68,14 @@ TEST(Pairalign, BadArgumentsEndWithStatusOneAndAMessage) {
       {"three arguments", {"a", "b", "c"}, "pairalign: expected 4 arguments, got 3\n"},
       {"five arguments", {"a", "b", "c", "d", "e"}, "pairalign: expected 4 arguments, got 5\n"},
       {"unknown option", {"--fast", "a", "b", "c", "d"}, "pairalign: unknown option --fast (see --help)\n"},
+      {"unknown search", {"--search", "fast", "a", "b", "c", "d"},
+       "pairalign: unknown search fast (refined or exact)\n"},
+      {"unknown engine", {"--engine=gpu", "a", "b", "c", "d"},
+       "pairalign: unknown engine gpu (device or host)\n"},
+      {"option without its value", {"a", "b", "c", "d", "--overlay"},
+       "pairalign: --overlay needs a value (see --help)\n"},
+      {"refined search on the device", {"--engine", "device", "--search", "refined", "a", "b", "c", "d"},
+       "pairalign: the refined search runs on the host; use --search exact with --engine device\n"},
       {"name with a space", {"my image.pgm", "b", "c", "d"},
        "pairalign: a name with white space cannot be stored in a map file: \"my image.pgm\"\n"},
       {"empty name", {"a", "", "c", "d"}, "pairalign: an empty name cannot be stored in a map file\n"},
@@ -93,23 +112,34 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
       {"map of one node", {"image.pgm", "reference.pgm", "one-node.map", "out.map"},
        "pairalign: the initial map must have at least 2 x 2 nodes (it has 1 x 1)\n"},
       {"output in a missing folder", {"image.pgm", "reference.pgm", "cmaps/identity.map", "no/out.map"},
-       "pairalign: cannot write map no/out.map: "},
+       "pairalign: cannot write map no/out.map: the folder no for no/out.map does not exist\n"},
+      {"output below a file", {"image.pgm", "reference.pgm", "cmaps/identity.map", "image.pgm/out.map"},
+       "pairalign: cannot write map image.pgm/out.map: image.pgm for image.pgm/out.map is not a folder\n"},
+      {"output is a folder", {"image.pgm", "reference.pgm", "cmaps/identity.map", "cmaps"},
+       "pairalign: cannot write map cmaps: cmaps is a folder, not a file\n"},
+      {"picture in a missing folder",
+       {"--overlay", "no/look.png", "image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot write picture no/look.png: "},
   };
+  const std::set<std::string> before = Listing(dir);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = Pairalign(dir, c.args);
     EXPECT_EQ(1, run.exitStatus);
+    // One line and nothing else: refused before any level was registered.
     const std::vector<std::string> lines = Lines(run.err);
-    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(1u, lines.size()) << run.err;
     EXPECT_EQ(0u, (lines.back() + "\n").find(c.start)) << lines.back();
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+    EXPECT_EQ(before, Listing(dir));
   }
 }
 
-TEST(Pairalign, RegistersThePairAndWritesTheFinestMap) {
+TEST(Pairalign, ExactSearchWritesTheMapOfTheFixedSearch) {
   TempDir dir;
   WriteInputs(dir);
-  const ProgramRun run = Pairalign(dir, {"image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"});
+  const ProgramRun run =
+      Pairalign(dir, {"--search", "exact", "image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"});
   ASSERT_EQ(0, run.exitStatus) << run.err;
   EXPECT_EQ("", run.out);
 
@@ -121,6 +151,8 @@ TEST(Pairalign, RegistersThePairAndWritesTheFinestMap) {
   EXPECT_TRUE(std::regex_match(lines[0], level7)) << lines[0];
   EXPECT_TRUE(std::regex_match(lines[1], level6)) << lines[1];
   EXPECT_EQ(0u, lines[2].find("pairalign: wrote out.map (level 6, 3 x 3 nodes)")) << lines[2];
+  // The map went through a temporary file that is gone now.
+  for (const std::string &name : Listing(dir)) EXPECT_EQ(std::string::npos, name.find(".tmp-")) << name;
 
   // At level 6 the aligner works on the full-resolution images, so the
   // correlation pairalign measures through the final map is the aligner's
@@ -145,6 +177,52 @@ TEST(Pairalign, RegistersThePairAndWritesTheFinestMap) {
   EXPECT_STREQ("reference.pgm", ref);
   for (int i = 0; i < width * height; ++i) EXPECT_EQ(1.0f, map[i].c);
   std::free(map);
+}
+
+// The default search: the fixed search down to level 7, then the refined
+// map as level 6 and level 5, which is written; and the overlay picture.
+TEST(Pairalign, RefinedSearchIsTheDefaultAndWritesLevelFiveAndAPicture) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run = Pairalign(
+      dir, {"image.pgm", "reference.pgm", "cmaps/identity.map", "out.map", "--overlay=look.png"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(5u, lines.size()) << run.err;
+  const std::regex level7(R"(pairalign: level 7, mesh 2 x 2 nodes, 512 sweeps, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  const std::regex level6(R"(pairalign: level 6, mesh 3 x 3 nodes, refined, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  const std::regex level5(R"(pairalign: level 5, mesh 5 x 5 nodes, refined, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  EXPECT_TRUE(std::regex_match(lines[0], level7)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], level6)) << lines[1];
+  EXPECT_TRUE(std::regex_match(lines[2], level5)) << lines[2];
+  EXPECT_EQ(0u, lines[3].find("pairalign: wrote out.map (level 5, 5 x 5 nodes)")) << lines[3];
+  EXPECT_EQ("pairalign: wrote look.png", lines[4]);
+
+  // The aligner measures through its spline, pairalign bilinearly between
+  // the level-5 nodes: nearly the same.
+  std::smatch measured, reported;
+  ASSERT_TRUE(std::regex_search(lines[2], measured, std::regex(R"(correlation (-?\d\.\d+))")));
+  ASSERT_TRUE(std::regex_search(lines[3], reported, std::regex(R"(aligner correlation (-?\d\.\d+))")));
+  EXPECT_NEAR(std::stod(reported[1]), std::stod(measured[1]), 0.01);
+
+  MapElement *map = nullptr;
+  int level, width, height, offsetX, offsetY;
+  char error[4096];
+  ASSERT_EQ(1, ReadMap(dir.File("out.map").c_str(), &map, &level, &width, &height, &offsetX,
+                       &offsetY, nullptr, nullptr, error)) << error;
+  EXPECT_EQ(5, level);
+  EXPECT_EQ(5, width);
+  std::free(map);
+  // A PNG of both panels side by side: 2 x 128 by 128 pixels.
+  const std::string png = dir.Read("look.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
+  auto bigEndian = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(256u, static_cast<unsigned>(bigEndian(16)));
+  EXPECT_EQ(128u, static_cast<unsigned>(bigEndian(20)));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "level_report.h"
 
 #include <cstdio>
+#include <string>
+
+#include <pairreg/refine.h>
 
 #include "map_correlation.h"
 
@@ -16,11 +19,12 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
   report.height = height;
   report.offsetX = offsetX;
   report.offsetY = offsetY;
-  // The aligner runs 4 * 2^L sweeps at map level L.
-  const long sweeps = 4L << level;
+  // The exact search runs 4 * 2^L sweeps at map level L.
+  const long sweeps = report.refined ? RefinedSearchSweeps(report.size, level) : 4L << level;
+  const std::string work = sweeps == 0 ? "refined" : std::to_string(sweeps) + " sweeps";
   const double correlation =
       MapCorrelation(report.image, report.reference, report.size, map, level, width, height);
-  std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %ld sweeps, correlation %.4f, %.2f s\n",
-               level, width, height, sweeps, correlation, seconds);
+  std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %s, correlation %.4f, %.2f s\n",
+               level, width, height, work.c_str(), correlation, seconds);
   report.Start();
 }

@@ -14,6 +14,8 @@ struct LevelReport {
   const unsigned char *image = nullptr;
   const unsigned char *reference = nullptr;
   int size = 0;
+  // The refined search (its levels' sweeps and refinements), or the exact one.
+  bool refined = false;
 
   // The last map handed over: the finest level once the aligner returns.
   std::vector<MapElement> map;
@@ -24,7 +26,7 @@ struct LevelReport {
 };
 
 // The map update callback: prints "pairalign: level L, mesh W x H nodes,
-// N sweeps, correlation C, T s" on standard error (T the level's time, its
+// N sweeps (or refined), correlation C, T s" on standard error (T the level's time, its
 // own correlation measure excluded) and keeps a copy of the map.
 void ReportLevel(void *report, MapElement *map, int level, int width, int height, int offsetX,
                  int offsetY);

@@ -5,33 +5,19 @@
 #include <string>
 #include <vector>
 
-#include <pairreg/hostalign.h>
 #include <pairreg/meshalign.h>
 #include <pairreg/picfile.h>
+#include <pairreg/pictures.h>
+#include <pairreg/warp.h>
 
+#include "fail.h"
 #include "level_report.h"
 #include "pair_checks.h"
+#include "pairalign_options.h"
 
 namespace {
 
-const char kUsage[] =
-    "Usage: pairalign IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP\n"
-    "Registers IMAGE onto REFERENCE elastically, starting from INITIAL_MAP, and writes\n"
-    "the refined map of the finest level (a node every 64 pixels) to OUTPUT_MAP.\n"
-    "Option: --engine host|device: where the similarity sums are computed, on the\n"
-    "host's cores (the default) or on the device (a GPU, or its host emulation in a\n"
-    "build without CUDA); both give the same map.\n"
-    "Both images must be square, of the same size, a power of two and at least 64\n"
-    "pixels wide (TIFF, binary PGM or JPEG, or a basename). Progress goes to standard\n"
-    "error, one line per level: level, mesh size, sweeps, the correlation of the\n"
-    "full-resolution images through that level's map, and the level's seconds.\n";
-
 char error[4096];
-
-[[noreturn]] void Fail(const std::string &what) {
-  std::fprintf(stderr, "pairalign: %s\n", what.c_str());
-  std::exit(1);
-}
 
 // The library's message ends in a line feed; drop it to quote it.
 std::string Reason() {
@@ -67,51 +53,10 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
-using Aligner = float (*)(int, int, const unsigned char *, const unsigned char *, int, int,
-                         const unsigned char *, const unsigned char *, int, int, int, int, int,
-                         const MapElement *, MapUpdateCallback, void *);
-
-struct Options {
-  Aligner aligner = &CPUAlign;
-  std::vector<const char *> names;
-};
-
-Aligner EngineNamed(const char *name) {
-  if (std::strcmp(name, "host") == 0) return &CPUAlign;
-  if (std::strcmp(name, "device") == 0) return &GPUAlign;
-  Fail(std::string("unknown engine ") + name + " (host or device)");
-}
-
-Options ParseArguments(int argc, char **argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    }
-    if (std::strcmp(arg, "--engine") == 0) {
-      if (i + 1 == argc) Fail("--engine needs a value (host or device)");
-      options.aligner = EngineNamed(argv[++i]);
-    } else if (std::strncmp(arg, "--engine=", 9) == 0) {
-      options.aligner = EngineNamed(arg + 9);
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      Fail(std::string("unknown option ") + arg + " (see --help)");
-    } else {
-      options.names.push_back(arg);
-    }
-  }
-  if (options.names.size() != 4) {
-    std::fputs(kUsage, stderr);
-    Fail("expected 4 arguments, got " + std::to_string(options.names.size()));
-  }
-  return options;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  const Options options = ParseArguments(argc, argv);
+  const PairalignOptions options = ParseArguments(argc, argv);
   const char *imageName = options.names[0], *referenceName = options.names[1],
              *initialName = options.names[2], *outputName = options.names[3];
   Require(CheckStorableName(imageName));
@@ -124,25 +69,40 @@ int main(int argc, char **argv) {
   Require(CheckPairSize(image.width, image.height, reference.width, reference.height));
   Load(initialName, initial);
   Require(CheckInitialMap(initial.width, initial.height));
+  // A registration takes long: find out now that its results could not be kept.
+  if (!CheckOutputPath(outputName, error))
+    Fail(std::string("cannot write map ") + outputName + ": " + Reason());
+  if (options.overlay != nullptr && !CheckOutputPath(options.overlay, error))
+    Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
 
   LevelReport report;
   report.image = image.pixels;
   report.reference = reference.pixels;
   report.size = image.width;
+  report.refined = options.refined;
   const auto start = std::chrono::steady_clock::now();
   report.Start();
   // The device is chosen once, before any device work.
-  if (options.aligner == &GPUAlign) GPUInit();
+  if (options.device) GPUInit();
   const float correlation =
       options.aligner(image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
                reference.pixels, nullptr, initial.level, initial.width, initial.height,
                initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (report.level < 0) Fail("the aligner handed back no map");
-  if (!WriteMap(outputName, report.map.data(), report.level, report.width, report.height,
-                report.offsetX, report.offsetY, imageName, referenceName, 0, error))
+  const MapGrid finest{report.map.data(), report.level, report.width, report.height,
+                      report.offsetX, report.offsetY};
+  if (!WriteMapWhole(outputName, &finest, imageName, referenceName, error))
     Fail(std::string("cannot write map ") + outputName + ": " + Reason());
   std::fprintf(stderr, "pairalign: wrote %s (level %d, %d x %d nodes); aligner correlation %.4f, %.2f s\n",
                outputName, report.level, report.width, report.height, correlation, seconds);
+  if (options.overlay != nullptr) {
+    const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
+                         initial.offsetX, initial.offsetY};
+    if (!WriteOverlayPng(options.overlay, image.pixels, reference.pixels, image.width, &before,
+                         &finest, error))
+      Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
+    std::fprintf(stderr, "pairalign: wrote %s\n", options.overlay);
+  }
   return 0;
 }

@@ -137,7 +137,7 @@ float SceneRaster::At(double x, double y) const {
   return static_cast<float>(top + (bottom - top) * ty);
 }
 
-SceneRaster RenderScene(int size, int margin, RandomSource &random) {
+SceneRaster RenderScene(int size, int margin, RandomSource &random, RandomSource &grain) {
   SceneRaster scene;
   scene.size = size;
   scene.margin = margin;
@@ -145,7 +145,7 @@ SceneRaster RenderScene(int size, int margin, RandomSource &random) {
   scene.values.assign(static_cast<std::size_t>(scene.stride) * scene.stride, kBackground);
   AddTexture(scene, 40.0, 16.0, random);
   AddTexture(scene, 12.0, 10.0, random);
-  AddTexture(scene, 4.0, 6.0, random);
+  AddTexture(scene, 4.0, 6.0, grain);
   AddCells(scene, random);
   AddVesicles(scene, random);
   return scene;

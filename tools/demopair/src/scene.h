@@ -28,8 +28,12 @@ struct SceneRaster {
 };
 
 // Renders the scene for an image of `size` pixels with `margin` pixels of
-// scene around it. Throws std::bad_alloc when memory runs out.
-SceneRaster RenderScene(int size, int margin, RandomSource &random);
+// scene around it. The finest texture, the grain, is drawn from `grain`
+// and everything else from `random`: passing `random` twice gives the
+// easy pair's scene, and two scenes rendered from equal `random` states
+// with different `grain` sources are the same specimen in two sections.
+// Throws std::bad_alloc when memory runs out.
+SceneRaster RenderScene(int size, int margin, RandomSource &random, RandomSource &grain);
 
 }  // namespace demopair
 

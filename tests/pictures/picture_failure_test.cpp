@@ -1,0 +1,139 @@
+// picture_failure_test.cpp -- both picture writers refuse what they cannot draw or store, leaving no file behind.
+#include <pairreg/pictures.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "demo_pair_test.h"
+#include "temp_dir.h"
+
+namespace {
+
+using pairreg_test::ShiftedIdentity;
+using pairreg_test::TempDir;
+
+constexpr int kSize = 64;
+
+using Writer = std::function<int(const char *path, char *error)>;
+
+// Noise, which no PNG compresses to less than a few kilobytes.
+std::vector<unsigned char> Noise() {
+  std::vector<unsigned char> image(kSize * kSize);
+  std::uint32_t state = 2463534242u;  // xorshift32
+  for (unsigned char &pixel : image) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    pixel = static_cast<unsigned char>(state >> 24);
+  }
+  return image;
+}
+
+struct Fixture {
+  std::vector<unsigned char> image = Noise();
+  std::vector<MapElement> nodes = ShiftedIdentity(2, 6, 1.5, 0);
+  MapGrid map{nodes.data(), 6, 2, 2, 0, 0};
+  MapGrid single{nodes.data(), 6, 1, 1, 0, 0};
+};
+
+Writer Overlay(const Fixture &f, const MapGrid *before, const MapGrid *after, int size) {
+  return [=, &f](const char *path, char *error) {
+    return WriteOverlayPng(path, f.image.data(), f.image.data(), size, before, after, error);
+  };
+}
+
+Writer Plot(const Fixture &f, const MapGrid *truth, const MapGrid *map, double scale) {
+  return [=, &f](const char *path, char *error) {
+    return WriteErrorPlotPng(path, f.image.data(), kSize, truth, map, scale, error);
+  };
+}
+
+std::vector<std::string> Entries(const std::filesystem::path &folder) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(PictureFailure, UnwritablePathGivesAMessageNamingItAndNoFile) {
+  Fixture f;
+  struct Case { const char *name; Writer write; };
+  const Case cases[] = {
+      {"overlay", Overlay(f, &f.map, &f.map, kSize)},
+      {"error plot", Plot(f, &f.map, &f.map, 10.0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("taken.png"));
+    for (const std::string &path : {dir.File("missing/picture.png"), dir.File("taken.png")}) {
+      SCOPED_TRACE(path);
+      char error[4096] = "";
+      EXPECT_EQ(0, c.write(path.c_str(), error));
+      EXPECT_NE(nullptr, std::strstr(error, path.c_str())) << error;
+      EXPECT_EQ('\n', error[std::strlen(error) - 1]);
+    }
+    // Only the folder that was in the way: no picture and no partial file.
+    EXPECT_EQ(std::vector<std::string>{"taken.png"}, Entries(dir.path()));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("taken.png")));
+  }
+}
+
+// Writes an overlay with files limited to 512 bytes, so that libpng's own
+// writes fail halfway and its error comes back through the writer's
+// longjmp; prints the message and ends the process with the result.
+[[noreturn]] void WriteUnderFileSizeLimit(const std::string &path) {
+  Fixture f;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{512, 512};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  char error[4096] = "";
+  const int written = Overlay(f, &f.map, &f.map, kSize)(path.c_str(), error);
+  std::fputs(error, stderr);
+  std::exit(written);
+}
+
+// In a child process, so that the limit binds nothing else.
+TEST(PictureFailure, WriteFailingHalfwayLeavesNoPartialFile) {
+  TempDir dir;
+  const std::string path = dir.File("picture.png");
+  EXPECT_EXIT(WriteUnderFileSizeLimit(path), ::testing::ExitedWithCode(0),
+              "Could not write the PNG file .*picture\\.png: Write Error");
+  EXPECT_TRUE(Entries(dir.path()).empty());
+}
+
+TEST(PictureFailure, ArgumentsThatMakeNoPictureAreRefused) {
+  Fixture f;
+  struct Case { const char *name; Writer write; };
+  const Case cases[] = {
+      {"overlay of a 1 x 1 map", Overlay(f, &f.map, &f.single, kSize)},
+      {"overlay without a map", Overlay(f, nullptr, &f.map, kSize)},
+      {"overlay of size 0", Overlay(f, &f.map, &f.map, 0)},
+      {"plot against a 1 x 1 map", Plot(f, &f.map, &f.single, 10.0)},
+      {"plot with a zero scale", Plot(f, &f.map, &f.map, 0.0)},
+      {"plot with a NaN scale", Plot(f, &f.map, &f.map, NAN)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    char error[4096] = "";
+    EXPECT_EQ(0, c.write(dir.File("picture.png").c_str(), error));
+    ASSERT_NE(0u, std::strlen(error));
+    EXPECT_EQ('\n', error[std::strlen(error) - 1]);
+    EXPECT_TRUE(Entries(dir.path()).empty());
+  }
+}
+
+}  // namespace

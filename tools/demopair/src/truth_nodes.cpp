@@ -1,0 +1,50 @@
+// truth_nodes.cpp -- the distances from the true deformation at its nodes: root mean square, 95th percentile, largest.
+#include "truth_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace demopair {
+
+namespace {
+
+// Nearest rank: the smallest distance that at least 95 % of them do not exceed.
+double Percentile95(std::vector<double> distances) {
+  const std::size_t rank = static_cast<std::size_t>(std::ceil(0.95 * distances.size()));
+  const auto at = distances.begin() + (rank - 1);
+  std::nth_element(distances.begin(), at, distances.end());
+  return *at;
+}
+
+}  // namespace
+
+bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, MapError *result,
+                         char *error) {
+  if (truth.width < 1 || truth.height < 1) {
+    std::snprintf(error, 4096, "The true map has no nodes\n");
+    return false;
+  }
+  const double spacing = std::ldexp(1.0, truth.level);
+  std::vector<double> distances;
+  distances.reserve(static_cast<std::size_t>(truth.width) * truth.height);
+  double sumSquares = 0.0;
+  for (int j = 0; j < truth.height; ++j)
+    for (int i = 0; i < truth.width; ++i) {
+      const MapElement &node = truth.nodes[j * truth.width + i];
+      double rx, ry;
+      positionAt((i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &rx, &ry);
+      const double distance = std::hypot(rx - node.x * spacing, ry - node.y * spacing);
+      sumSquares += distance * distance;
+      distances.push_back(distance);
+    }
+  result->nodes = static_cast<int>(distances.size());
+  result->rms = std::sqrt(sumSquares / result->nodes);
+  result->largest = *std::max_element(distances.begin(), distances.end());
+  result->p95 = Percentile95(std::move(distances));
+  return true;
+}
+
+}  // namespace demopair

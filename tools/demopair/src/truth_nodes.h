@@ -1,0 +1,28 @@
+// truth_nodes.h -- where a mapping sends the true map's nodes, and how far that lies from the truth, summed up.
+#ifndef PAIRREG_DEMOPAIR_TRUTH_NODES_H
+#define PAIRREG_DEMOPAIR_TRUTH_NODES_H
+
+#include <functional>
+
+#include <pairreg/demopair.h>
+
+namespace demopair {
+
+struct TruthGrid {
+  const MapElement *nodes;
+  int level, width, height, offsetX, offsetY;
+};
+
+// The reference position, in full-resolution pixels, that the mapping
+// under test gives for the moving image's position (x, y).
+using PositionAt = std::function<void(double x, double y, double *referenceX, double *referenceY)>;
+
+// Fills `result` with the distances between the truth's and `positionAt`'s
+// reference positions at each truth node; false, with the message in
+// `error`, when the truth has no nodes.
+bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, MapError *result,
+                         char *error);
+
+}  // namespace demopair
+
+#endif  // PAIRREG_DEMOPAIR_TRUTH_NODES_H

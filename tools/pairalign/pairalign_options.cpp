@@ -1,0 +1,95 @@
+// pairalign_options.cpp -- parses pairalign's command line and chooses the aligner it asks for.
+#include "pairalign_options.h"
+
+#include <pairreg/hostalign.h>
+#include <pairreg/meshalign.h>
+#include <pairreg/refine.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fail.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pairalign IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP\n"
+    "Registers IMAGE onto REFERENCE elastically, starting from INITIAL_MAP, and writes\n"
+    "the finest map to OUTPUT_MAP.\n"
+    "Options:\n"
+    "  --search refined|exact  refined (the default): the mesh search down to 128-pixel\n"
+    "                          cells, then a deterministic Gauss-Newton refinement of the\n"
+    "                          64-pixel mesh; the map is written every 32 pixels (level 5).\n"
+    "                          exact: the fixed randomised search, CPUAlign's map bit for\n"
+    "                          bit, a node every 64 pixels (level 6).\n"
+    "  --engine host|device    where the search's similarity sums are computed: the host's\n"
+    "                          cores (the default) or the device (a GPU, or its host\n"
+    "                          emulation in a build without CUDA), the same map either\n"
+    "                          way. The refined search runs on the host, so --engine\n"
+    "                          device alone means the exact search on the device.\n"
+    "  --overlay FILE.png      also writes a picture: the reference in green and the\n"
+    "                          moving image in magenta, through the initial map (left)\n"
+    "                          and the found map (right), each with its mesh.\n"
+    "Both images must be square, of the same size, a power of two and at least 64\n"
+    "pixels wide (TIFF, binary PGM or JPEG, or a basename). Progress goes to standard\n"
+    "error, one line per level: level, mesh size, sweeps (or \"refined\"), the\n"
+    "correlation of the full-resolution images through that level's map, and the\n"
+    "level's seconds.\n";
+
+// The value of option `name`, given as "--name value" or "--name=value";
+// null when argv[*i] is not that option.
+const char *OptionValue(const char *name, int argc, char **argv, int *i) {
+  const std::size_t length = std::strlen(name);
+  const char *arg = argv[*i];
+  if (std::strncmp(arg, name, length) != 0) return nullptr;
+  if (arg[length] == '=') return arg + length + 1;
+  if (arg[length] != '\0') return nullptr;
+  if (*i + 1 == argc) Fail(std::string(name) + " needs a value (see --help)");
+  return argv[++*i];
+}
+
+bool Choice(const char *value, const char *yes, const char *no, const char *option) {
+  if (std::strcmp(value, yes) == 0) return true;
+  if (std::strcmp(value, no) == 0) return false;
+  Fail(std::string("unknown ") + option + " " + value + " (" + yes + " or " + no + ")");
+}
+
+}  // namespace
+
+PairalignOptions ParseArguments(int argc, char **argv) {
+  PairalignOptions options;
+  bool searchGiven = false;
+  std::vector<const char *> names;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    const char *value;
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if ((value = OptionValue("--search", argc, argv, &i)) != nullptr) {
+      options.refined = Choice(value, "refined", "exact", "search");
+      searchGiven = true;
+    } else if ((value = OptionValue("--engine", argc, argv, &i)) != nullptr) {
+      options.device = Choice(value, "device", "host", "engine");
+    } else if ((value = OptionValue("--overlay", argc, argv, &i)) != nullptr) {
+      options.overlay = value;
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      Fail(std::string("unknown option ") + arg + " (see --help)");
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 4) {
+    std::fputs(kUsage, stderr);
+    Fail("expected 4 arguments, got " + std::to_string(names.size()));
+  }
+  for (int k = 0; k < 4; ++k) options.names[k] = names[k];
+  if (options.device && !searchGiven) options.refined = false;
+  if (options.device && options.refined)
+    Fail("the refined search runs on the host; use --search exact with --engine device");
+  options.aligner = options.refined ? &RefinedAlign : options.device ? &GPUAlign : &CPUAlign;
+  return options;
+}

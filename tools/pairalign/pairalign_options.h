@@ -1,0 +1,23 @@
+// pairalign_options.h -- pairalign's command line: the four names, the search, the engine and the picture.
+#ifndef PAIRREG_PAIRALIGN_OPTIONS_H
+#define PAIRREG_PAIRALIGN_OPTIONS_H
+
+#include <pairreg/map_types.h>
+
+using Aligner = float (*)(int, int, const unsigned char *, const unsigned char *, int, int,
+                          const unsigned char *, const unsigned char *, int, int, int, int, int,
+                          const MapElement *, MapUpdateCallback, void *);
+
+struct PairalignOptions {
+  Aligner aligner = nullptr;
+  bool refined = true;             // the refined search (else the exact one)
+  bool device = false;             // the search's sums on the device
+  const char *overlay = nullptr;   // --overlay FILE.png, or null
+  const char *names[4] = {};       // IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP
+};
+
+// Reads the command line; prints the help and exits 0 for --help, and
+// fails (status 1, one line) on anything it cannot use.
+PairalignOptions ParseArguments(int argc, char **argv);
+
+#endif  // PAIRREG_PAIRALIGN_OPTIONS_H

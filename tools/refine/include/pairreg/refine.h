@@ -1,0 +1,49 @@
+/* refine.h -- RefinedAlign: pairalign's default search, the fixed mesh search finished by a deterministic refinement.
+ *
+ * RefinedAlign takes the sixteen arguments of the aligner entry. It runs
+ * the randomised mesh search of CPUAlign (half its sweeps on meshes of 8
+ * cells a side and more) down to map level 7, hands its map to level 6
+ * and then moves the level-6 nodes by a
+ * damped Gauss-Newton descent on the squared difference between the moving
+ * image and the reference seen through the mesh (after a fitted gain and
+ * offset, both images lightly smoothed, exact bilinear sampling of the
+ * reference), against a penalty on the mesh's bending. Between its nodes
+ * the refined map is the Catmull-Rom spline through them, so a smooth
+ * deformation is fitted at the nodes without bias from its curvature.
+ * Pairs of 64 pixels, which have no level 7, are searched at level 6 and
+ * then refined.
+ *
+ * The callback sees levels P to 7 as the search hands them over, then the
+ * refined map as level 6 (the nodes) and as level 5 (the spline sampled
+ * every 32 pixels, for readers that interpolate bilinearly). Same inputs
+ * and drand48 state give the same maps, whatever the number of threads.
+ * Sizes and failures are those of CPUAlign. Returns the correlation of the
+ * two images through the refined map.
+ */
+#ifndef PAIRREG_REFINE_H
+#define PAIRREG_REFINE_H
+
+#include <pairreg/map_types.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
+                   const unsigned char *imageAux, int referenceWidth,
+                   int referenceHeight, const unsigned char *reference,
+                   const unsigned char *referenceAux, int initialMapLevel,
+                   int initialMapWidth, int initialMapHeight,
+                   int initialMapOffsetX, int initialMapOffsetY,
+                   const MapElement *initialMap, MapUpdateCallback mapCallback,
+                   void *userData);
+
+/* The sweeps RefinedAlign's search runs at map level `level` of a pair of
+ * `size` pixels (0 for the levels it refines instead of searching). */
+int RefinedSearchSweeps(int size, int level);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PAIRREG_REFINE_H */

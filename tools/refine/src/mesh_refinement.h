@@ -1,0 +1,55 @@
+// mesh_refinement.h -- moves a mesh's nodes by damped Gauss-Newton so that the reference seen through it matches the moving image.
+//
+// The objective is half the sum, over the moving image's pixels whose
+// mapped point lies inside the reference, of (gain * R(M(p)) + offset -
+// I(p))^2, plus `bending` times half the sum of squared second differences
+// of the node positions along rows, along columns and across cells. R and
+// I are the smoothed images, M the Catmull-Rom spline through the nodes
+// (spline_taps.h), gain and offset fitted once from the starting mesh.
+// Each pass sums per cell in a fixed order and adds the cells in a fixed
+// order, so the result does not depend on the number of threads.
+#ifndef PAIRREG_REFINE_MESH_REFINEMENT_H
+#define PAIRREG_REFINE_MESH_REFINEMENT_H
+
+#include <vector>
+
+#include "float_plane.h"
+
+namespace pairreg {
+
+// A mesh over the moving image: node (i, j) stands at (i, j) * spacing
+// pixels and holds the reference position (x, y) it maps to, in pixels.
+struct PixelMesh {
+  int nodesX = 0, nodesY = 0;
+  int spacing = 64;
+  std::vector<double> x, y;  // row-major, nodesX * nodesY
+};
+
+struct RefinementImages {
+  Plane moving;               // smoothed
+  Plane reference;            // smoothed
+  Plane gradX, gradY;         // of the smoothed reference
+  // Pixels this close to an image's edge were smoothed with made-up
+  // neighbours: neither the moving pixels there nor points mapped there count.
+  int margin = 0;
+};
+
+struct RefinementSettings {
+  double bending = 0.02;  // relative to the data term's mean curvature
+  int maxPasses = 8;
+  double stopStep = 0.005;  // pixels: a step this small ends the descent
+  // Noise adds to every gradient product, so Gauss-Newton overestimates the
+  // curvature of noisy images and falls short; each step stretched by half
+  // again gets there in fewer passes, and the energy test turns back any
+  // step that goes too far.
+  double stepStretch = 1.5;
+};
+
+// Refines `mesh` in place; the image must be (nodesX - 1) * spacing by
+// (nodesY - 1) * spacing pixels. `threads` >= 1.
+void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
+                int threads, PixelMesh *mesh);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_REFINE_MESH_REFINEMENT_H

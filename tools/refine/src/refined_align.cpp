@@ -1,0 +1,182 @@
+// refined_align.cpp -- RefinedAlign: the mesh search down to level 7, the hand-off to level 6, and its Gauss-Newton refinement.
+#include <pairreg/refine.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "float_plane.h"
+#include "host_evaluator.h"
+#include "mesh_alignment.h"
+#include "mesh_refinement.h"
+#include "smoothing.h"
+#include "spline_map.h"
+
+namespace pairreg {
+
+namespace {
+
+// Smoothing that keeps the structures of a 64-pixel cell but quiets the
+// noise and the fine grain that differ between consecutive sections.
+constexpr float kSmoothingSigma = 1.0f;
+// The search only needs to bring the mesh into the refinement's reach: on
+// meshes of 8 cells a side and more, half the fixed search's sweeps do that
+// as well as all of them. The few-cell levels above keep every sweep: they
+// are cheap, and they decide whether a large deformation is found at all.
+constexpr float kCoarseSweepFactor = 0.5f;
+constexpr int kCoarseSweepFactorFromCells = 8;
+constexpr int kCellPixels = 64;
+
+// The last map the search hands over, passed on to the caller's callback.
+struct SearchedMap {
+  MapUpdateCallback callback;
+  void *userData;
+  std::vector<MapElement> nodes;
+  int level = 0, width = 0, height = 0;
+};
+
+void KeepAndForward(void *context, MapElement *map, int level, int width, int height,
+                    int offsetX, int offsetY) {
+  SearchedMap &kept = *static_cast<SearchedMap *>(context);
+  kept.nodes.assign(map, map + static_cast<std::size_t>(width) * height);
+  kept.level = level;
+  kept.width = width;
+  kept.height = height;
+  // Level 6 is handed over once, refined.
+  if (level > 6) kept.callback(kept.userData, map, level, width, height, offsetX, offsetY);
+}
+
+// The level-6 mesh of a side-pixel image from a coarser map of the search
+// (bilinear refinement, as the search's own hand-off), in pixels.
+PixelMesh FinestMesh(const SearchedMap &searched, int side) {
+  PixelMesh mesh;
+  mesh.spacing = kCellPixels;
+  mesh.nodesX = mesh.nodesY = side / kCellPixels + 1;
+  mesh.x.resize(static_cast<std::size_t>(mesh.nodesX) * mesh.nodesY);
+  mesh.y.resize(mesh.x.size());
+  const double unit = std::ldexp(1.0, searched.level);
+  const double ratio = kCellPixels / unit;  // level-6 node steps in searched nodes
+  for (int j = 0; j < mesh.nodesY; ++j)
+    for (int i = 0; i < mesh.nodesX; ++i) {
+      const double gx = i * ratio, gy = j * ratio;
+      const int ix = std::min(static_cast<int>(gx), searched.width - 2);
+      const int iy = std::min(static_cast<int>(gy), searched.height - 2);
+      const double tx = gx - ix, ty = gy - iy;
+      const MapElement *row0 = &searched.nodes[static_cast<std::size_t>(iy) * searched.width];
+      const MapElement *row1 = row0 + searched.width;
+      const double x = (1 - ty) * ((1 - tx) * row0[ix].x + tx * row0[ix + 1].x) +
+                       ty * ((1 - tx) * row1[ix].x + tx * row1[ix + 1].x);
+      const double y = (1 - ty) * ((1 - tx) * row0[ix].y + tx * row0[ix + 1].y) +
+                       ty * ((1 - tx) * row1[ix].y + tx * row1[ix + 1].y);
+      mesh.x[static_cast<std::size_t>(j) * mesh.nodesX + i] = x * unit;
+      mesh.y[static_cast<std::size_t>(j) * mesh.nodesX + i] = y * unit;
+    }
+  return mesh;
+}
+
+RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *reference,
+                              int side) {
+  RefinementImages images;
+  images.moving = GaussianSmoothed(image, side, side, kSmoothingSigma);
+  images.reference = GaussianSmoothed(reference, side, side, kSmoothingSigma);
+  Gradients(images.reference, &images.gradX, &images.gradY);
+  images.margin = static_cast<int>(std::ceil(3.0f * kSmoothingSigma)) + 1;
+  return images;
+}
+
+// Pearson's correlation of the unsmoothed images through the refined map,
+// over the pixels whose mapped point lies inside the reference.
+double MapCorrelation(const unsigned char *image, const unsigned char *reference, int side,
+                      const PixelMesh &mesh) {
+  Plane ref(side, side);
+  for (std::size_t i = 0; i < ref.values.size(); ++i) ref.values[i] = reference[i];
+  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      double mx, my;
+      SplineMapAt(mesh, x + 0.5, y + 0.5, &mx, &my);
+      if (!(mx >= 0 && mx < side && my >= 0 && my < side)) continue;
+      const double a = image[static_cast<std::size_t>(y) * side + x];
+      const double b = Sample(ref, TapAt(side, side, static_cast<float>(mx),
+                                         static_cast<float>(my)));
+      n += 1;
+      sa += a;
+      sb += b;
+      saa += a * a;
+      sbb += b * b;
+      sab += a * b;
+    }
+  }
+  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  if (n < 2 || va <= 0 || vb <= 0) return -1000000.0;
+  return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// The refined map sampled every `spacing` pixels as a map grid of `level`.
+void ReportSampled(const PixelMesh &mesh, int level, int side, MapUpdateCallback callback,
+                   void *userData) {
+  const int spacing = 1 << level;
+  const int nodes = side / spacing + 1;
+  std::vector<MapElement> map(static_cast<std::size_t>(nodes) * nodes);
+  for (int j = 0; j < nodes; ++j)
+    for (int i = 0; i < nodes; ++i) {
+      double mx, my;
+      SplineMapAt(mesh, static_cast<double>(i) * spacing, static_cast<double>(j) * spacing, &mx,
+                  &my);
+      MapElement &e = map[static_cast<std::size_t>(j) * nodes + i];
+      e.x = static_cast<float>(mx / spacing);
+      e.y = static_cast<float>(my / spacing);
+      e.c = 1.0f;
+    }
+  callback(userData, map.data(), level, nodes, nodes, 0, 0);
+}
+
+int Threads() {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
+}  // namespace
+
+}  // namespace pairreg
+
+extern "C" int RefinedSearchSweeps(int size, int level) {
+  using namespace pairreg;
+  const bool searched = level >= 7 || (level == 6 && size <= kCellPixels);
+  if (!searched || level < 0 || level > 30) return 0;
+  const bool scaled = (size >> level) >= kCoarseSweepFactorFromCells;
+  return static_cast<int>(std::ceil(std::ldexp(1.0, level) * 4.0 *
+                                    (scaled ? kCoarseSweepFactor : 1.0f)));
+}
+
+extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
+                              const unsigned char *imageAux, int referenceWidth,
+                              int referenceHeight, const unsigned char *reference,
+                              const unsigned char *referenceAux, int initialMapLevel,
+                              int initialMapWidth, int initialMapHeight, int initialMapOffsetX,
+                              int initialMapOffsetY, const MapElement *initialMap,
+                              MapUpdateCallback mapCallback, void *userData) {
+  using namespace pairreg;
+  SearchedMap searched{mapCallback, userData, {}};
+  SearchOptions options;
+  options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
+  options.sweepFactor = kCoarseSweepFactor;
+  options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
+  {
+    HostEvaluator evaluator;
+    RunMeshAlignment(imageWidth, imageHeight, image, imageAux, referenceWidth,
+                     referenceHeight, reference, referenceAux, initialMapLevel,
+                     initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
+                     initialMap, &KeepAndForward, &searched, evaluator, options);
+  }
+  const int side = imageWidth;
+  PixelMesh mesh = FinestMesh(searched, side);
+  const RefinementImages images = SmoothedPair(image, reference, side);
+  RefineMesh(images, RefinementSettings(), Threads(), &mesh);
+  // Level 6 holds the nodes themselves; level 5 adds the spline's points
+  // between them, so that readers interpolating bilinearly follow it closely.
+  ReportSampled(mesh, 6, side, mapCallback, userData);
+  ReportSampled(mesh, 5, side, mapCallback, userData);
+  return static_cast<float>(MapCorrelation(image, reference, side, mesh));
+}

@@ -1,0 +1,62 @@
+// smoothing.cpp -- separable Gaussian smoothing and central-difference gradients.
+#include "smoothing.h"
+
+#include <cmath>
+
+namespace pairreg {
+
+namespace {
+
+std::vector<float> GaussianKernel(float sigma) {
+  const int radius = static_cast<int>(std::ceil(3.0f * sigma));
+  std::vector<float> kernel(2 * radius + 1);
+  double sum = 0.0;
+  for (int k = -radius; k <= radius; ++k) {
+    kernel[k + radius] = static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)));
+    sum += kernel[k + radius];
+  }
+  for (float &w : kernel) w = static_cast<float>(w / sum);
+  return kernel;
+}
+
+// One pass along rows (horizontal) or columns, edges repeated.
+Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizontal) {
+  const int radius = static_cast<int>(kernel.size() / 2);
+  Plane out(in.width, in.height);
+  for (int y = 0; y < in.height; ++y) {
+    for (int x = 0; x < in.width; ++x) {
+      float sum = 0.0f;
+      for (int k = -radius; k <= radius; ++k) {
+        const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
+                                   : in.at(x, ClampTo(y + k, in.height));
+        sum += kernel[k + radius] * v;
+      }
+      out.at(x, y) = sum;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma) {
+  Plane plane(width, height);
+  for (std::size_t i = 0; i < plane.values.size(); ++i) plane.values[i] = pixels[i];
+  const std::vector<float> kernel = GaussianKernel(sigma);
+  return Convolve(Convolve(plane, kernel, true), kernel, false);
+}
+
+void Gradients(const Plane &plane, Plane *gradX, Plane *gradY) {
+  *gradX = Plane(plane.width, plane.height);
+  *gradY = Plane(plane.width, plane.height);
+  for (int y = 0; y < plane.height; ++y) {
+    for (int x = 0; x < plane.width; ++x) {
+      const int x0 = ClampTo(x - 1, plane.width), x1 = ClampTo(x + 1, plane.width);
+      const int y0 = ClampTo(y - 1, plane.height), y1 = ClampTo(y + 1, plane.height);
+      gradX->at(x, y) = (plane.at(x1, y) - plane.at(x0, y)) / static_cast<float>(x1 - x0);
+      gradY->at(x, y) = (plane.at(x, y1) - plane.at(x, y0)) / static_cast<float>(y1 - y0);
+    }
+  }
+}
+
+}  // namespace pairreg

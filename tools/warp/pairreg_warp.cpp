@@ -1,0 +1,162 @@
+// pairreg_warp.cpp -- command-line tool: resamples a moving image through its map into the reference's frame.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <pairreg/picfile.h>
+#include <pairreg/warp.h>
+
+#include "output_size.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pairreg_warp IMAGE MAP OUTPUT [--size W H] [--reference REF]\n"
+    "Resamples IMAGE through MAP (which says where points of IMAGE lie in the\n"
+    "reference) into the reference's frame and writes OUTPUT, so that OUTPUT lies\n"
+    "over the reference pixel for pixel. Reference pixels that no point of IMAGE\n"
+    "reaches are black. OUTPUT's format follows its name: .pgm, or .tif/.tiff\n"
+    "(deflate); it is written whole or not at all.\n"
+    "The output has the reference's size: the reference named in MAP's header,\n"
+    "looked up beside MAP and then as named, unless one of these is given:\n"
+    "  --reference REF  take the size of the image REF\n"
+    "  --size W H       make the output W x H pixels\n";
+
+char error[4096];
+
+[[noreturn]] void Fail(const std::string &what) {
+  std::fprintf(stderr, "pairreg_warp: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void Require(const std::string &problem) {
+  if (!problem.empty()) Fail(problem);
+}
+
+std::string Reason() { return Quoted(error); }
+
+struct Options {
+  std::vector<const char *> names;
+  const char *reference = nullptr;
+  bool sizeGiven = false;
+  OutputSize size;
+};
+
+int WholeNumber(const char *text) {
+  char *end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX)
+    Fail(std::string("--size needs two whole numbers, got \"") + text + "\"");
+  return static_cast<int>(value);
+}
+
+Options ParseArguments(int argc, char **argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (std::strcmp(arg, "--size") == 0) {
+      if (i + 2 >= argc) Fail("--size needs two values, W and H");
+      options.size.width = WholeNumber(argv[++i]);
+      options.size.height = WholeNumber(argv[++i]);
+      options.sizeGiven = true;
+    } else if (std::strcmp(arg, "--reference") == 0) {
+      if (i + 1 == argc) Fail("--reference needs an image name");
+      options.reference = argv[++i];
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      Fail(std::string("unknown option ") + arg + " (see --help)");
+    } else {
+      options.names.push_back(arg);
+    }
+  }
+  if (options.names.size() != 3) {
+    std::fputs(kUsage, stderr);
+    Fail("expected 3 arguments, got " + std::to_string(options.names.size()));
+  }
+  if (options.sizeGiven && options.reference != nullptr)
+    Fail("--size and --reference both set the output size: give one");
+  return options;
+}
+
+struct Image {
+  unsigned char *pixels = nullptr;
+  int width = 0, height = 0;
+  ~Image() { std::free(pixels); }
+};
+
+struct MapFile {
+  MapElement *nodes = nullptr;
+  int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
+  char referenceName[4096] = "";
+  ~MapFile() { std::free(nodes); }
+};
+
+void Load(const char *name, Image &image) {
+  if (!ReadImage(name, &image.pixels, &image.width, &image.height, -1, -1, -1, -1, error))
+    Fail(std::string("cannot read image ") + name + ": " + Reason());
+}
+
+void Load(const char *name, MapFile &map) {
+  if (!ReadMap(name, &map.nodes, &map.level, &map.width, &map.height, &map.offsetX,
+               &map.offsetY, nullptr, map.referenceName, error))
+    Fail(std::string("cannot read map ") + name + ": " + Reason());
+  if (map.width < 2 || map.height < 2)
+    Fail(std::string("the map ") + name + " must have at least 2 x 2 nodes (it has " +
+         std::to_string(map.width) + " x " + std::to_string(map.height) + ")");
+}
+
+OutputSize ChooseSize(const Options &options, const MapFile &map, const char *mapName) {
+  OutputSize size = options.size;
+  std::string source = "from --size";
+  if (options.reference != nullptr) {
+    Require(ReferenceSize(options.reference, &size));
+    source = std::string("of reference ") + options.reference;
+  } else if (!options.sizeGiven) {
+    Require(ReferenceSizeFromMap(map.referenceName, mapName, &size));
+    source = std::string("of reference ") + map.referenceName + " named in map " + mapName;
+  }
+  Require(CheckOutputSize(size, source));
+  return size;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const Options options = ParseArguments(argc, argv);
+  const char *imageName = options.names[0], *mapName = options.names[1],
+             *outputName = options.names[2];
+  Image image;
+  MapFile map;
+  Load(imageName, image);
+  Load(mapName, map);
+  const OutputSize size = ChooseSize(options, map, mapName);
+  Require(CheckImageName(outputName));
+  if (!CheckOutputPath(outputName, error))
+    Fail(std::string("cannot write image ") + outputName + ": " + Reason());
+
+  const MapGrid grid{map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY};
+  std::vector<unsigned char> warped;
+  try {
+    warped.resize(static_cast<std::size_t>(size.width) * size.height);
+  } catch (const std::bad_alloc &) {
+    Fail("out of memory for an output of " + std::to_string(size.width) + " x " +
+         std::to_string(size.height) + " pixels");
+  }
+  if (!WarpImage(image.pixels, image.width, image.height, &grid, size.width, size.height, 0,
+                 warped.data(), error))
+    Fail(std::string("cannot warp ") + imageName + " through " + mapName + ": " + Reason());
+  if (!WriteImageWhole(outputName, warped.data(), size.width, size.height, error))
+    Fail(std::string("cannot write image ") + outputName + ": " + Reason());
+  std::fprintf(stderr, "pairreg_warp: wrote %s (%d x %d pixels)\n", outputName, size.width,
+               size.height);
+  return 0;
+}

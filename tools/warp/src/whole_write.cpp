@@ -1,0 +1,109 @@
+// whole_write.cpp -- WriteImageWhole and WriteMapWhole: a temporary file beside the output, renamed into place once complete.
+#include <pairreg/warp.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <pairreg/picfile.h>
+
+#include "warp_message.h"
+
+namespace {
+
+using warp::Fail;
+
+// Writes the content to the file it is given, returning 1 or 0 with a message.
+using Writer = std::function<int(const char *file, char *error)>;
+
+// The extension of the last path component, dot included, or "" without one;
+// the temporary keeps it because the image writer picks the format by it.
+std::string ExtensionOf(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot);
+}
+
+// A writer's message names the temporary file; the caller knows only `path`.
+void NameTheOutput(const std::string &temporary, const char *path, char *error) {
+  std::string message = error;
+  for (std::size_t at = message.find(temporary); at != std::string::npos;
+       at = message.find(temporary, at + std::strlen(path)))
+    message.replace(at, temporary.size(), path);
+  if (message.size() < static_cast<std::size_t>(warp::kMessageCapacity))
+    std::memcpy(error, message.c_str(), message.size() + 1);
+}
+
+// mkstemps creates the file private to its owner; the output should get the
+// permissions any newly created file gets.
+int GiveUsualPermissions(int fd) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return fchmod(fd, 0666 & ~mask);
+}
+
+// The data must be on disk before the rename publishes the name, or a crash
+// could leave a complete-looking but empty file at `path`.
+bool Flush(const char *file) {
+  const int fd = open(file, O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+int WriteWhole(const char *path, const Writer &write, char *error) {
+  if (!CheckOutputPath(path, error)) return 0;
+  const std::string extension = ExtensionOf(path);
+  std::string temporary =
+      std::string(path, std::strlen(path) - extension.size()) + ".tmp-XXXXXX" + extension;
+  const int fd = mkstemps(temporary.data(), static_cast<int>(extension.size()));
+  if (fd < 0)
+    return Fail(error, "cannot create a temporary file beside %s: %s\n", path,
+                std::strerror(errno));
+  const bool opened = GiveUsualPermissions(fd) == 0;
+  close(fd);
+  if (!opened) {
+    unlink(temporary.c_str());
+    return Fail(error, "cannot set the permissions of a temporary file beside %s\n", path);
+  }
+  if (!write(temporary.c_str(), error)) {
+    unlink(temporary.c_str());
+    NameTheOutput(temporary, path, error);
+    return 0;
+  }
+  if (!Flush(temporary.c_str()) || rename(temporary.c_str(), path) != 0) {
+    const int cause = errno;
+    unlink(temporary.c_str());
+    return Fail(error, "cannot put %s in place: %s\n", path, std::strerror(cause));
+  }
+  return 1;
+}
+
+}  // namespace
+
+extern "C" int WriteImageWhole(const char *path, const unsigned char *pixels, int width,
+                               int height, char *error) {
+  // Deflate where the format has it: a TIFF shrinks, a PGM ignores it.
+  const Writer write = [&](const char *file, char *message) {
+    return WriteImage(file, pixels, width, height, 1, message);
+  };
+  return WriteWhole(path, write, error);
+}
+
+extern "C" int WriteMapWhole(const char *path, const MapGrid *map, const char *imageName,
+                             const char *referenceName, char *error) {
+  if (map == nullptr) return Fail(error, "no map given for %s\n", path ? path : "(null)");
+  const Writer write = [&](const char *file, char *message) {
+    return WriteMap(file, map->nodes, map->level, map->width, map->height, map->offsetX,
+                    map->offsetY, imageName, referenceName, 0, message);
+  };
+  return WriteWhole(path, write, error);
+}
