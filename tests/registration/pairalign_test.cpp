@@ -225,4 +225,37 @@ TEST(Pairalign, RefinedSearchIsTheDefaultAndWritesLevelFiveAndAPicture) {
   EXPECT_EQ(128u, static_cast<unsigned>(bigEndian(20)));
 }
 
+// The search is seeded from the pair's names, without their folders, so the
+// map depends neither on the threads nor on where pairalign runs from.
+TEST(Pairalign, SameMapWhateverTheThreadsAndTheFolder) {
+  TempDir dir;
+  WriteInputs(dir);
+  std::filesystem::create_directories(dir.path() / "sub");
+  const ProgramRun one = Pairalign(
+      dir, {"--threads", "1", "image.pgm", "reference.pgm", "cmaps/identity.map", "one.map"});
+  ASSERT_EQ(0, one.exitStatus) << one.err;
+  const ProgramRun two = RunToEnd(
+      PAIRALIGN_PROGRAM,
+      {"--threads=2", "../image.pgm", "../reference.pgm", "../cmaps/identity.map", "two.map"},
+      (dir.path() / "sub").string());
+  ASSERT_EQ(0, two.exitStatus) << two.err;
+  auto nodes = [](const std::string &path) {
+    MapElement *map = nullptr;
+    int level, width, height, offsetX, offsetY;
+    char error[4096];
+    EXPECT_EQ(1, ReadMap(path.c_str(), &map, &level, &width, &height, &offsetX, &offsetY,
+                         nullptr, nullptr, error)) << error;
+    std::vector<float> values;
+    for (int i = 0; map != nullptr && i < width * height; ++i) {
+      values.push_back(map[i].x);
+      values.push_back(map[i].y);
+    }
+    std::free(map);
+    return values;
+  };
+  const std::vector<float> a = nodes(dir.File("one.map")), b = nodes(dir.File("sub/two.map"));
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+}
+
 }  // namespace

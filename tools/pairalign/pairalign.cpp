@@ -8,6 +8,7 @@
 #include <pairreg/meshalign.h>
 #include <pairreg/picfile.h>
 #include <pairreg/pictures.h>
+#include <pairreg/refine.h>
 #include <pairreg/warp.h>
 
 #include "fail.h"
@@ -53,6 +54,25 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
+// The device's exact search, or the host's search as the options say.
+float Align(const PairalignOptions &options, int imageWidth, int imageHeight,
+            const unsigned char *image, const unsigned char *imageAux, int referenceWidth,
+            int referenceHeight, const unsigned char *reference,
+            const unsigned char *referenceAux, int initialMapLevel, int initialMapWidth,
+            int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
+            const MapElement *initialMap, MapUpdateCallback mapCallback, void *userData) {
+  if (options.device) {
+    return GPUAlign(imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight,
+                    reference, referenceAux, initialMapLevel, initialMapWidth, initialMapHeight,
+                    initialMapOffsetX, initialMapOffsetY, initialMap, mapCallback, userData);
+  }
+  const AlignChoice choice = {options.refined ? 1 : 0, options.threads};
+  return AlignPair(&choice, imageWidth, imageHeight, image, imageAux, referenceWidth,
+                   referenceHeight, reference, referenceAux, initialMapLevel, initialMapWidth,
+                   initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap, mapCallback,
+                   userData);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -84,8 +104,9 @@ int main(int argc, char **argv) {
   report.Start();
   // The device is chosen once, before any device work.
   if (options.device) GPUInit();
+  SeedPairRandom(imageName, referenceName);
   const float correlation =
-      options.aligner(image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
+      Align(options, image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
                reference.pixels, nullptr, initial.level, initial.width, initial.height,
                initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

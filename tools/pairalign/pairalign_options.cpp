@@ -1,9 +1,5 @@
-// pairalign_options.cpp -- parses pairalign's command line and chooses the aligner it asks for.
+// pairalign_options.cpp -- parses pairalign's command line.
 #include "pairalign_options.h"
-
-#include <pairreg/hostalign.h>
-#include <pairreg/meshalign.h>
-#include <pairreg/refine.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +26,17 @@ const char kUsage[] =
     "                          emulation in a build without CUDA), the same map either\n"
     "                          way. The refined search runs on the host, so --engine\n"
     "                          device alone means the exact search on the device.\n"
+    "  --threads N             host threads (default: one per core); the map does not\n"
+    "                          depend on it.\n"
     "  --overlay FILE.png      also writes a picture: the reference in green and the\n"
     "                          moving image in magenta, through the initial map (left)\n"
     "                          and the found map (right), each with its mesh.\n"
     "Both images must be square, of the same size, a power of two and at least 64\n"
-    "pixels wide (TIFF, binary PGM or JPEG, or a basename). Progress goes to standard\n"
-    "error, one line per level: level, mesh size, sweeps (or \"refined\"), the\n"
-    "correlation of the full-resolution images through that level's map, and the\n"
-    "level's seconds.\n";
+    "pixels wide (TIFF, binary PGM or JPEG, or a basename). The random search is\n"
+    "seeded from the two names (without their folders), so a pair always gets the\n"
+    "same map. Progress goes to standard error, one line per level: level, mesh\n"
+    "size, sweeps (or \"refined\"), the correlation of the full-resolution images\n"
+    "through that level's map, and the level's seconds.\n";
 
 // The value of option `name`, given as "--name value" or "--name=value";
 // null when argv[*i] is not that option.
@@ -57,6 +56,14 @@ bool Choice(const char *value, const char *yes, const char *no, const char *opti
   Fail(std::string("unknown ") + option + " " + value + " (" + yes + " or " + no + ")");
 }
 
+int Threads(const char *value) {
+  char *end = nullptr;
+  const long threads = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || threads < 1 || threads > 1024)
+    Fail(std::string("--threads takes a number from 1 to 1024, not ") + value);
+  return static_cast<int>(threads);
+}
+
 }  // namespace
 
 PairalignOptions ParseArguments(int argc, char **argv) {
@@ -74,6 +81,8 @@ PairalignOptions ParseArguments(int argc, char **argv) {
       searchGiven = true;
     } else if ((value = OptionValue("--engine", argc, argv, &i)) != nullptr) {
       options.device = Choice(value, "device", "host", "engine");
+    } else if ((value = OptionValue("--threads", argc, argv, &i)) != nullptr) {
+      options.threads = Threads(value);
     } else if ((value = OptionValue("--overlay", argc, argv, &i)) != nullptr) {
       options.overlay = value;
     } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -90,6 +99,5 @@ PairalignOptions ParseArguments(int argc, char **argv) {
   if (options.device && !searchGiven) options.refined = false;
   if (options.device && options.refined)
     Fail("the refined search runs on the host; use --search exact with --engine device");
-  options.aligner = options.refined ? &RefinedAlign : options.device ? &GPUAlign : &CPUAlign;
   return options;
 }

@@ -2,16 +2,10 @@
 #ifndef PAIRREG_PAIRALIGN_OPTIONS_H
 #define PAIRREG_PAIRALIGN_OPTIONS_H
 
-#include <pairreg/map_types.h>
-
-using Aligner = float (*)(int, int, const unsigned char *, const unsigned char *, int, int,
-                          const unsigned char *, const unsigned char *, int, int, int, int, int,
-                          const MapElement *, MapUpdateCallback, void *);
-
 struct PairalignOptions {
-  Aligner aligner = nullptr;
   bool refined = true;             // the refined search (else the exact one)
   bool device = false;             // the search's sums on the device
+  int threads = 0;                 // host threads, 0: one per hardware thread
   const char *overlay = nullptr;   // --overlay FILE.png, or null
   const char *names[4] = {};       // IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP
 };

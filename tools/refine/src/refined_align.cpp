@@ -10,6 +10,7 @@
 #include "host_evaluator.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
+#include "refined_align.h"
 #include "smoothing.h"
 #include "spline_map.h"
 
@@ -150,21 +151,21 @@ extern "C" int RefinedSearchSweeps(int size, int level) {
                                     (scaled ? kCoarseSweepFactor : 1.0f)));
 }
 
-extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
-                              const unsigned char *imageAux, int referenceWidth,
-                              int referenceHeight, const unsigned char *reference,
-                              const unsigned char *referenceAux, int initialMapLevel,
-                              int initialMapWidth, int initialMapHeight, int initialMapOffsetX,
-                              int initialMapOffsetY, const MapElement *initialMap,
-                              MapUpdateCallback mapCallback, void *userData) {
-  using namespace pairreg;
+namespace pairreg {
+
+float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigned char *image,
+                     const unsigned char *imageAux, int referenceWidth, int referenceHeight,
+                     const unsigned char *reference, const unsigned char *referenceAux,
+                     int initialMapLevel, int initialMapWidth, int initialMapHeight,
+                     int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
+                     MapUpdateCallback mapCallback, void *userData) {
   SearchedMap searched{mapCallback, userData, {}};
   SearchOptions options;
   options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
   options.sweepFactor = kCoarseSweepFactor;
   options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
   {
-    HostEvaluator evaluator;
+    HostEvaluator evaluator(threads);
     RunMeshAlignment(imageWidth, imageHeight, image, imageAux, referenceWidth,
                      referenceHeight, reference, referenceAux, initialMapLevel,
                      initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
@@ -173,10 +174,25 @@ extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned ch
   const int side = imageWidth;
   PixelMesh mesh = FinestMesh(searched, side);
   const RefinementImages images = SmoothedPair(image, reference, side);
-  RefineMesh(images, RefinementSettings(), Threads(), &mesh);
+  RefineMesh(images, RefinementSettings(), threads > 0 ? threads : Threads(), &mesh);
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, side, mapCallback, userData);
   ReportSampled(mesh, 5, side, mapCallback, userData);
   return static_cast<float>(MapCorrelation(image, reference, side, mesh));
+}
+
+}  // namespace pairreg
+
+extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
+                              const unsigned char *imageAux, int referenceWidth,
+                              int referenceHeight, const unsigned char *reference,
+                              const unsigned char *referenceAux, int initialMapLevel,
+                              int initialMapWidth, int initialMapHeight, int initialMapOffsetX,
+                              int initialMapOffsetY, const MapElement *initialMap,
+                              MapUpdateCallback mapCallback, void *userData) {
+  return pairreg::RefinedAlignOn(0, imageWidth, imageHeight, image, imageAux, referenceWidth,
+                                 referenceHeight, reference, referenceAux, initialMapLevel,
+                                 initialMapWidth, initialMapHeight, initialMapOffsetX,
+                                 initialMapOffsetY, initialMap, mapCallback, userData);
 }

@@ -38,6 +38,27 @@ float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
                    const MapElement *initialMap, MapUpdateCallback mapCallback,
                    void *userData);
 
+/* How a tool registers a pair on the host: the refined search (1) or the
+ * exact one (0), on `threads` threads (0: one per hardware thread). The
+ * maps do not depend on the number of threads. */
+typedef struct AlignChoice {
+  int refined;
+  int threads;
+} AlignChoice;
+
+/* RefinedAlign or CPUAlign, as `choice` says, with its threads. */
+float AlignPair(const AlignChoice *choice, int imageWidth, int imageHeight,
+                const unsigned char *image, const unsigned char *imageAux, int referenceWidth,
+                int referenceHeight, const unsigned char *reference,
+                const unsigned char *referenceAux, int initialMapLevel, int initialMapWidth,
+                int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
+                const MapElement *initialMap, MapUpdateCallback mapCallback, void *userData);
+
+/* Seeds the process-wide drand48 sequence from a pair's names (their last
+ * path components), so that a pair gets the same random sequence, and so
+ * the same map, wherever and in whatever company it is registered. */
+void SeedPairRandom(const char *imageName, const char *referenceName);
+
 /* The sweeps RefinedAlign's search runs at map level `level` of a pair of
  * `size` pixels (0 for the levels it refines instead of searching). */
 int RefinedSearchSweeps(int size, int level);
