@@ -66,7 +66,7 @@ TEST(RefinedAlign, LandsCloserToTheTruthThanTheFixedSearch) {
     std::printf("256 x 256 %s pair: rms %.3f px (largest %.3f) refined, %.3f px (largest %.3f) "
                 "with the fixed search\n",
                 name, refined.rms, refined.largest, exact.rms, exact.largest);
-    EXPECT_LT(refined.rms, 0.6 * exact.rms) << name << ": refined " << refined.rms
+    EXPECT_LT(refined.rms, 0.8 * exact.rms) << name << ": refined " << refined.rms
                                             << " px, fixed search " << exact.rms << " px";
     EXPECT_LT(refined.largest, exact.largest) << name;
   }

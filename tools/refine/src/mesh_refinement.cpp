@@ -174,22 +174,31 @@ Intensity FitIntensity(const PassTotals &t) {
 }
 
 // The bending terms: coefficient lists over node indices, the same for x
-// and y. Second differences along rows and columns, and each cell's twist.
+// and y. Third differences along rows and columns hold the mesh to a smooth
+// shape without pulling a curved deformation straight, which second
+// differences do, most of all at the image's edges where the data is thin;
+// weaker second differences and each cell's twist keep the corners and
+// noise-driven shears in check.
 struct Term {
   int node[4];
   double c[4];
   int count;
 };
 
+constexpr double kCurvatureShare = 0.8;  // of the second differences and twists
+
 std::vector<Term> BendingTerms(int nx, int ny) {
+  const double s = kCurvatureShare;
   std::vector<Term> terms;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const int k = j * nx + i;
-      if (i > 0 && i + 1 < nx) terms.push_back({{k - 1, k, k + 1, 0}, {1, -2, 1, 0}, 3});
-      if (j > 0 && j + 1 < ny) terms.push_back({{k - nx, k, k + nx, 0}, {1, -2, 1, 0}, 3});
+      if (i + 3 < nx) terms.push_back({{k, k + 1, k + 2, k + 3}, {-1, 3, -3, 1}, 4});
+      if (j + 3 < ny) terms.push_back({{k, k + nx, k + 2 * nx, k + 3 * nx}, {-1, 3, -3, 1}, 4});
+      if (i + 2 < nx) terms.push_back({{k, k + 1, k + 2, 0}, {s, -2 * s, s, 0}, 3});
+      if (j + 2 < ny) terms.push_back({{k, k + nx, k + 2 * nx, 0}, {s, -2 * s, s, 0}, 3});
       if (i + 1 < nx && j + 1 < ny)
-        terms.push_back({{k, k + 1, k + nx, k + nx + 1}, {1, -1, -1, 1}, 4});
+        terms.push_back({{k, k + 1, k + nx, k + nx + 1}, {s, -s, -s, s}, 4});
     }
   return terms;
 }

@@ -2,8 +2,9 @@
 //
 // The objective is half the sum, over the moving image's pixels whose
 // mapped point lies inside the reference, of (gain * R(M(p)) + offset -
-// I(p))^2, plus `bending` times half the sum of squared second differences
-// of the node positions along rows, along columns and across cells. R and
+// I(p))^2, plus `bending` times half the sum of squared third differences
+// of the node positions along rows and columns and weaker second
+// differences and cell twists (mesh_refinement.cpp). R and
 // I are the smoothed images, M the Catmull-Rom spline through the nodes
 // (spline_taps.h), gain and offset fitted once from the starting mesh.
 // Each pass sums per cell in a fixed order and adds the cells in a fixed
@@ -35,7 +36,7 @@ struct RefinementImages {
 };
 
 struct RefinementSettings {
-  double bending = 0.02;  // relative to the data term's mean curvature
+  double bending = 0.03;  // relative to the data term's mean curvature
   int maxPasses = 8;
   double stopStep = 0.005;  // pixels: a step this small ends the descent
   // Noise adds to every gradient product, so Gauss-Newton overestimates the
