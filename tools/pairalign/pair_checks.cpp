@@ -1,4 +1,4 @@
-// pair_checks.cpp -- the size, map and name requirements of a pairalign run, each with its reason.
+// pair_checks.cpp -- the size, map and name requirements of a registration, each with its reason.
 #include "pair_checks.h"
 
 #include <cctype>
@@ -23,6 +23,15 @@ std::string CheckInitialMap(int width, int height) {
   if (width >= 2 && height >= 2) return "";
   return "the initial map must have at least 2 x 2 nodes (it has " + std::to_string(width) + " x " +
          std::to_string(height) + ")";
+}
+
+std::string CheckInitialMapReach(int level, int offsetX, int offsetY) {
+  constexpr int kOffsetLimit = 1000000;
+  if (level >= 0 && level <= 30 && offsetX >= -kOffsetLimit && offsetX <= kOffsetLimit &&
+      offsetY >= -kOffsetLimit && offsetY <= kOffsetLimit)
+    return "";
+  return "the initial map does not reach the image (level " + std::to_string(level) +
+         ", offsets " + std::to_string(offsetX) + ", " + std::to_string(offsetY) + ")";
 }
 
 std::string CheckStorableName(const char *name) {

@@ -1,4 +1,4 @@
-// pair_checks.h -- what pairalign requires of its inputs before it starts a registration.
+// pair_checks.h -- what a registration requires of its inputs, checked before the engine would refuse them with an abort.
 #ifndef PAIRREG_PAIRALIGN_PAIR_CHECKS_H
 #define PAIRREG_PAIRALIGN_PAIR_CHECKS_H
 
@@ -11,6 +11,10 @@ std::string CheckPairSize(int imageWidth, int imageHeight, int referenceWidth, i
 
 // A map grid the aligner can interpolate: at least 2 x 2 nodes.
 std::string CheckInitialMap(int width, int height);
+
+// A map the aligner can place over the image: level 0 to 30, offsets of at
+// most a million nodes either way.
+std::string CheckInitialMapReach(int level, int offsetX, int offsetY);
 
 // A name that a map file header can hold: non-empty, at most 4095
 // characters, no white space.

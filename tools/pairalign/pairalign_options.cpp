@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_options.h"
 #include "fail.h"
 
 namespace {
@@ -38,37 +39,11 @@ const char kUsage[] =
     "size, sweeps (or \"refined\"), the correlation of the full-resolution images\n"
     "through that level's map, and the level's seconds.\n";
 
-// The value of option `name`, given as "--name value" or "--name=value";
-// null when argv[*i] is not that option.
-const char *OptionValue(const char *name, int argc, char **argv, int *i) {
-  const std::size_t length = std::strlen(name);
-  const char *arg = argv[*i];
-  if (std::strncmp(arg, name, length) != 0) return nullptr;
-  if (arg[length] == '=') return arg + length + 1;
-  if (arg[length] != '\0') return nullptr;
-  if (*i + 1 == argc) Fail(std::string(name) + " needs a value (see --help)");
-  return argv[++*i];
-}
-
-bool Choice(const char *value, const char *yes, const char *no, const char *option) {
-  if (std::strcmp(value, yes) == 0) return true;
-  if (std::strcmp(value, no) == 0) return false;
-  Fail(std::string("unknown ") + option + " " + value + " (" + yes + " or " + no + ")");
-}
-
-int Threads(const char *value) {
-  char *end = nullptr;
-  const long threads = std::strtol(value, &end, 10);
-  if (end == value || *end != '\0' || threads < 1 || threads > 1024)
-    Fail(std::string("--threads takes a number from 1 to 1024, not ") + value);
-  return static_cast<int>(threads);
-}
-
 }  // namespace
 
 PairalignOptions ParseArguments(int argc, char **argv) {
   PairalignOptions options;
-  bool searchGiven = false;
+  EngineOptions engine;
   std::vector<const char *> names;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
@@ -76,14 +51,9 @@ PairalignOptions ParseArguments(int argc, char **argv) {
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       std::fputs(kUsage, stdout);
       std::exit(0);
-    } else if ((value = OptionValue("--search", argc, argv, &i)) != nullptr) {
-      options.refined = Choice(value, "refined", "exact", "search");
-      searchGiven = true;
-    } else if ((value = OptionValue("--engine", argc, argv, &i)) != nullptr) {
-      options.device = Choice(value, "device", "host", "engine");
-    } else if ((value = OptionValue("--threads", argc, argv, &i)) != nullptr) {
-      options.threads = Threads(value);
-    } else if ((value = OptionValue("--overlay", argc, argv, &i)) != nullptr) {
+    } else if (ParseEngineOption(argc, argv, &i, &engine, Fail)) {
+      continue;
+    } else if ((value = OptionValue("--overlay", argc, argv, &i, Fail)) != nullptr) {
       options.overlay = value;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       Fail(std::string("unknown option ") + arg + " (see --help)");
@@ -96,8 +66,9 @@ PairalignOptions ParseArguments(int argc, char **argv) {
     Fail("expected 4 arguments, got " + std::to_string(names.size()));
   }
   for (int k = 0; k < 4; ++k) options.names[k] = names[k];
-  if (options.device && !searchGiven) options.refined = false;
-  if (options.device && options.refined)
-    Fail("the refined search runs on the host; use --search exact with --engine device");
+  SettleEngineOptions(&engine, Fail);
+  options.refined = engine.refined;
+  options.device = engine.device;
+  options.threads = engine.threads;
   return options;
 }

@@ -1,0 +1,84 @@
+// batch_interrupt_test.cpp -- pairreg_batch killed or stopped in the middle, then run again to the end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "batch_fixture.h"
+
+namespace pairreg_test {
+namespace {
+
+const std::string kBatch = PAIRREG_BATCH_PROGRAM;
+constexpr int kPairs = 6;
+constexpr int kSize = 256;
+
+// The uninterrupted run's maps, in `reference`.
+void RunUninterrupted(const TempDir &dir) {
+  const ProgramRun run = RunToEnd(kBatch, {"pairs.lst", "reference"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+}
+
+int MapsIn(const TempDir &dir, const std::string &outdir) {
+  int maps = 0;
+  for (int k = 1; k <= kPairs; ++k) {
+    const std::string path = dir.File(outdir + "/img" + std::to_string(k) + ".map");
+    if (!std::filesystem::exists(path)) continue;
+    EXPECT_TRUE(ReadsBack(path)) << path << " is not whole";
+    ++maps;
+  }
+  return maps;
+}
+
+void ExpectResumedToTheEnd(const TempDir &dir, const std::string &outdir) {
+  const ProgramRun rerun = RunToEnd(kBatch, {"pairs.lst", outdir}, dir.path().string());
+  ASSERT_EQ(rerun.exitStatus, 0) << rerun.err;
+  for (int k = 1; k <= kPairs; ++k) {
+    const std::string map = "/img" + std::to_string(k) + ".map";
+    EXPECT_EQ(dir.Read(dir.File(outdir + map)), dir.Read(dir.File("reference" + map))) << map;
+  }
+  EXPECT_TRUE(TemporariesIn(dir.File(outdir)).empty());
+}
+
+TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterruptedRun) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, kPairs, kSize);
+  RunUninterrupted(dir);
+  // A killed writer's leftover, as if the kill had come during a write.
+  std::filesystem::create_directories(dir.path() / "out");
+  dir.Write("out/img3.tmp-Ab12Cd.map", "M1\n6\n");
+  dir.Write("out/notes.txt", "the user's own file\n");
+  const ProgramRun killed = RunProgram(
+      kBatch, {"--threads", "1", "pairs.lst", "out"}, dir.path().string(),
+      [](const std::string &out) { return CountLines(out, " registered ") >= 2; });
+  ASSERT_TRUE(killed.stopped) << "the batch ended before it could be killed";
+  const int before = MapsIn(dir, "out");
+  EXPECT_GE(before, 2);
+  EXPECT_LT(before, kPairs);
+  ExpectResumedToTheEnd(dir, "out");
+  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "kept");
+  EXPECT_EQ(dir.Read(dir.File("out/notes.txt")), "the user's own file\n");
+}
+
+TEST(BatchInterrupt, SigtermStopsAfterTheCurrentPairAndTheNextRunResumes) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, kPairs, kSize);
+  RunUninterrupted(dir);
+  // The shell sends SIGTERM once the first pair is in the summary.
+  const std::string script =
+      "\"$0\" --threads 1 pairs.lst out & batch=$!\n"
+      "until grep -q '\tregistered\t' out/summary.tsv 2>/dev/null; do sleep 0.01; done\n"
+      "kill -TERM $batch\n"
+      "wait $batch\n"
+      "echo \"status $?\"\n";
+  const ProgramRun run = RunToEnd("/bin/sh", {"-c", script, kBatch}, dir.path().string());
+  EXPECT_NE(run.out.find("status 143"), std::string::npos) << run.out << run.err;
+  const int stopped = MapsIn(dir, "out");
+  EXPECT_GE(stopped, 1);
+  EXPECT_LT(stopped, kPairs) << "the batch went on after SIGTERM";
+  EXPECT_EQ(StatusOf(dir, "out", "img" + std::to_string(kPairs) + ".pgm"), "pending");
+  EXPECT_TRUE(TemporariesIn(dir.File("out")).empty());
+  ExpectResumedToTheEnd(dir, "out");
+}
+
+}  // namespace
+}  // namespace pairreg_test

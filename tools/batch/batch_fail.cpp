@@ -1,0 +1,17 @@
+// batch_fail.cpp -- the batch programs' one failure path before the pairs start.
+#include "batch_fail.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const char *programName = "pairreg_batch";
+}  // namespace
+
+void SetBatchProgramName(const char *name) { programName = name; }
+const char *BatchProgramName() { return programName; }
+
+void BatchFail(const std::string &what) {
+  std::fprintf(stderr, "%s: %s\n", programName, what.c_str());
+  std::exit(1);
+}

@@ -1,0 +1,24 @@
+// batch_list.h -- the pairs of a batch: the driver's pairs.lst, with each pair's files resolved against the list's folder.
+#ifndef PAIRREG_BATCH_LIST_H
+#define PAIRREG_BATCH_LIST_H
+
+#include <string>
+#include <vector>
+
+struct BatchPair {
+  std::string image, reference;  // as written in the list: the map header's names
+  std::string imagePath, referencePath, initialMapPath;  // files to read
+  std::string output;            // OUTDIR/<image>.map
+};
+
+// Reads `listPath` (pairreg_host's pairs.lst) and resolves names relative to
+// its folder, initial maps as cmaps/<name>.map. Returns false with the
+// reason in `error` when the list cannot be read or holds no pair.
+bool LoadBatchList(const std::string &listPath, const std::string &outdir,
+                   std::vector<BatchPair> *pairs, std::string *error);
+
+// The map file name of an image: its last path component without an image
+// extension (.tif .tiff .pgm .jpg .jpeg, any case), then ".map".
+std::string MapNameOf(const std::string &image);
+
+#endif  // PAIRREG_BATCH_LIST_H

@@ -1,0 +1,63 @@
+// batch_options.cpp -- parses the batch programs' command line, with pairalign's defaults for the shared options.
+#include "batch_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "batch_fail.h"
+#include "engine_options.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: %s LIST OUTDIR\n"
+    "Registers every pair of LIST once and writes each map to OUTDIR/<image>.map\n"
+    "(<image>: the image's name without folder and extension). LIST is the pairs.lst\n"
+    "of pairreg_host: triples image, reference, initial map name; images found by name\n"
+    "or basename and initial maps in cmaps/<name>.map, both relative to LIST's folder.\n"
+    "A run skips the pairs whose map exists and reads back; a pair that cannot be\n"
+    "registered is recorded and the batch goes on. OUTDIR/summary.tsv holds one line\n"
+    "per pair: image, reference, status, correlation, RMS node displacement from the\n"
+    "initial map (pixels), seconds, reason. Exit status 0 only when every pair has\n"
+    "its map; SIGINT or SIGTERM stops after the current pair (128 + the signal), a\n"
+    "second one at once; the next run resumes.\n"
+    "Options:\n"
+    "  --force                 register the pairs whose map exists again.\n"
+    "  --search refined|exact  as pairalign (default refined).\n"
+    "  --engine host|device    as pairalign (default host; device means the exact search).\n"
+    "  --threads N             host threads per pair (default: one per core); the maps\n"
+    "                          do not depend on it.\n";
+
+}  // namespace
+
+BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
+  BatchOptions options;
+  EngineOptions engine;
+  std::vector<const char *> names;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      std::printf(kUsage, program);
+      std::exit(0);
+    } else if (std::strcmp(arg, "--force") == 0) {
+      options.force = true;
+    } else if (ParseEngineOption(argc, argv, &i, &engine, BatchFail)) {
+      continue;
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      BatchFail(std::string("unknown option ") + arg + " (see --help)");
+    } else {
+      names.push_back(arg);
+    }
+  }
+  if (names.size() != 2) BatchFail("expected LIST OUTDIR, got " + std::to_string(names.size()) +
+                                   " arguments (see --help)");
+  options.list = names[0];
+  options.outdir = names[1];
+  SettleEngineOptions(&engine, BatchFail);
+  options.refined = engine.refined;
+  options.device = engine.device;
+  options.threads = engine.threads;
+  return options;
+}

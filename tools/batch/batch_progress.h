@@ -1,0 +1,28 @@
+// batch_progress.h -- the batch's progress on standard output: one updating line on a terminal, else a line per pair.
+#ifndef PAIRREG_BATCH_PROGRESS_H
+#define PAIRREG_BATCH_PROGRESS_H
+
+#include <chrono>
+#include <string>
+
+#include "pair_outcome.h"
+
+class BatchProgress {
+ public:
+  // `total` pairs, `settled` of them already done (kept) before the run;
+  // `updating`: one line redrawn in place, else a line per pair.
+  BatchProgress(int total, int settled, bool updating);
+  // One more pair finished, registered or failed.
+  void PairFinished(const std::string &image, const PairOutcome &outcome);
+  // Ends the terminal line before other output.
+  void Finish();
+
+ private:
+  std::string Counts() const;
+
+  bool terminal_;
+  int total_, done_, failed_ = 0, registeredHere_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+#endif  // PAIRREG_BATCH_PROGRESS_H

@@ -1,0 +1,15 @@
+// mpi_batch.h -- the batch over MPI ranks: rank 0 hands out one pair at a time to whichever rank asks, registers pairs itself
+// on a second thread, and records every outcome; the other ranks register what they are given.
+#ifndef PAIRREG_BATCH_MPI_BATCH_H
+#define PAIRREG_BATCH_MPI_BATCH_H
+
+#include "batch_options.h"
+
+// Rank 0's part; returns the exit status. Needs MPI initialised with at
+// least MPI_THREAD_FUNNELED: only the calling thread uses MPI.
+int CoordinateBatch(const BatchOptions &options, int ranks);
+
+// Every other rank's part: asks for pairs until told to stop.
+void WorkOnBatch(const BatchOptions &options);
+
+#endif  // PAIRREG_BATCH_MPI_BATCH_H

@@ -1,0 +1,31 @@
+// pair_outcome.h -- what became of one pair of a batch: the summary's fields.
+#ifndef PAIRREG_BATCH_PAIR_OUTCOME_H
+#define PAIRREG_BATCH_PAIR_OUTCOME_H
+
+#include <cmath>
+#include <string>
+
+enum class PairStatus {
+  kPending,     // not reached yet (or stopped before it)
+  kRegistered,  // registered by this run
+  kKept,        // its map was there from an earlier run
+  kFailed,      // could not be registered; see the reason
+};
+
+struct PairOutcome {
+  PairStatus status = PairStatus::kPending;
+  double correlation = NAN;   // the aligner's final correlation
+  double displacement = NAN;  // RMS node distance from the initial map, pixels
+  double seconds = NAN;       // reading, registering and writing
+  std::string reason;         // one line, for a failed pair
+};
+
+// "pending", "registered", "kept" or "failed".
+const char *StatusName(PairStatus status);
+
+// Whether the pair has its map now.
+inline bool HasMap(const PairOutcome &outcome) {
+  return outcome.status == PairStatus::kRegistered || outcome.status == PairStatus::kKept;
+}
+
+#endif  // PAIRREG_BATCH_PAIR_OUTCOME_H

@@ -1,0 +1,23 @@
+// pairreg_batch.cpp -- registers every pair of a list once, in list order, resuming where an earlier run stopped.
+#include <unistd.h>
+
+#include <pairreg/meshalign.h>
+
+#include "batch_fail.h"
+#include "batch_options.h"
+#include "batch_session.h"
+#include "stop_signals.h"
+
+int main(int argc, char **argv) {
+  SetBatchProgramName("pairreg_batch");
+  const BatchOptions options = ParseBatchArguments("pairreg_batch", argc, argv);
+  InstallStopSignals();
+  BatchSession session(options, isatty(STDOUT_FILENO) != 0);
+  // The device is chosen once, before any device work.
+  if (options.device && !session.pending().empty()) GPUInit();
+  for (int index : session.pending()) {
+    if (StopSignal() != 0) break;
+    session.Record(index, RegisterPair(session.pairs()[index], session.engine()));
+  }
+  return session.Finish();
+}
