@@ -11,20 +11,9 @@
 
 #include "map_displacement.h"
 #include "pair_checks.h"
+#include "pair_inputs.h"
 
 namespace {
-
-struct Image {
-  unsigned char *pixels = nullptr;
-  int width = 0, height = 0;
-  ~Image() { std::free(pixels); }
-};
-
-struct InitialMap {
-  MapElement *nodes = nullptr;
-  int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
-  ~InitialMap() { std::free(nodes); }
-};
 
 // The finest map the aligner hands over: the last one.
 struct FinestMap {

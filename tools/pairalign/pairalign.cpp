@@ -14,6 +14,7 @@
 #include "fail.h"
 #include "level_report.h"
 #include "pair_checks.h"
+#include "pair_inputs.h"
 #include "pairalign_options.h"
 
 namespace {
@@ -26,18 +27,6 @@ std::string Reason() {
   while (!reason.empty() && reason.back() == '\n') reason.pop_back();
   return reason;
 }
-
-struct Image {
-  unsigned char *pixels = nullptr;
-  int width = 0, height = 0;
-  ~Image() { std::free(pixels); }
-};
-
-struct InitialMap {
-  MapElement *nodes = nullptr;
-  int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
-  ~InitialMap() { std::free(nodes); }
-};
 
 void Load(const char *name, Image &image) {
   if (!ReadImage(name, &image.pixels, &image.width, &image.height, -1, -1, -1, -1, error))
