@@ -28,6 +28,7 @@ constexpr float kSmoothingSigma = 1.0f;
 constexpr float kCoarseSweepFactor = 0.5f;
 constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
+constexpr int kFullResolutionPasses = 4;
 
 // The last map the search hands over, passed on to the caller's callback.
 struct SearchedMap {
@@ -84,6 +85,40 @@ RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *r
   Gradients(images.reference, &images.gradX, &images.gradY);
   images.margin = static_cast<int>(std::ceil(3.0f * kSmoothingSigma)) + 1;
   return images;
+}
+
+// The image at half the resolution: each pixel the rounded mean of four.
+std::vector<unsigned char> HalfResolution(const unsigned char *pixels, int side) {
+  const int half = side / 2;
+  std::vector<unsigned char> out(static_cast<std::size_t>(half) * half);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x) {
+      const unsigned char *p = pixels + static_cast<std::size_t>(2 * y) * side + 2 * x;
+      out[static_cast<std::size_t>(y) * half + x] =
+          static_cast<unsigned char>((p[0] + p[1] + p[side] + p[side + 1] + 2) / 4);
+    }
+  return out;
+}
+
+// The same mesh in pixels `factor` times as large.
+PixelMesh Rescaled(PixelMesh mesh, double factor) {
+  mesh.spacing = static_cast<int>(mesh.spacing * factor);
+  for (double &v : mesh.x) v *= factor;
+  for (double &v : mesh.y) v *= factor;
+  return mesh;
+}
+
+// A first descent on the pair at half resolution, where the smoothing
+// reaches twice as far: it pulls in nodes the search left a few pixels
+// off, at a quarter of a full pass's cost.
+void RefineAtHalfResolution(const unsigned char *image, const unsigned char *reference, int side,
+                            int threads, PixelMesh *mesh) {
+  const std::vector<unsigned char> halfImage = HalfResolution(image, side);
+  const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
+  PixelMesh half = Rescaled(*mesh, 0.5);
+  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), RefinementSettings(),
+             threads, &half);
+  *mesh = Rescaled(half, 2.0);
 }
 
 // Pearson's correlation of the unsmoothed images through the refined map,
@@ -173,8 +208,12 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
   }
   const int side = imageWidth;
   PixelMesh mesh = FinestMesh(searched, side);
-  const RefinementImages images = SmoothedPair(image, reference, side);
-  RefineMesh(images, RefinementSettings(), threads > 0 ? threads : Threads(), &mesh);
+  const int workers = threads > 0 ? threads : Threads();
+  RefineAtHalfResolution(image, reference, side, workers, &mesh);
+  // Started that close, a few passes at full resolution finish the job.
+  RefinementSettings finish;
+  finish.maxPasses = kFullResolutionPasses;
+  RefineMesh(SmoothedPair(image, reference, side), finish, workers, &mesh);
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, side, mapCallback, userData);

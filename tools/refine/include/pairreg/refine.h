@@ -2,16 +2,16 @@
  *
  * RefinedAlign takes the sixteen arguments of the aligner entry. It runs
  * the randomised mesh search of CPUAlign (half its sweeps on meshes of 8
- * cells a side and more) down to map level 7, hands its map to level 6
- * and then moves the level-6 nodes by a
- * damped Gauss-Newton descent on the squared difference between the moving
- * image and the reference seen through the mesh (after a fitted gain and
- * offset, both images lightly smoothed, exact bilinear sampling of the
- * reference), against a penalty on the mesh's bending. Between its nodes
- * the refined map is the Catmull-Rom spline through them, so a smooth
- * deformation is fitted at the nodes without bias from its curvature.
- * Pairs of 64 pixels, which have no level 7, are searched at level 6 and
- * then refined.
+ * cells a side and more) down to map level 7 and hands its map to level 6.
+ * Then it moves the level-6 nodes by a damped Gauss-Newton descent, first
+ * on the pair at half resolution, then at full resolution, on the squared
+ * difference between the moving image and the reference seen through the
+ * mesh (after a fitted gain and offset, both images lightly smoothed,
+ * exact bilinear sampling of the reference), against a penalty on the
+ * mesh's bending. Between its nodes the refined map is the Catmull-Rom
+ * spline through them, so a smooth deformation is fitted at the nodes
+ * without bias from its curvature. Pairs of 64 pixels, which have no level
+ * 7, are searched at level 6 and then refined.
  *
  * The callback sees levels P to 7 as the search hands them over, then the
  * refined map as level 6 (the nodes) and as level 5 (the spline sampled
