@@ -34,7 +34,6 @@ const char kUsage[] =
 
 BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
   BatchOptions options;
-  EngineOptions engine;
   std::vector<const char *> names;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
@@ -43,7 +42,7 @@ BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
       std::exit(0);
     } else if (std::strcmp(arg, "--force") == 0) {
       options.force = true;
-    } else if (ParseEngineOption(argc, argv, &i, &engine, BatchFail)) {
+    } else if (ParseEngineOption(argc, argv, &i, &options.engine, BatchFail)) {
       continue;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       BatchFail(std::string("unknown option ") + arg + " (see --help)");
@@ -55,9 +54,6 @@ BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
                                    " arguments (see --help)");
   options.list = names[0];
   options.outdir = names[1];
-  SettleEngineOptions(&engine, BatchFail);
-  options.refined = engine.refined;
-  options.device = engine.device;
-  options.threads = engine.threads;
+  SettleEngineOptions(&options.engine, BatchFail);
   return options;
 }

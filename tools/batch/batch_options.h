@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "engine_options.h"
+
 struct BatchOptions {
-  bool refined = true;          // the refined search (else the exact one), as pairalign
-  bool device = false;          // the exact search's sums on the device
-  int threads = 0;              // host threads, 0: one per hardware thread
+  EngineOptions engine;         // --search, --engine, --threads, as pairalign
   bool force = false;           // register pairs whose map already exists again
   std::string list, outdir;     // LIST OUTDIR
 };

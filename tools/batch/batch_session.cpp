@@ -10,10 +10,7 @@
 #include "summary_file.h"
 
 BatchSession::BatchSession(const BatchOptions &options, bool updatingProgress)
-    : outdir_(options.outdir) {
-  engine_.refined = options.refined;
-  engine_.device = options.device;
-  engine_.threads = options.threads;
+    : outdir_(options.outdir), engine_(options.engine) {
   std::string error;
   if (!LoadBatchList(options.list, options.outdir, &pairs_, &error)) BatchFail(error);
   if (!PrepareOutputFolder(options.outdir, &error)) BatchFail(error);

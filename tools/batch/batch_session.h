@@ -20,7 +20,7 @@ class BatchSession {
   BatchSession(const BatchOptions &options, bool updatingProgress);
 
   const std::vector<BatchPair> &pairs() const { return pairs_; }
-  EngineChoice engine() const { return engine_; }
+  const EngineOptions &engine() const { return engine_; }
   // The pairs still to register, in list order.
   const std::vector<int> &pending() const { return pending_; }
 
@@ -35,7 +35,7 @@ class BatchSession {
   void WriteSummaryOrWarn();
 
   std::string outdir_;
-  EngineChoice engine_;
+  EngineOptions engine_;
   std::vector<BatchPair> pairs_;
   std::vector<PairOutcome> outcomes_;
   std::vector<int> pending_;

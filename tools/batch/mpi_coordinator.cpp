@@ -47,7 +47,7 @@ class Coordinator {
     if (!MoreToHandOut()) return false;
     localIndex_ = TakeNext();
     const BatchPair &pair = session_.pairs()[localIndex_];
-    const EngineChoice engine = session_.engine();
+    const EngineOptions engine = session_.engine();
     local_ = std::async(std::launch::async, [&pair, engine] { return RegisterPair(pair, engine); });
     return true;
   }

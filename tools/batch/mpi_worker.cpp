@@ -18,7 +18,6 @@ void WorkOnBatch(const BatchOptions &options) {
     std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
     MPI_Abort(MPI_COMM_WORLD, 1);
   }
-  const EngineChoice engine{options.refined, options.device, options.threads};
   std::string report;  // empty: the first request
   for (;;) {
     MPI_Send(report.c_str(), static_cast<int>(report.size()), MPI_CHAR, 0, kTagOutcome,
@@ -26,6 +25,6 @@ void WorkOnBatch(const BatchOptions &options) {
     int index = kNoMorePairs;
     MPI_Recv(&index, 1, MPI_INT, 0, kTagPair, MPI_COMM_WORLD, MPI_STATUS_IGNORE);
     if (index < 0 || index >= static_cast<int>(pairs.size())) return;
-    report = OutcomeToText(index, RegisterPair(pairs[index], engine));
+    report = OutcomeToText(index, RegisterPair(pairs[index], options.engine));
   }
 }

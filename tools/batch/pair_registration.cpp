@@ -9,6 +9,7 @@
 #include <pairreg/refine.h>
 #include <pairreg/warp.h>
 
+#include "engine_call.h"
 #include "map_displacement.h"
 #include "pair_checks.h"
 #include "pair_inputs.h"
@@ -87,7 +88,7 @@ bool MapReadsBack(const std::string &path) {
   return read;
 }
 
-PairOutcome RegisterPair(const BatchPair &pair, const EngineChoice &engine) {
+PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) {
   const auto start = std::chrono::steady_clock::now();
   Image image, reference;
   InitialMap initial;

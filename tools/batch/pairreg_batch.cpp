@@ -14,7 +14,7 @@ int main(int argc, char **argv) {
   InstallStopSignals();
   BatchSession session(options, isatty(STDOUT_FILENO) != 0);
   // The device is chosen once, before any device work.
-  if (options.device && !session.pending().empty()) GPUInit();
+  if (options.engine.device && !session.pending().empty()) GPUInit();
   for (int index : session.pending()) {
     if (StopSignal() != 0) break;
     session.Record(index, RegisterPair(session.pairs()[index], session.engine()));

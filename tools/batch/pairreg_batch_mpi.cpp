@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
   const BatchOptions options = ParseBatchArguments("pairreg_batch_mpi", argc, argv);
   // Every rank: a first signal must not cut a registration short.
   InstallStopSignals();
-  if (options.device) GPUInit();
+  if (options.engine.device) GPUInit();
   int status = 0;
   if (rank == 0) status = CoordinateBatch(options, ranks);
   else WorkOnBatch(options);

@@ -11,6 +11,7 @@
 #include <pairreg/refine.h>
 #include <pairreg/warp.h>
 
+#include "engine_call.h"
 #include "fail.h"
 #include "level_report.h"
 #include "pair_checks.h"
@@ -43,25 +44,6 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
-// The device's exact search, or the host's search as the options say.
-float Align(const PairalignOptions &options, int imageWidth, int imageHeight,
-            const unsigned char *image, const unsigned char *imageAux, int referenceWidth,
-            int referenceHeight, const unsigned char *reference,
-            const unsigned char *referenceAux, int initialMapLevel, int initialMapWidth,
-            int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
-            const MapElement *initialMap, MapUpdateCallback mapCallback, void *userData) {
-  if (options.device) {
-    return GPUAlign(imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight,
-                    reference, referenceAux, initialMapLevel, initialMapWidth, initialMapHeight,
-                    initialMapOffsetX, initialMapOffsetY, initialMap, mapCallback, userData);
-  }
-  const AlignChoice choice = {options.refined ? 1 : 0, options.threads};
-  return AlignPair(&choice, imageWidth, imageHeight, image, imageAux, referenceWidth,
-                   referenceHeight, reference, referenceAux, initialMapLevel, initialMapWidth,
-                   initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap, mapCallback,
-                   userData);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -88,16 +70,15 @@ int main(int argc, char **argv) {
   report.image = image.pixels;
   report.reference = reference.pixels;
   report.size = image.width;
-  report.refined = options.refined;
+  report.refined = options.engine.refined;
   const auto start = std::chrono::steady_clock::now();
   report.Start();
   // The device is chosen once, before any device work.
-  if (options.device) GPUInit();
+  if (options.engine.device) GPUInit();
   SeedPairRandom(imageName, referenceName);
-  const float correlation =
-      Align(options, image.width, image.height, image.pixels, nullptr, reference.width, reference.height,
-               reference.pixels, nullptr, initial.level, initial.width, initial.height,
-               initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
+  const float correlation = AlignWithEngine(
+      options.engine, image.width, image.pixels, reference.pixels, initial.level, initial.width,
+      initial.height, initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (report.level < 0) Fail("the aligner handed back no map");
   const MapGrid finest{report.map.data(), report.level, report.width, report.height,

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine_options.h"
 #include "fail.h"
 
 namespace {
@@ -43,7 +42,6 @@ const char kUsage[] =
 
 PairalignOptions ParseArguments(int argc, char **argv) {
   PairalignOptions options;
-  EngineOptions engine;
   std::vector<const char *> names;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
@@ -51,7 +49,7 @@ PairalignOptions ParseArguments(int argc, char **argv) {
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
       std::fputs(kUsage, stdout);
       std::exit(0);
-    } else if (ParseEngineOption(argc, argv, &i, &engine, Fail)) {
+    } else if (ParseEngineOption(argc, argv, &i, &options.engine, Fail)) {
       continue;
     } else if ((value = OptionValue("--overlay", argc, argv, &i, Fail)) != nullptr) {
       options.overlay = value;
@@ -66,9 +64,6 @@ PairalignOptions ParseArguments(int argc, char **argv) {
     Fail("expected 4 arguments, got " + std::to_string(names.size()));
   }
   for (int k = 0; k < 4; ++k) options.names[k] = names[k];
-  SettleEngineOptions(&engine, Fail);
-  options.refined = engine.refined;
-  options.device = engine.device;
-  options.threads = engine.threads;
+  SettleEngineOptions(&options.engine, Fail);
   return options;
 }

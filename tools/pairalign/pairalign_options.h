@@ -2,10 +2,10 @@
 #ifndef PAIRREG_PAIRALIGN_OPTIONS_H
 #define PAIRREG_PAIRALIGN_OPTIONS_H
 
+#include "engine_options.h"
+
 struct PairalignOptions {
-  bool refined = true;             // the refined search (else the exact one)
-  bool device = false;             // the search's sums on the device
-  int threads = 0;                 // host threads, 0: one per hardware thread
+  EngineOptions engine;            // --search, --engine, --threads
   const char *overlay = nullptr;   // --overlay FILE.png, or null
   const char *names[4] = {};       // IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP
 };

@@ -1,10 +1,10 @@
-// engine_call.cpp -- AlignWithEngine for the device backend this program is built for, as pairalign calls the engines.
+// engine_call.cpp -- AlignWithEngine for the device backend this program is built for.
 #include <pairreg/meshalign.h>
 #include <pairreg/refine.h>
 
-#include "pair_registration.h"
+#include "engine_call.h"
 
-float AlignWithEngine(const EngineChoice &engine, int size, const unsigned char *image,
+float AlignWithEngine(const EngineOptions &engine, int size, const unsigned char *image,
                       const unsigned char *reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
                       MapUpdateCallback callback, void *userData) {
