@@ -1,15 +1,12 @@
 // summary_file.cpp -- formats the summary and replaces the file atomically.
 #include "summary_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "temporary_names.h"
+#include <pairreg/warp.h>
 
 namespace {
 
@@ -32,26 +29,15 @@ std::string SummaryText(const std::vector<BatchPair> &pairs,
   return text;
 }
 
-bool WriteAll(int fd, const std::string &text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-// mkstemp creates the file private to its owner; the summary should get the
-// permissions any newly created file gets.
-mode_t UsualPermissions() {
-  static const mode_t permissions = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-  }();
-  return permissions;
+// Fills the temporary file that WriteFileWhole hands over with the text.
+int WriteText(const char *file, void *textPointer, char *error) {
+  const std::string &text = *static_cast<const std::string *>(textPointer);
+  FILE *stream = std::fopen(file, "w");
+  bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (stream != nullptr && std::fclose(stream) != 0) written = false;
+  if (written) return 1;
+  std::snprintf(error, 4096, "cannot write %s: %s\n", file, std::strerror(errno));
+  return 0;
 }
 
 }  // namespace
@@ -59,20 +45,10 @@ mode_t UsualPermissions() {
 bool WriteSummary(const std::string &outdir, const std::vector<BatchPair> &pairs,
                   const std::vector<PairOutcome> &outcomes, std::string *error) {
   const std::string path = outdir + "/summary.tsv";
-  std::string temporary = TemporaryPattern(path);
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    *error = "cannot create a temporary file beside " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  // The data must be on disk before the rename publishes it.
-  const bool written = WriteAll(fd, SummaryText(pairs, outcomes)) && fchmod(fd, UsualPermissions()) == 0 &&
-                       fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::string text = SummaryText(pairs, outcomes);
+  char message[4096];
+  if (WriteFileWhole(path.c_str(), &WriteText, &text, message)) return true;
+  *error = message;
+  while (!error->empty() && error->back() == '\n') error->pop_back();
+  return false;
 }

@@ -17,17 +17,20 @@ bool EndsWithTemporary(const std::string &name) {
   return name.size() > tail && name.compare(name.size() - tail, kMarkerLength, kMarker) == 0;
 }
 
+// The writers keep the output's extension after the marker: maps and the
+// summary are what a batch writes.
 bool IsStaleTemporary(const std::string &name) {
   if (EndsWithTemporary(name)) return true;
-  const std::string extension = ".map";
-  return name.size() > extension.size() &&
-         name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
-         EndsWithTemporary(name.substr(0, name.size() - extension.size()));
+  for (const std::string extension : {".map", ".tsv"}) {
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0 &&
+        EndsWithTemporary(name.substr(0, name.size() - extension.size())))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
-
-std::string TemporaryPattern(const std::string &path) { return path + kMarker + "XXXXXX"; }
 
 int RemoveStaleTemporaries(const std::string &outdir) {
   DIR *folder = opendir(outdir.c_str());

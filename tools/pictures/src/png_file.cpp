@@ -1,16 +1,15 @@
-// png_file.cpp -- an 8-bit RGB PNG written through a temporary file beside its name and renamed into place.
+// png_file.cpp -- an 8-bit RGB PNG, written whole through the tools' temporary-and-rename writer.
 #include "png_file.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
+
+#include <pairreg/warp.h>
 
 #include "picture_message.h"
 
@@ -56,59 +55,34 @@ int EncodePng(FILE *file, int width, int height, png_bytepp rows, PngTrap &trap)
   return 1;
 }
 
-// Creates a file of a fresh name beside `path` (so that the rename stays
-// within one file system) with the mode a plain fopen would give.
-FILE *CreateBeside(const char *path, std::string &tempName) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = std::string(path) + ".partial-" + std::to_string(getpid()) + "-" +
-               std::to_string(attempt);
-    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      FILE *file = fdopen(fd, "wb");
-      if (file == nullptr) {
-        const int saved = errno;
-        close(fd);
-        unlink(tempName.c_str());
-        errno = saved;
-      }
-      return file;
-    }
-    if (errno != EEXIST) return nullptr;
+// Fills the temporary file that WriteFileWhole hands over with the picture.
+int WritePngContent(const char *file, void *picturePointer, char *error) {
+  const RgbPicture &picture = *static_cast<const RgbPicture *>(picturePointer);
+  std::vector<png_bytep> rows(picture.height());
+  for (int y = 0; y < picture.height(); ++y) rows[y] = const_cast<png_bytep>(picture.Row(y));
+  FILE *stream = std::fopen(file, "wb");
+  if (stream == nullptr) {
+    return Fail(error, "Could not create the PNG file %.*s: %s\n", kShownPath, file,
+                std::strerror(errno));
   }
-  return nullptr;
-}
-
-int Discard(const std::string &tempName, const char *path, const char *reason, char *error) {
-  unlink(tempName.c_str());
-  return Fail(error, "Could not write the PNG file %.*s: %s\n", kShownPath, path, reason);
+  PngTrap trap{};
+  const int encoded = EncodePng(stream, picture.width(), picture.height(), rows.data(), trap);
+  const bool flushed = encoded && std::fflush(stream) == 0;
+  const int flushErrno = errno;
+  const bool closed = std::fclose(stream) == 0;
+  const int closeErrno = errno;
+  const char *reason = !encoded  ? trap.message
+                       : !flushed ? std::strerror(flushErrno)
+                       : !closed  ? std::strerror(closeErrno)
+                                  : nullptr;
+  if (reason == nullptr) return 1;
+  return Fail(error, "Could not write the PNG file %.*s: %s\n", kShownPath, file, reason);
 }
 
 }  // namespace
 
 int WritePngWhole(const char *path, const RgbPicture &picture, char *error) {
-  std::vector<png_bytep> rows(picture.height());
-  for (int y = 0; y < picture.height(); ++y) rows[y] = const_cast<png_bytep>(picture.Row(y));
-  std::string tempName;
-  FILE *file = CreateBeside(path, tempName);
-  if (file == nullptr) {
-    return Fail(error, "Could not create the PNG file %.*s: %s\n", kShownPath, path,
-                std::strerror(errno));
-  }
-  PngTrap trap{};
-  const int encoded = EncodePng(file, picture.width(), picture.height(), rows.data(), trap);
-  // The bytes must be on disk before the rename publishes the name, or a
-  // crash could leave a complete-looking but empty file at `path`.
-  const bool synced = encoded && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const int syncErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  const int closeErrno = errno;
-  if (!encoded) return Discard(tempName, path, trap.message, error);
-  if (!synced) return Discard(tempName, path, std::strerror(syncErrno), error);
-  if (!closed) return Discard(tempName, path, std::strerror(closeErrno), error);
-  if (std::rename(tempName.c_str(), path) != 0) {
-    return Discard(tempName, path, std::strerror(errno), error);
-  }
-  return 1;
+  return WriteFileWhole(path, &WritePngContent, const_cast<RgbPicture *>(&picture), error);
 }
 
 }  // namespace pictures

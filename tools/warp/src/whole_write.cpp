@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include <pairreg/picfile.h>
@@ -19,9 +18,6 @@
 namespace {
 
 using warp::Fail;
-
-// Writes the content to the file it is given, returning 1 or 0 with a message.
-using Writer = std::function<int(const char *file, char *error)>;
 
 // The extension of the last path component, dot included, or "" without one;
 // the temporary keeps it because the image writer picks the format by it.
@@ -59,7 +55,9 @@ bool Flush(const char *file) {
   return close(fd) == 0 && synced;
 }
 
-int WriteWhole(const char *path, const Writer &write, char *error) {
+}  // namespace
+
+extern "C" int WriteFileWhole(const char *path, FileWriter write, void *context, char *error) {
   if (!CheckOutputPath(path, error)) return 0;
   const std::string extension = ExtensionOf(path);
   std::string temporary =
@@ -74,7 +72,7 @@ int WriteWhole(const char *path, const Writer &write, char *error) {
     unlink(temporary.c_str());
     return Fail(error, "cannot set the permissions of a temporary file beside %s\n", path);
   }
-  if (!write(temporary.c_str(), error)) {
+  if (!write(temporary.c_str(), context, error)) {
     unlink(temporary.c_str());
     NameTheOutput(temporary, path, error);
     return 0;
@@ -87,23 +85,42 @@ int WriteWhole(const char *path, const Writer &write, char *error) {
   return 1;
 }
 
+namespace {
+
+struct ImageContent {
+  const unsigned char *pixels;
+  int width, height;
+};
+
+int WriteImageContent(const char *file, void *context, char *error) {
+  const ImageContent &image = *static_cast<const ImageContent *>(context);
+  // Deflate where the format has it: a TIFF shrinks, a PGM ignores it.
+  return WriteImage(file, image.pixels, image.width, image.height, 1, error);
+}
+
+struct MapContent {
+  const MapGrid *map;
+  const char *imageName, *referenceName;
+};
+
+int WriteMapContent(const char *file, void *context, char *error) {
+  const MapContent &content = *static_cast<const MapContent *>(context);
+  const MapGrid &map = *content.map;
+  return WriteMap(file, map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY,
+                  content.imageName, content.referenceName, 0, error);
+}
+
 }  // namespace
 
 extern "C" int WriteImageWhole(const char *path, const unsigned char *pixels, int width,
                                int height, char *error) {
-  // Deflate where the format has it: a TIFF shrinks, a PGM ignores it.
-  const Writer write = [&](const char *file, char *message) {
-    return WriteImage(file, pixels, width, height, 1, message);
-  };
-  return WriteWhole(path, write, error);
+  ImageContent image{pixels, width, height};
+  return WriteFileWhole(path, &WriteImageContent, &image, error);
 }
 
 extern "C" int WriteMapWhole(const char *path, const MapGrid *map, const char *imageName,
                              const char *referenceName, char *error) {
   if (map == nullptr) return Fail(error, "no map given for %s\n", path ? path : "(null)");
-  const Writer write = [&](const char *file, char *message) {
-    return WriteMap(file, map->nodes, map->level, map->width, map->height, map->offsetX,
-                    map->offsetY, imageName, referenceName, 0, message);
-  };
-  return WriteWhole(path, write, error);
+  MapContent content{map, imageName, referenceName};
+  return WriteFileWhole(path, &WriteMapContent, &content, error);
 }

@@ -38,6 +38,17 @@ int WarpImage(const unsigned char *image, int width, int height, const MapGrid *
               int outWidth, int outHeight, unsigned char fill, unsigned char *out,
               char *error);
 
+/* Fills a file: writes the content into `file` and returns 1, or 0 with a
+ * line in `error`. */
+typedef int (*FileWriter)(const char *file, void *context, char *error);
+
+/* Has `write` fill a temporary file in the folder of `path` (it keeps the
+ * extension, by which writers may choose a format), puts the data on disk
+ * and renames the file into place, so that `path` is either the whole new
+ * file or untouched. A writer's message that names the temporary names
+ * `path` instead. */
+int WriteFileWhole(const char *path, FileWriter write, void *context, char *error);
+
 /* Writes `pixels` as the image `path` (any format WriteImage writes, chosen
  * by the name) through a temporary file in the same folder renamed into
  * place, so that `path` is either the whole new image or untouched. */
