@@ -145,6 +145,10 @@ struct ArrayView {
 };
 bool ViewArray(Array array, ArrayView *view);
 
+// 1, 2 or 4 for the texel formats an array holds (32-bit float
+// components); 0 for any other.
+int FloatTexelComponents(const ChannelDesc &desc);
+
 // True when [pointer, pointer + bytes) lies inside one live Malloc block.
 bool IsDeviceRange(const void *pointer, std::size_t bytes);
 

@@ -23,11 +23,6 @@ namespace {
 namespace emu = devrt::emu;
 namespace sm = simmath;
 
-// Blocks per task: enough to even out a late worker, few enough to claim cheaply.
-constexpr int kTasksPerSlot = 8;
-// Below this many blocks waking the workers costs more than it saves.
-constexpr int kBlocksWorthAWorker = 16;
-
 struct BoundTexture {
   const devrt::Texture *texture;
   emu::ArrayView view;
@@ -40,14 +35,6 @@ struct Launch {
   int blocks = 0, blocksPerTask = 1;
   BoundTexture map{}, image{}, reference{};
 };
-
-bool IsFloatTexel(const devrt::ChannelDesc &d, int components) {
-  const int bits[4] = {d.x, d.y, d.z, d.w};
-  for (int c = 0; c < 4; ++c) {
-    if (bits[c] != (c < components ? 32 : 0)) return false;
-  }
-  return d.kind == devrt::kChannelFloat;
-}
 
 bool HasSettings(const devrt::Texture &t, int filter) {
   return t.normalized == 0 && t.filterMode == filter &&
@@ -62,8 +49,9 @@ class TilePath {
     return HasSettings(*l.map.texture, devrt::kFilterLinear) &&
            HasSettings(*l.image.texture, devrt::kFilterPoint) &&
            HasSettings(*l.reference.texture, devrt::kFilterLinear) &&
-           IsFloatTexel(l.map.view.desc, 2) && IsFloatTexel(l.image.view.desc, 1) &&
-           IsFloatTexel(l.reference.view.desc, 1) &&
+           emu::FloatTexelComponents(l.map.view.desc) == 2 &&
+           emu::FloatTexelComponents(l.image.view.desc) == 1 &&
+           emu::FloatTexelComponents(l.reference.view.desc) == 1 &&
            l.image.view.width == l.gridX * sm::kTileSide &&
            l.image.view.height == l.gridY * sm::kTileSide;
   }
@@ -212,7 +200,7 @@ devrt::Status LaunchEvalKernel(devrt::Dim3 grid, devrt::Dim3 block, float *resul
   l.gridY = grid.y;
   const size_t blocks = static_cast<size_t>(l.gridX) * l.gridY;
   if (!View(mapTex, &l.map) || !View(imgTex, &l.image) || !View(refTex, &l.reference) ||
-      l.map.view.desc.y == 0) {
+      emu::FloatTexelComponents(l.map.view.desc) < 2) {
     return emu::FailLaunch(devrt::kErrorInvalidResourceHandle);
   }
   // Every block writes its six sums: the whole range must be device memory.
@@ -222,7 +210,9 @@ devrt::Status LaunchEvalKernel(devrt::Dim3 grid, devrt::Dim3 block, float *resul
   }
   l.blocks = static_cast<int>(blocks);
   const int slots = emu::Slots();
-  l.blocksPerTask = std::max(1, (l.blocks + slots * kTasksPerSlot - 1) / (slots * kTasksPerSlot));
+  // A block is a tile: the host evaluator's split of tiles over threads.
+  const TileTasks split = SplitTiles(l.blocks, slots);
+  l.blocksPerTask = split.tilesPerTask;
   k.tilePath = k.tiles.Fits(l);
   if (k.tilePath) {
     k.tiles.Prepare(l);
@@ -232,8 +222,8 @@ devrt::Status LaunchEvalKernel(devrt::Dim3 grid, devrt::Dim3 block, float *resul
   emu::KernelJob job;
   job.run = &EmulatedEvalKernel::RunTask;
   job.context = &k;
-  job.tasks = (l.blocks + l.blocksPerTask - 1) / l.blocksPerTask;
-  job.wakeWorkers = l.blocks >= kBlocksWorthAWorker;
+  job.tasks = split.tasks;
+  job.wakeWorkers = split.worthWorkers;
   emu::Enqueue(job);
   return devrt::kSuccess;
 }

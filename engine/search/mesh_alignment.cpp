@@ -112,9 +112,8 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
   const int finestLevel =
       std::min(call.topLevel, std::max(options.finestLevel, kFinestMapLevel));
   for (int mapLevel = call.topLevel; mapLevel >= finestLevel; --mapLevel) {
-    const bool scaled = call.image.width[mapLevel] >= options.sweepFactorFromCells;
     correlation = SearchLevel(&call, mapLevel, evaluator,
-                              scaled ? options.sweepFactor : kSweepFactor);
+                              options.SweepFactorFor(call.image.width[mapLevel]));
     const int w = call.image.width[mapLevel];
     const int h = call.image.height[mapLevel];
     ReportLevelMap(mapCallback, userData, call.nodeMap[mapLevel], mapLevel, w, h);

@@ -18,13 +18,19 @@ struct SearchOptions {
   // `sweepFactorFromCells` cells per side; the others keep kSweepFactor.
   float sweepFactor = kSweepFactor;
   int sweepFactorFromCells = 0;
+
+  // The sweep factor of a level whose mesh has `cells` cells per side.
+  float SweepFactorFor(int cells) const {
+    return cells >= sweepFactorFromCells ? sweepFactor : kSweepFactor;
+  }
 };
 
 // Registers the image with the reference, both S x S pixels with S = 2^P,
 // P >= 6, starting from the initial map (level, nodes per row, rows,
 // offsets, grid). Builds both pyramids, resamples the initial map into the
 // one-cell mesh of level P and runs the mesh search at map levels P down
-// to 6 (to options.finestLevel, but never below P's level or 6), evaluating trial maps through `evaluator`; after each level calls
+// to options.finestLevel (6 by default; never below 6, never above P),
+// evaluating trial maps through `evaluator`; after each level calls
 // `mapCallback` once (see ReportLevelMap) and refines the map for the next.
 //
 // Only reads `image`, `reference` and `initialMap`; never reads the two aux

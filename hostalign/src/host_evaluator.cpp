@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "fatal.h"
@@ -14,24 +13,6 @@
 #include "worker_pool.h"
 
 namespace pairreg {
-
-namespace {
-
-int ComputingThreads(int threads) {
-  if (threads > 0) return threads;
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
-}
-
-// Tasks per computing thread: enough to even out uneven tiles and a late
-// worker, few enough that claiming costs nothing.
-constexpr int kTasksPerThread = 8;
-
-// Below this many tiles (about 60 us of work) waking a worker costs more
-// than it saves: the caller computes them alone in Wait.
-constexpr int kTilesWorthAWorker = 16;
-
-}  // namespace
 
 struct HostEvaluator::State {
   explicit State(int threads)
@@ -52,6 +33,7 @@ struct HostEvaluator::State {
   std::vector<float> sums;  // six per tile
   int tilesPerTask = 1;
   int tasks = 0;
+  bool worthWorkers = false;
 
   static void RunTask(void *context, int task, int slot) {
     State &s = *static_cast<State *>(context);
@@ -95,9 +77,10 @@ void HostEvaluator::BeginLevel(const EvalLevel &level) {
   }
   s.tiles.Bind(level, s.pool.Slots());
   s.sums.assign(static_cast<size_t>(s.tiles.Tiles()) * kTileSums, 0.0f);
-  const int wanted = s.threads * kTasksPerThread;
-  s.tilesPerTask = std::max(1, (s.tiles.Tiles() + wanted - 1) / wanted);
-  s.tasks = (s.tiles.Tiles() + s.tilesPerTask - 1) / s.tilesPerTask;
+  const TileTasks split = SplitTiles(s.tiles.Tiles(), s.threads);
+  s.tilesPerTask = split.tilesPerTask;
+  s.tasks = split.tasks;
+  s.worthWorkers = split.worthWorkers;
   s.levelBound = true;
 }
 
@@ -113,7 +96,7 @@ void HostEvaluator::Start(const MeshNode *trialMap, int /*sweep*/) {
   if (!s.levelBound) Error("HostEvaluator: Start before BeginLevel\n");
   s.tiles.SetMap(trialMap);
   s.pool.Launch(&State::RunTask, &s, s.tasks,
-                !s.callerHelps || s.tiles.Tiles() >= kTilesWorthAWorker);
+                !s.callerHelps || s.worthWorkers);
   s.running = true;
 }
 

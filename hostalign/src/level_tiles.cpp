@@ -1,9 +1,31 @@
 // level_tiles.cpp -- binding a level for the tile functions and running them tile by tile.
 #include "level_tiles.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace pairreg {
+
+namespace {
+
+// Tasks per computing thread: enough to even out uneven tiles and a late
+// worker, few enough that claiming costs nothing.
+constexpr int kTasksPerThread = 8;
+
+// Below this many tiles (about 60 us of work) waking a worker costs more
+// than it saves: the waiting thread computes them alone.
+constexpr int kTilesWorthAWorker = 16;
+
+}  // namespace
+
+TileTasks SplitTiles(int tiles, int threads) {
+  const int wanted = threads * kTasksPerThread;
+  TileTasks split;
+  split.tilesPerTask = std::max(1, (tiles + wanted - 1) / wanted);
+  split.tasks = (tiles + split.tilesPerTask - 1) / split.tilesPerTask;
+  split.worthWorkers = tiles >= kTilesWorthAWorker;
+  return split;
+}
 
 void LevelTiles::Bind(const EvalLevel &level, int slots) {
   level_ = level;

@@ -13,6 +13,15 @@
 
 namespace pairreg {
 
+// How a level's tiles go to `threads` threads: tasks of a few tiles, and
+// whether there are enough tiles for waking workers to pay.
+struct TileTasks {
+  int tilesPerTask;
+  int tasks;
+  bool worthWorkers;
+};
+TileTasks SplitTiles(int tiles, int threads);
+
 class LevelTiles {
  public:
   // Binds `level` (its image pointers stay borrowed) for `slots` threads.

@@ -7,6 +7,12 @@ namespace {
 constexpr int kLooksBeforeSleep = 64;
 }  // namespace
 
+int ComputingThreads(int requested) {
+  if (requested > 0) return requested;
+  const unsigned hardware = std::thread::hardware_concurrency();
+  return hardware > 0 ? static_cast<int>(hardware) : 1;
+}
+
 WorkerPool::WorkerPool(int workers) {
   if (workers < 1) workers = 1;
   threads_.reserve(workers);

@@ -18,6 +18,9 @@
 
 namespace pairreg {
 
+// `requested` threads, or one per hardware thread when it is 0 or less.
+int ComputingThreads(int requested);
+
 class WorkerPool {
  public:
   using Task = void (*)(void *context, int task, int slot);

@@ -38,10 +38,6 @@ namespace emu {
 // a * b in *product, false when it overflows.
 bool MultiplyBytes(std::size_t a, std::size_t b, std::size_t *product);
 
-// 1, 2 or 4 for the texel formats an array holds (32-bit float
-// components); 0 for any other.
-int FloatTexelComponents(const ChannelDesc &desc);
-
 // Linear memory: `bytes` zeroed bytes on `device`.
 Status AddBlock(int device, std::size_t bytes, void **block);
 // kErrorInvalidValue unless `block` is the start of a live block.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "devices.h"
 #include "operation.h"
@@ -20,8 +19,7 @@ constexpr std::uint64_t kMaxBlockThreads = 1024;
 
 // The caller's thread helps in every wait, so the pool leaves it one core.
 int WorkerCount() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::max(1, cores - 1);
+  return std::max(1, ComputingThreads(0) - 1);
 }
 
 class Stream {

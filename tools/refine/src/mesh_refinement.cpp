@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 #include "banded_system.h"
 #include "spline_taps.h"
@@ -54,13 +54,13 @@ class Pass {
     CellSums sums;
     AxisTaps xTaps[kMaxCellPixels];
     for (int px = 0; px < s; ++px) xTaps[px] = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
+    // Every pixel of the cell reads the same nodes, only with other weights.
+    const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
     const int kx = xTaps[0].count;
-    const int ky = SplineTaps(cy, 0.5 / s, mesh_.nodesY).count;
-    sums.slots = kx * ky;
-    for (int l = 0; l < ky; ++l)
+    sums.slots = kx * yNodes.count;
+    for (int l = 0; l < yNodes.count; ++l)
       for (int k = 0; k < kx; ++k)
-        sums.node[l * kx + k] = SplineTaps(cy, 0.5 / s, mesh_.nodesY).node[l] * mesh_.nodesX +
-                                xTaps[0].node[k];
+        sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps[0].node[k];
     for (int py = 0; py < s; ++py) {
       const int y = cy * s + py;
       if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
@@ -154,13 +154,7 @@ struct PassTotals {
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
 };
 
-struct PassContext {
-  Pass *pass;
-};
-
-void RunRow(void *context, int row, int /*slot*/) {
-  static_cast<PassContext *>(context)->pass->Row(row);
-}
+void RunRow(void *pass, int row, int /*slot*/) { static_cast<Pass *>(pass)->Row(row); }
 
 // Least-squares gain and offset that bring r onto m.
 Intensity FitIntensity(const PassTotals &t) {
@@ -234,9 +228,10 @@ class Refinement {
     const PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
     outsideCost_ = totals.squares / totals.n;
-    const std::vector<CellSums> start = cells_;
+    const double bendingWeight = settings_.bending * MeanDataCurvature(cells_);
+    // The sums at the accepted mesh; every pass overwrites all of cells_,
+    // so an accepted trial's sums are swapped in, not copied.
     std::vector<CellSums> accepted = cells_;
-    const double bendingWeight = settings_.bending * MeanDataCurvature(start);
     double energy = Energy(totals, mesh_, bendingWeight);
     double damping = 1e-3;
     for (int pass = 0; pass < settings_.maxPasses; ++pass) {
@@ -247,7 +242,7 @@ class Refinement {
       if (trialEnergy < energy) {
         mesh_ = trial;
         energy = trialEnergy;
-        accepted = cells_;
+        std::swap(accepted, cells_);
         damping = std::max(damping / 3.0, 1e-6);
         if (largestStep < settings_.stopStep) break;
       } else {
@@ -267,8 +262,7 @@ class Refinement {
 
   PassTotals RunPass(const PixelMesh &mesh) {
     Pass pass(images_, mesh, intensity_, &cells_);
-    PassContext context{&pass};
-    pool_.Launch(&RunRow, &context, mesh.nodesY - 1);
+    pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
     for (const CellSums &c : cells_) {

@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "float_plane.h"
 #include "host_evaluator.h"
+#include "level_constants.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
 #include "refined_align.h"
 #include "smoothing.h"
 #include "spline_map.h"
+#include "worker_pool.h"
 
 namespace pairreg {
 
@@ -29,6 +30,15 @@ constexpr float kCoarseSweepFactor = 0.5f;
 constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
 constexpr int kFullResolutionPasses = 4;
+
+// The search RefinedAlign runs before it refines.
+SearchOptions RefinedSearchOptions() {
+  SearchOptions options;
+  options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
+  options.sweepFactor = kCoarseSweepFactor;
+  options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
+  return options;
+}
 
 // The last map the search hands over, passed on to the caller's callback.
 struct SearchedMap {
@@ -168,22 +178,18 @@ void ReportSampled(const PixelMesh &mesh, int level, int side, MapUpdateCallback
   callback(userData, map.data(), level, nodes, nodes, 0, 0);
 }
 
-int Threads() {
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware > 0 ? static_cast<int>(hardware) : 1;
-}
-
 }  // namespace
 
 }  // namespace pairreg
 
 extern "C" int RefinedSearchSweeps(int size, int level) {
   using namespace pairreg;
-  const bool searched = level >= 7 || (level == 6 && size <= kCellPixels);
-  if (!searched || level < 0 || level > 30) return 0;
-  const bool scaled = (size >> level) >= kCoarseSweepFactorFromCells;
-  return static_cast<int>(std::ceil(std::ldexp(1.0, level) * 4.0 *
-                                    (scaled ? kCoarseSweepFactor : 1.0f)));
+  const SearchOptions options = RefinedSearchOptions();
+  const bool searched = level >= options.finestLevel || (level == 6 && size <= kCellPixels);
+  if (!searched || level < 6 || level > kMaxTopLevel) return 0;
+  const int imageSide = size >> (level - kCellLevelShift);
+  return MakeLevelConstants(level, imageSide, imageSide,
+                            options.SweepFactorFor(size >> level)).sweeps;
 }
 
 namespace pairreg {
@@ -195,20 +201,17 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData) {
   SearchedMap searched{mapCallback, userData, {}};
-  SearchOptions options;
-  options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
-  options.sweepFactor = kCoarseSweepFactor;
-  options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
   {
     HostEvaluator evaluator(threads);
     RunMeshAlignment(imageWidth, imageHeight, image, imageAux, referenceWidth,
                      referenceHeight, reference, referenceAux, initialMapLevel,
                      initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
-                     initialMap, &KeepAndForward, &searched, evaluator, options);
+                     initialMap, &KeepAndForward, &searched, evaluator,
+                     RefinedSearchOptions());
   }
   const int side = imageWidth;
   PixelMesh mesh = FinestMesh(searched, side);
-  const int workers = threads > 0 ? threads : Threads();
+  const int workers = ComputingThreads(threads);
   RefineAtHalfResolution(image, reference, side, workers, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   RefinementSettings finish;
