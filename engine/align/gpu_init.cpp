@@ -9,10 +9,15 @@ using pairreg::devrt::DeviceProperties;
 using pairreg::devrt::kSuccess;
 
 // A device whose properties cannot be read counts as having no
-// multiprocessors, so it never wins over another.
+// multiprocessors, so it never wins over another. Its failure is not
+// reported, so it must not stay behind as the runtime's last error either:
+// the first kernel check would report it as the kernel's.
 int MultiprocessorsOf(int device) {
   DeviceProperties properties = {};
-  if (pairreg::devrt::GetDeviceProperties(&properties, device) != kSuccess) return 0;
+  if (pairreg::devrt::GetDeviceProperties(&properties, device) != kSuccess) {
+    pairreg::devrt::GetLastError();
+    return 0;
+  }
   return properties.multiProcessorCount;
 }
 

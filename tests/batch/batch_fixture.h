@@ -57,7 +57,7 @@ inline std::vector<std::string> FilesIn(const std::string &folder) {
 inline std::vector<std::string> TemporariesIn(const std::string &folder) {
   std::vector<std::string> found;
   for (const std::string &name : FilesIn(folder))
-    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
+    if (name.rfind(".pairreg-", 0) == 0) found.push_back(name);
   return found;
 }
 

@@ -43,10 +43,13 @@ TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterrup
   TempDir dir;
   WriteGeneratedPairs(dir, kPairs, kSize);
   RunUninterrupted(dir);
-  // A killed writer's leftover, as if the kill had come during a write.
+  // A killed writer's leftover, as if the kill had come during a write (no
+  // process has that number), beside user files that only look temporary.
   std::filesystem::create_directories(dir.path() / "out");
-  dir.Write("out/img3.tmp-Ab12Cd.map", "M1\n6\n");
-  dir.Write("out/notes.txt", "the user's own file\n");
+  dir.Write("out/.pairreg-999999999-Ab12Cd.img3.map", "M1\n6\n");
+  const std::vector<std::string> userFiles = {"notes.txt", "scan.tmp-000001.pgm",
+                                              "notes.tmp-backup", "img3.tmp-Ab12Cd.map"};
+  for (const std::string &name : userFiles) dir.Write("out/" + name, "the user's own file\n");
   const ProgramRun killed = RunProgram(
       kBatch, {"--threads", "1", "pairs.lst", "out"}, dir.path().string(),
       [](const std::string &out) { return CountLines(out, " registered ") >= 2; });
@@ -56,7 +59,8 @@ TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterrup
   EXPECT_LT(before, kPairs);
   ExpectResumedToTheEnd(dir, "out");
   EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "kept");
-  EXPECT_EQ(dir.Read(dir.File("out/notes.txt")), "the user's own file\n");
+  for (const std::string &name : userFiles)
+    EXPECT_EQ(dir.Read(dir.File("out/" + name)), "the user's own file\n") << name;
 }
 
 TEST(BatchInterrupt, SigtermStopsAfterTheCurrentPairAndTheNextRunResumes) {

@@ -165,12 +165,13 @@ TEST(DeviceFailure, SweepAndReleaseFailuresReportAsTheEngineChecksThem) {
 }
 
 // Results the engine does not look at change nothing when only the status
-// says failure.
+// says failure; nor does a properties read that fails outright, which the
+// device choice passes over.
 TEST(DeviceFailure, IgnoredResultsChangeNothing) {
   for (const std::string &failure :
        {Fail("EventCreate", 1, true), Fail("EventCreate", 2, true),
         Fail("CreateChannelDesc", 1, true), Fail("EventRecord", 1, true),
-        Fail("GetDeviceProperties", 1, true)}) {
+        Fail("GetDeviceProperties", 1, true), Fail("GetDeviceProperties", 1)}) {
     SCOPED_TRACE(failure);
     const ProgramRun run = Probe({"--devices", "4,8", "--init", "--size", "64", "--fail", failure});
     EXPECT_EQ(0, run.exitStatus) << run.err;

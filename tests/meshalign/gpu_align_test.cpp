@@ -136,8 +136,8 @@ TEST_F(GpuAlign, InitPassesOverADeviceWhosePropertiesCannotBeRead) {
   emu::InjectFailure(Op::kGetDeviceProperties, 2, pairreg::devrt::kErrorInvalidDevice);
   GPUInit();
   EXPECT_EQ(0, emu::CurrentDevice());
-  // Unreported, the failure stays the runtime's last error.
-  EXPECT_EQ(pairreg::devrt::kErrorInvalidDevice, pairreg::devrt::GetLastError());
+  // Unreported, the failure must not wait as the last error for a later check.
+  EXPECT_EQ(pairreg::devrt::kSuccess, pairreg::devrt::GetLastError());
 }
 
 TEST_F(GpuAlign, ErrorCheckWithoutAPendingErrorReturnsSilently) {

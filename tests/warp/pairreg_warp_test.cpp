@@ -90,7 +90,7 @@ TEST(PairregWarp, WritesTheWarpedImageInTheFormatItsNameSays) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) ASSERT_EQ(expected[y * kWarped + x], out[y * width + x]);
   }
-  for (const std::string &name : Listing(dir)) EXPECT_EQ(std::string::npos, name.find(".tmp-")) << name;
+  for (const std::string &name : Listing(dir)) EXPECT_EQ(std::string::npos, name.find(".pairreg-")) << name;
 }
 
 TEST(PairregWarp, TheOutputSizeComesFromTheReferenceOrTheOptions) {

@@ -4,7 +4,7 @@
 #include <pairreg/meshalign.h>
 
 #include "batch_fail.h"
-#include "batch_options.h"
+#include "batch_arguments.h"
 #include "batch_session.h"
 #include "stop_signals.h"
 

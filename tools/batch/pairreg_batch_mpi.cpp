@@ -6,7 +6,7 @@
 #include <pairreg/meshalign.h>
 
 #include "batch_fail.h"
-#include "batch_options.h"
+#include "batch_arguments.h"
 #include "mpi_batch.h"
 #include "stop_signals.h"
 

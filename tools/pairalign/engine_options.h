@@ -4,12 +4,7 @@
 
 #include <string>
 
-struct EngineOptions {
-  bool refined = true;   // the refined search (else the exact one)
-  bool device = false;   // the search's sums on the device
-  int threads = 0;       // host threads, 0: one per hardware thread
-  bool searchGiven = false;
-};
+#include "engine_call.h"
 
 // How a tool gives up on its command line: one line, then exit.
 using OptionFailure = void (*)(const std::string &what);

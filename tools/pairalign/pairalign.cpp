@@ -40,6 +40,13 @@ void Load(const char *name, InitialMap &map) {
     Fail(std::string("cannot read initial map ") + name + ": " + Reason());
 }
 
+// A killed earlier run for the same output left its temporary behind.
+void RemoveTemporariesOf(const std::string &output) {
+  const std::size_t slash = output.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+  RemoveStaleTemporaries(folder.c_str(), output.substr(slash + 1).c_str());
+}
+
 void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
@@ -65,6 +72,8 @@ int main(int argc, char **argv) {
     Fail(std::string("cannot write map ") + outputName + ": " + Reason());
   if (options.overlay != nullptr && !CheckOutputPath(options.overlay, error))
     Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
+  RemoveTemporariesOf(outputName);
+  if (options.overlay != nullptr) RemoveTemporariesOf(options.overlay);
 
   LevelReport report;
   report.image = image.pixels;

@@ -8,8 +8,6 @@
 
 #include <pairreg/warp.h>
 
-#include "temporary_names.h"
-
 bool PrepareOutputFolder(const std::string &outdir, std::string *error) {
   if (mkdir(outdir.c_str(), 0777) != 0 && errno != EEXIST) {
     *error = "cannot create the output folder " + outdir + ": " + std::strerror(errno);
@@ -21,6 +19,6 @@ bool PrepareOutputFolder(const std::string &outdir, std::string *error) {
     while (!error->empty() && error->back() == '\n') error->pop_back();
     return false;
   }
-  RemoveStaleTemporaries(outdir);
+  RemoveStaleTemporaries(outdir.c_str(), nullptr);
   return true;
 }

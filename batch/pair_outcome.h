@@ -18,6 +18,10 @@ struct PairOutcome {
   double displacement = NAN;  // RMS node distance from the initial map, pixels
   double seconds = NAN;       // reading, registering and writing
   std::string reason;         // one line, for a failed pair
+  // Registered, but its map could not be written although the folder took
+  // files at the start: a full disk, a quota or a lost folder, which later
+  // pairs would meet as well.
+  bool writeFailed = false;
 };
 
 // "pending", "registered", "kept" or "failed".

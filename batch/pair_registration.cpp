@@ -105,8 +105,11 @@ PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) {
   const MapGrid grid{finest.nodes.data(), finest.level, finest.width, finest.height,
                      finest.offsetX, finest.offsetY};
   char error[4096];
-  if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error))
-    return Failed("cannot write map " + pair.output + ": " + OneLine(error));
+  if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error)) {
+    PairOutcome outcome = Failed("cannot write map " + pair.output + ": " + OneLine(error));
+    outcome.writeFailed = true;
+    return outcome;
+  }
 
   PairOutcome outcome;
   outcome.status = PairStatus::kRegistered;

@@ -43,10 +43,13 @@ int WarpImage(const unsigned char *image, int width, int height, const MapGrid *
 typedef int (*FileWriter)(const char *file, void *context, char *error);
 
 /* Has `write` fill a temporary file in the folder of `path` (it keeps the
- * extension, by which writers may choose a format), puts the data on disk
- * and renames the file into place, so that `path` is either the whole new
- * file or untouched. A writer's message that names the temporary names
- * `path` instead. */
+ * name, so the extension by which writers may choose a format), puts the
+ * data on disk, renames the file into place and puts the folder on disk,
+ * so that `path` is either the whole new file or untouched, even across a
+ * power cut. A writer's message that names the temporary names `path`
+ * instead. The temporary is the hidden ".pairreg-<pid>-XXXXXX.<name>"
+ * (<pid> the writer's process), a name no user file has; it is left only
+ * when the process is killed, and RemoveStaleTemporaries removes it. */
 int WriteFileWhole(const char *path, FileWriter write, void *context, char *error);
 
 /* Writes `pixels` as the image `path` (any format WriteImage writes, chosen
@@ -60,9 +63,20 @@ int WriteMapWhole(const char *path, const MapGrid *map, const char *imageName,
                   const char *referenceName, char *error);
 
 /* Whether a file can be created at `path`: its folder exists and is
- * writable. Returns 1, or 0 with the reason naming the path. Lets a tool
+ * writable, and its name is short enough to be written through a
+ * temporary. Returns 1, or 0 with the reason naming the path. Lets a tool
  * refuse before it does long work whose result it could not keep. */
 int CheckOutputPath(const char *path, char *error);
+
+/* Removes from `folder` the temporaries of whole-file writes whose process
+ * no longer runs on this machine: those for the output `name` only, or
+ * every one when `name` is null. Returns how many it removed. */
+int RemoveStaleTemporaries(const char *folder, const char *name);
+
+/* Whether `a` and `b` name one file: the same device and inode when both
+ * exist, else the same folder (by device and inode) and the same last
+ * component. Spelling does not matter: "x", "./x" and a link to x are x. */
+int IsSameFile(const char *a, const char *b);
 
 #ifdef __cplusplus
 }

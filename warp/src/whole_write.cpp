@@ -13,20 +13,13 @@
 
 #include <pairreg/picfile.h>
 
+#include "path_parts.h"
+#include "temporary_file.h"
 #include "warp_message.h"
 
 namespace {
 
 using warp::Fail;
-
-// The extension of the last path component, dot included, or "" without one;
-// the temporary keeps it because the image writer picks the format by it.
-std::string ExtensionOf(const std::string &path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot);
-}
 
 // A writer's message names the temporary file; the caller knows only `path`.
 void NameTheOutput(const std::string &temporary, const char *path, char *error) {
@@ -55,14 +48,24 @@ bool Flush(const char *file) {
   return close(fd) == 0 && synced;
 }
 
+// A rename lives in the folder: until the folder is on disk, a power cut can
+// take back a map that was already reported as written. File systems that
+// cannot sync a folder say EINVAL; they have nothing to put on disk.
+bool FlushFolder(const std::string &folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  return close(fd) == 0 && synced;
+}
+
 }  // namespace
 
 extern "C" int WriteFileWhole(const char *path, FileWriter write, void *context, char *error) {
   if (!CheckOutputPath(path, error)) return 0;
-  const std::string extension = ExtensionOf(path);
-  std::string temporary =
-      std::string(path, std::strlen(path) - extension.size()) + ".tmp-XXXXXX" + extension;
-  const int fd = mkstemps(temporary.data(), static_cast<int>(extension.size()));
+  const std::string folder = warp::FolderOf(path);
+  int suffixLength = 0;
+  std::string temporary = warp::TemporaryTemplate(folder, warp::LastComponent(path), &suffixLength);
+  const int fd = mkstemps(temporary.data(), suffixLength);
   if (fd < 0)
     return Fail(error, "cannot create a temporary file beside %s: %s\n", path,
                 std::strerror(errno));
@@ -82,6 +85,8 @@ extern "C" int WriteFileWhole(const char *path, FileWriter write, void *context,
     unlink(temporary.c_str());
     return Fail(error, "cannot put %s in place: %s\n", path, std::strerror(cause));
   }
+  if (!FlushFolder(folder))
+    return Fail(error, "cannot put the folder of %s on disk: %s\n", path, std::strerror(errno));
   return 1;
 }
 

@@ -7,18 +7,18 @@
 #include <cstring>
 #include <string>
 
+#include "path_parts.h"
+#include "temporary_file.h"
 #include "warp_message.h"
 
 namespace {
 
 using warp::Fail;
 
-// The folder a file at `path` would be created in.
-std::string FolderOf(const std::string &path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The longest name the folder takes, or the usual 255 when it does not say.
+std::size_t LongestName(const std::string &folder) {
+  const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ extern "C" int CheckOutputPath(const char *path, char *error) {
   if (path == nullptr || path[0] == '\0') return Fail(error, "an empty name names no file\n");
   const std::string name = path;
   if (name.back() == '/') return Fail(error, "%s is a folder, not a file\n", path);
-  const std::string folder = FolderOf(name);
+  const std::string folder = warp::FolderOf(name);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0)
     return Fail(error, "the folder %s for %s does not exist\n", folder.c_str(), path);
@@ -37,5 +37,11 @@ extern "C" int CheckOutputPath(const char *path, char *error) {
     return Fail(error, "the folder %s for %s cannot be written\n", folder.c_str(), path);
   if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
     return Fail(error, "%s is a folder, not a file\n", path);
+  // The output is written under a longer temporary name first.
+  const std::size_t longest = LongestName(folder);
+  const std::size_t length = warp::LastComponent(name).size();
+  if (length + warp::kTemporaryNameExtra > longest)
+    return Fail(error, "the name of %s is too long to be written safely (%zu characters; at most %zu)\n",
+                path, length, longest - warp::kTemporaryNameExtra);
   return 1;
 }

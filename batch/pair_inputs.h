@@ -1,6 +1,6 @@
 // pair_inputs.h -- a pair's images and initial map as the file library hands them out, freed with their holder.
-#ifndef PAIRREG_PAIRALIGN_PAIR_INPUTS_H
-#define PAIRREG_PAIRALIGN_PAIR_INPUTS_H
+#ifndef PAIRREG_BATCH_PAIR_INPUTS_H
+#define PAIRREG_BATCH_PAIR_INPUTS_H
 
 #include <pairreg/map_types.h>
 
@@ -24,4 +24,4 @@ struct InitialMap {
   ~InitialMap() { std::free(nodes); }
 };
 
-#endif  // PAIRREG_PAIRALIGN_PAIR_INPUTS_H
+#endif  // PAIRREG_BATCH_PAIR_INPUTS_H

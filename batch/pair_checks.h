@@ -1,6 +1,6 @@
 // pair_checks.h -- what a registration requires of its inputs, checked before the engine would refuse them with an abort.
-#ifndef PAIRREG_PAIRALIGN_PAIR_CHECKS_H
-#define PAIRREG_PAIRALIGN_PAIR_CHECKS_H
+#ifndef PAIRREG_BATCH_PAIR_CHECKS_H
+#define PAIRREG_BATCH_PAIR_CHECKS_H
 
 #include <string>
 
@@ -20,4 +20,4 @@ std::string CheckInitialMapReach(int level, int offsetX, int offsetY);
 // characters, no white space.
 std::string CheckStorableName(const char *name);
 
-#endif  // PAIRREG_PAIRALIGN_PAIR_CHECKS_H
+#endif  // PAIRREG_BATCH_PAIR_CHECKS_H

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch_list.h"
-#include "engine_options.h"
+#include "engine_call.h"
 #include "pair_outcome.h"
 
 // Whether `path` holds a map that ReadMap accepts.

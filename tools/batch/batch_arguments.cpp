@@ -1,5 +1,5 @@
-// batch_options.cpp -- parses the batch programs' command line, with pairalign's defaults for the shared options.
-#include "batch_options.h"
+// batch_arguments.cpp -- parses the batch programs' command line, with pairalign's defaults for the shared options.
+#include "batch_arguments.h"
 
 #include <cstdio>
 #include <cstdlib>
