@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,6 +15,7 @@
 #include <pairreg/warp.h>
 
 #include "folder_listing.h"
+#include "interposed_calls.h"
 #include "temp_dir.h"
 
 namespace {
@@ -140,12 +143,77 @@ TEST(CheckOutputPath, AcceptsANewOrOldFileInAWritableFolderOnly) {
                                       " is not a folder\n"},
       {dir.File("no/x.pgm"), "the folder " + dir.File("no") + " for " + dir.File("no/x.pgm") +
                                  " does not exist\n"},
+      // Fits the folder, but not once the temporary's part is added.
+      {dir.File(std::string(245, 'n') + ".map"),
+       "the name of " + dir.File(std::string(245, 'n') + ".map") +
+           " is too long to be written safely (249 characters; at most 228)\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(0, CheckOutputPath(c.path.c_str(), error));
     EXPECT_EQ(c.message, error);
   }
+}
+
+// A process number no process has: its temporaries are stale.
+constexpr const char *kGonePid = "999999999";
+
+TEST(RemoveStaleTemporaries, RemovesOnlyTheHiddenTemporariesOfProcessesThatAreGone) {
+  TempDir dir;
+  const std::string alive = std::to_string(getpid());
+  const std::set<std::string> kept = {
+      // User files that only look temporary.
+      "scan.tmp-000001.pgm", "notes.tmp-backup", "out.map.tmp-Ab12Cd", ".pairreg-notes",
+      ".pairreg-12-Ab12Cd", ".pairreg-x-Ab12Cd.out.map",
+      // A running writer's.
+      ".pairreg-" + alive + "-Ab12Cd.out.map"};
+  for (const std::string &name : kept) dir.Write(name, "x");
+  dir.Write(std::string(".pairreg-") + kGonePid + "-Ab12Cd.out.map", "x");
+  dir.Write(std::string(".pairreg-") + kGonePid + "-Zz99Yy.other.map", "x");
+
+  EXPECT_EQ(1, RemoveStaleTemporaries(dir.path().c_str(), "out.map"));
+  std::set<std::string> left = kept;
+  left.insert(std::string(".pairreg-") + kGonePid + "-Zz99Yy.other.map");
+  EXPECT_EQ(left, Listing(dir));
+  EXPECT_EQ(1, RemoveStaleTemporaries(dir.path().c_str(), nullptr));
+  EXPECT_EQ(kept, Listing(dir));
+}
+
+TEST(IsSameFile, ComparesFilesNotSpellings) {
+  TempDir dir;
+  dir.Write("a.pgm", "a");
+  dir.Write("b.pgm", "b");
+  std::filesystem::create_directory(dir.path() / "sub");
+  std::filesystem::create_symlink(dir.File("a.pgm"), dir.File("link.pgm"));
+  std::filesystem::create_hard_link(dir.File("b.pgm"), dir.File("sub/hard.pgm"));
+  struct Case { std::string a, b; int same; };
+  const Case cases[] = {
+      {dir.File("a.pgm"), dir.File("sub/../a.pgm"), 1},
+      {dir.File("a.pgm"), dir.File("link.pgm"), 1},
+      {dir.File("b.pgm"), dir.File("sub/hard.pgm"), 1},
+      {dir.File("a.pgm"), dir.File("b.pgm"), 0},
+      // Not there yet: one folder and one name make one file.
+      {dir.File("new.map"), dir.File("sub/../new.map"), 1},
+      {dir.File("new.map"), dir.File("sub/new.map"), 0},
+      {dir.File("new.map"), dir.File("a.pgm"), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.a + " | " + c.b);
+    EXPECT_EQ(c.same, IsSameFile(c.a.c_str(), c.b.c_str()));
+  }
+}
+
+TEST(WriteFileWhole, PutsTheFolderOnDiskAfterTheRename) {
+  TempDir dir;
+  const std::vector<MapElement> nodes = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  const MapGrid grid{nodes.data(), 6, 2, 2, 0, 0};
+  char error[4096];
+  pairreg_test::StartRecordingCalls();
+  ASSERT_EQ(1, WriteMapWhole(dir.File("out.map").c_str(), &grid, "a.pgm", "b.pgm", error)) << error;
+  const std::vector<std::string> calls = pairreg_test::StopRecordingCalls();
+  const auto renamed = std::find(calls.begin(), calls.end(), "rename " + dir.File("out.map"));
+  ASSERT_NE(calls.end(), renamed);
+  EXPECT_NE(calls.end(), std::find(renamed, calls.end(), "fsync folder " + dir.path().string()));
 }
 
 }  // namespace
