@@ -4,12 +4,15 @@
 #define PAIRREG_BATCH_MPI_BATCH_H
 
 #include "batch_options.h"
+#include "heartbeat.h"
 
-// Rank 0's part; returns the exit status. Needs MPI initialised with at
-// least MPI_THREAD_FUNNELED: only the calling thread uses MPI.
-int CoordinateBatch(const BatchOptions &options, int ranks);
+// Rank 0's part; returns the exit status, or ends the job with MPI_Abort
+// when a worker stays silent beyond heartbeat.limit. Needs MPI initialised
+// with at least MPI_THREAD_FUNNELED: only the calling thread uses MPI.
+int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &heartbeat);
 
-// Every other rank's part: asks for pairs until told to stop.
-void WorkOnBatch(const BatchOptions &options);
+// Every other rank's part: asks for pairs until told to stop, reporting to
+// rank 0 every `heartbeatInterval` seconds while it registers one.
+void WorkOnBatch(const EngineOptions &engine, double heartbeatInterval);
 
 #endif  // PAIRREG_BATCH_MPI_BATCH_H

@@ -2,6 +2,7 @@
 #include <mpi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <thread>
@@ -10,21 +11,28 @@
 #include "batch_session.h"
 #include "mpi_batch.h"
 #include "mpi_tags.h"
+#include "mpi_text.h"
 #include "outcome_text.h"
+#include "pair_text.h"
 #include "stop_signals.h"
+#include "worker_watch.h"
 
 namespace {
 
 class Coordinator {
  public:
-  Coordinator(const BatchOptions &options, int ranks)
+  Coordinator(const BatchOptions &options, int ranks, const Heartbeat &heartbeat)
       // MPI forwards output through a terminal of its own even into a log
       // file, so a line per pair is the only safe choice.
-      : session_(options, false), activeWorkers_(ranks - 1) {}
+      : session_(options, false), heartbeat_(heartbeat), watch_(ranks, heartbeat.limit) {}
 
   int Run() {
-    while (activeWorkers_ > 0 || local_.valid() || MoreToHandOut()) {
-      const bool progressed = CollectLocal() | ServeWorker();
+    while (watch_.Active() > 0 || local_.valid() || MoreToHandOut()) {
+      bool progressed = CollectLocal();
+      // Everything that came in is read before the silences are judged, so
+      // that rank 0's own delays never count against a worker.
+      while (ServeMessage()) progressed = true;
+      EndIfSilent();
       // Nothing came in: wait a little rather than spin against the registrations.
       if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -52,30 +60,36 @@ class Coordinator {
     return true;
   }
 
-  // Answers one worker's request, recording the outcome it carries.
-  bool ServeWorker() {
+  // Reads one worker's message; true when there was one.
+  bool ServeMessage() {
     int arrived = 0;
     MPI_Status status;
-    MPI_Iprobe(MPI_ANY_SOURCE, kTagOutcome, MPI_COMM_WORLD, &arrived, &status);
+    MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
     if (!arrived) return false;
-    int length = 0;
-    MPI_Get_count(&status, MPI_CHAR, &length);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    MPI_Recv(text.data(), length, MPI_CHAR, status.MPI_SOURCE, kTagOutcome, MPI_COMM_WORLD,
-             MPI_STATUS_IGNORE);
-    if (!text.empty()) RecordReport(text, status.MPI_SOURCE);
-    int index = kNoMorePairs;
-    if (MoreToHandOut()) index = TakeNext();
-    else --activeWorkers_;
-    MPI_Send(&index, 1, MPI_INT, status.MPI_SOURCE, kTagPair, MPI_COMM_WORLD);
+    const std::string text = ReceiveProbedText(status);
+    watch_.Heard(status.MPI_SOURCE);
+    if (status.MPI_TAG == kTagOutcome) Answer(text, status.MPI_SOURCE);
     return true;
+  }
+
+  // Records the outcome a request carries and hands out the next pair.
+  void Answer(const std::string &report, int rank) {
+    if (!report.empty()) RecordReport(report, rank);
+    std::string reply;  // empty: no more pairs
+    if (MoreToHandOut()) {
+      const int index = TakeNext();
+      reply = PairToText(index, session_.pairs()[index]);
+      watch_.Holds(rank, index);
+    } else {
+      watch_.Leaves(rank);
+    }
+    SendText(reply, rank, kTagPair);
   }
 
   void RecordReport(const std::string &text, int rank) {
     int index = -1;
     PairOutcome outcome;
-    if (!OutcomeFromText(text, &index, &outcome) || index < 0 ||
-        index >= static_cast<int>(session_.pairs().size())) {
+    if (!OutcomeFromText(text, &index, &outcome) || index != watch_.HeldBy(rank)) {
       std::fprintf(stderr, "%s: rank %d sent a report that cannot be read\n", BatchProgramName(),
                    rank);
       MPI_Abort(MPI_COMM_WORLD, 1);
@@ -83,8 +97,30 @@ class Coordinator {
     session_.Record(index, outcome);
   }
 
+  // A worker that stopped reporting has died or hangs, and MPI would not
+  // say which; its pair is recorded as failed and the job ends, since a
+  // finalising rank 0 would wait for it too. The next run resumes.
+  void EndIfSilent() {
+    const int rank = watch_.SilentRank();
+    if (rank < 0) return;
+    const int index = watch_.HeldBy(rank);
+    std::string doing = "before it was given a pair";
+    if (index >= 0) {
+      doing = "while registering " + session_.pairs()[index].image;
+      PairOutcome lost;
+      lost.status = PairStatus::kFailed;
+      lost.reason = "rank " + std::to_string(rank) + " went silent while registering it";
+      session_.Record(index, lost);
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: rank %d went silent for %g s %s; ending the job (run again to resume)\n",
+                 BatchProgramName(), rank, heartbeat_.limit, doing.c_str());
+    MPI_Abort(MPI_COMM_WORLD, 1);
+  }
+
   BatchSession session_;
-  int activeWorkers_;
+  Heartbeat heartbeat_;
+  WorkerWatch watch_;
   std::size_t next_ = 0;
   int localIndex_ = -1;
   std::future<PairOutcome> local_;
@@ -92,7 +128,7 @@ class Coordinator {
 
 }  // namespace
 
-int CoordinateBatch(const BatchOptions &options, int ranks) {
-  Coordinator coordinator(options, ranks);
+int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &heartbeat) {
+  Coordinator coordinator(options, ranks, heartbeat);
   return coordinator.Run();
 }

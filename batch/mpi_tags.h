@@ -5,9 +5,10 @@
 // Worker to rank 0: text, empty when asking for the first pair, else the
 // outcome of the last one (OutcomeToText); either way it asks for another.
 constexpr int kTagOutcome = 1;
-// Rank 0 to worker: one int, the index of the pair to register, or
-// kNoMorePairs.
+// Rank 0 to worker: the pair to register (PairToText), or empty text when
+// there is none left.
 constexpr int kTagPair = 2;
-constexpr int kNoMorePairs = -1;
+// Worker to rank 0, empty, every heartbeat interval while it registers.
+constexpr int kTagAlive = 3;
 
 #endif  // PAIRREG_BATCH_MPI_TAGS_H

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ const std::string kBatchMpi = PAIRREG_BATCH_MPI_PROGRAM;
 const std::string kMpirun = PAIRREG_MPIRUN;
 constexpr int kPairs = 6;
 
-// mpirun's options for three ranks on this machine, as root too (as CI runs).
-std::string MpirunOptions() {
-  return std::string(geteuid() == 0 ? "--allow-run-as-root " : "") + "--oversubscribe -n 3";
+// mpirun's options for `ranks` ranks on this machine, as root too (as CI runs).
+std::string MpirunOptions(int ranks = 3) {
+  return std::string(geteuid() == 0 ? "--allow-run-as-root " : "") + "--oversubscribe -n " +
+         std::to_string(ranks);
 }
 
 void ExpectSerialMaps(const TempDir &dir, const std::string &outdir) {
@@ -71,6 +73,46 @@ TEST_F(BatchMpi, AJobWhoseRankIsKilledLeavesWholeFilesAndTheNextJobResumes) {
   EXPECT_NE(resumed.out.find("status 0"), std::string::npos) << resumed.out << resumed.err;
   ExpectSerialMaps(dir_, "out");
   EXPECT_TRUE(TemporariesIn(dir_.File("out")).empty());
+}
+
+TEST_F(BatchMpi, HelpIsPrintedOnceAndEveryRankEndsProperly) {
+  const ProgramRun run =
+      RunScript("\"$0\" " + MpirunOptions(2) + " \"$1\" --help; echo \"status $?\"");
+  EXPECT_NE(run.out.find("status 0"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(CountLines(run.out, "Usage: pairreg_batch_mpi"), 1) << run.out;
+  EXPECT_EQ(run.err.find("improperly"), std::string::npos) << run.err;
+}
+
+TEST_F(BatchMpi, ABadOptionIsReportedOnceWithStatusOne) {
+  const ProgramRun run =
+      RunScript("\"$0\" " + MpirunOptions(2) + " \"$1\" --bogus; echo \"status $?\"");
+  EXPECT_NE(run.out.find("status 1"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(CountLines(run.err, "pairreg_batch_mpi: unknown option --bogus"), 1) << run.err;
+  EXPECT_EQ(run.err.find("improperly"), std::string::npos) << run.err;
+}
+
+TEST_F(BatchMpi, AWorkerThatGoesSilentEndsTheJobNamingItsPairAndTheNextJobResumes) {
+  // Rank 2 is stopped while it holds a pair (once the first pair is in,
+  // every rank holds one): silent but not gone, mpirun keeps the job alive,
+  // as it would for a dead rank with --enable-recovery, whose exit status
+  // is 0 whatever the ranks do. timeout only keeps a hang from outliving
+  // the test.
+  const ProgramRun lost = RunScript(
+      "PAIRREG_MPI_HEARTBEAT=0.2 PAIRREG_MPI_SILENCE=2 timeout 90 \"$0\" " + MpirunOptions() +
+      " \"$1\" --threads 1 pairs.lst out & job=$!\n"
+      "until grep -q '\tregistered\t' out/summary.tsv 2>/dev/null; do sleep 0.01; done\n"
+      "for rank in $(pgrep -P $(pgrep -P $job)); do\n"
+      "  grep -qzx OMPI_COMM_WORLD_RANK=2 /proc/$rank/environ && kill -STOP $rank\n"
+      "done\n"
+      "wait $job\n"
+      "echo \"status $?\"\n");
+  EXPECT_NE(lost.out.find("status 1"), std::string::npos) << lost.out << lost.err;
+  EXPECT_TRUE(std::regex_search(lost.err, std::regex("rank 2 went silent .* registering img[1-6]")))
+      << lost.err;
+  const ProgramRun resumed =
+      RunScript("\"$0\" " + MpirunOptions() + " \"$1\" pairs.lst out; echo \"status $?\"");
+  EXPECT_NE(resumed.out.find("status 0"), std::string::npos) << resumed.out << resumed.err;
+  ExpectSerialMaps(dir_, "out");
 }
 
 }  // namespace

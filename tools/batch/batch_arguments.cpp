@@ -30,30 +30,64 @@ const char kUsage[] =
     "  --threads N             host threads per pair (default: one per core); the maps\n"
     "                          do not depend on it.\n";
 
-}  // namespace
+// Thrown from the option readers, so that a caller can decide who prints
+// and whether the process ends.
+struct HelpAsked {};
+struct BadArguments {
+  std::string what;
+};
 
-BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
+[[noreturn]] void ThrowBadArguments(const std::string &what) { throw BadArguments{what}; }
+
+BatchOptions ParseOrThrow(int argc, char **argv) {
   BatchOptions options;
   std::vector<const char *> names;
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::printf(kUsage, program);
-      std::exit(0);
+      throw HelpAsked{};
     } else if (std::strcmp(arg, "--force") == 0) {
       options.force = true;
-    } else if (ParseEngineOption(argc, argv, &i, &options.engine, BatchFail)) {
+    } else if (ParseEngineOption(argc, argv, &i, &options.engine, ThrowBadArguments)) {
       continue;
     } else if (arg[0] == '-' && arg[1] != '\0') {
-      BatchFail(std::string("unknown option ") + arg + " (see --help)");
+      ThrowBadArguments(std::string("unknown option ") + arg + " (see --help)");
     } else {
       names.push_back(arg);
     }
   }
-  if (names.size() != 2) BatchFail("expected LIST OUTDIR, got " + std::to_string(names.size()) +
-                                   " arguments (see --help)");
+  if (names.size() != 2)
+    ThrowBadArguments("expected LIST OUTDIR, got " + std::to_string(names.size()) +
+                      " arguments (see --help)");
   options.list = names[0];
   options.outdir = names[1];
-  SettleEngineOptions(&options.engine, BatchFail);
+  SettleEngineOptions(&options.engine, ThrowBadArguments);
   return options;
 }
+
+}  // namespace
+
+int ReadBatchArguments(const char *program, int argc, char **argv, bool speak,
+                       const std::string &usageNote, BatchOptions *options) {
+  try {
+    *options = ParseOrThrow(argc, argv);
+    return -1;
+  } catch (const HelpAsked &) {
+    if (speak) {
+      std::printf(kUsage, program);
+      std::fputs(usageNote.c_str(), stdout);
+    }
+    return 0;
+  } catch (const BadArguments &bad) {
+    if (speak) std::fprintf(stderr, "%s: %s\n", BatchProgramName(), bad.what.c_str());
+    return 1;
+  }
+}
+
+BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
+  BatchOptions options;
+  const int status = ReadBatchArguments(program, argc, argv, true, "", &options);
+  if (status >= 0) std::exit(status);
+  return options;
+}
+
