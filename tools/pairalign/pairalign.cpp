@@ -13,32 +13,13 @@
 
 #include "engine_call.h"
 #include "fail.h"
+#include "failure_reason.h"
 #include "level_report.h"
 #include "pair_checks.h"
-#include "pair_inputs.h"
+#include "pair_loading.h"
 #include "pairalign_options.h"
 
 namespace {
-
-char error[4096];
-
-// The library's message ends in a line feed; drop it to quote it.
-std::string Reason() {
-  std::string reason = error;
-  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-  return reason;
-}
-
-void Load(const char *name, Image &image) {
-  if (!ReadImage(name, &image.pixels, &image.width, &image.height, -1, -1, -1, -1, error))
-    Fail(std::string("cannot read image ") + name + ": " + Reason());
-}
-
-void Load(const char *name, InitialMap &map) {
-  if (!ReadMap(name, &map.nodes, &map.level, &map.width, &map.height, &map.offsetX, &map.offsetY,
-               nullptr, nullptr, error))
-    Fail(std::string("cannot read initial map ") + name + ": " + Reason());
-}
 
 // A killed earlier run for the same output left its temporary behind.
 void RemoveTemporariesOf(const std::string &output) {
@@ -51,27 +32,26 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
-}  // namespace
+// A registration takes long: find out now that its results could not be
+// kept, or would replace what it was made from.
+void CheckOutputs(const PairFiles &files, const PairalignOptions &options) {
+  const char *outputName = options.names[3];
+  Require(CheckPairOutput(files, outputName, "map"));
+  if (options.overlay == nullptr) return;
+  Require(CheckPairOutput(files, options.overlay, "picture"));
+  if (IsSameFile(outputName, options.overlay))
+    Fail(std::string("cannot write picture ") + options.overlay + ": it is the map " + outputName);
+}
 
-int main(int argc, char **argv) {
-  const PairalignOptions options = ParseArguments(argc, argv);
+int Run(const PairalignOptions &options) {
   const char *imageName = options.names[0], *referenceName = options.names[1],
              *initialName = options.names[2], *outputName = options.names[3];
-  Require(CheckStorableName(imageName));
-  Require(CheckStorableName(referenceName));
-
-  Image image, reference;
-  InitialMap initial;
-  Load(imageName, image);
-  Load(referenceName, reference);
-  Require(CheckPairSize(image.width, image.height, reference.width, reference.height));
-  Load(initialName, initial);
-  Require(CheckInitialMap(initial.width, initial.height));
-  // A registration takes long: find out now that its results could not be kept.
-  if (!CheckOutputPath(outputName, error))
-    Fail(std::string("cannot write map ") + outputName + ": " + Reason());
-  if (options.overlay != nullptr && !CheckOutputPath(options.overlay, error))
-    Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
+  const PairFiles files{imageName, referenceName, imageName, referenceName, initialName};
+  LoadedPair loaded;
+  Require(LoadPair(files, &loaded));
+  CheckOutputs(files, options);
+  const Image &image = loaded.image, &reference = loaded.reference;
+  const InitialMap &initial = loaded.initial;
   RemoveTemporariesOf(outputName);
   if (options.overlay != nullptr) RemoveTemporariesOf(options.overlay);
 
@@ -90,10 +70,12 @@ int main(int argc, char **argv) {
       initial.height, initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (report.level < 0) Fail("the aligner handed back no map");
+  Require(CheckRegistration(correlation, report.map.data(), static_cast<int>(report.map.size())));
   const MapGrid finest{report.map.data(), report.level, report.width, report.height,
                       report.offsetX, report.offsetY};
+  char error[4096];
   if (!WriteMapWhole(outputName, &finest, imageName, referenceName, error))
-    Fail(std::string("cannot write map ") + outputName + ": " + Reason());
+    Fail(std::string("cannot write map ") + outputName + ": " + OneLine(error));
   std::fprintf(stderr, "pairalign: wrote %s (level %d, %d x %d nodes); aligner correlation %.4f, %.2f s\n",
                outputName, report.level, report.width, report.height, correlation, seconds);
   if (options.overlay != nullptr) {
@@ -101,8 +83,19 @@ int main(int argc, char **argv) {
                          initial.offsetX, initial.offsetY};
     if (!WriteOverlayPng(options.overlay, image.pixels, reference.pixels, image.width, &before,
                          &finest, error))
-      Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
+      Fail(std::string("cannot write picture ") + options.overlay + ": " + OneLine(error));
     std::fprintf(stderr, "pairalign: wrote %s\n", options.overlay);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const PairalignOptions options = ParseArguments(argc, argv);
+  try {
+    return Run(options);
+  } catch (...) {
+    Fail(CurrentFailureReason());
+  }
 }
