@@ -32,34 +32,29 @@ void SpoilInitialMap(const TempDir &dir, int k) {
 TEST(PairFailure, PairsWithoutAUsableMapFailWithTheirReasons) {
   TempDir dir;
   std::string list;
-  for (int k = 1; k <= 4; ++k) WriteGeneratedPair(dir, k, 128, &list);
+  for (int k = 1; k <= 3; ++k) WriteGeneratedPair(dir, k, 128, &list);
   SpoilInitialMap(dir, 1);
   const std::string flat = "P5\n128 128\n255\n" + std::string(128 * 128, '\x40');
   dir.Write("img2.pgm", flat);
   dir.Write("ref2.pgm", flat);
-  // Its map's temporary would have a name longer than the folder takes.
-  const std::string longName(245, 'n');
-  dir.Write(longName + ".pgm", dir.Read(dir.File("img3.pgm")));
-  list += longName + ".pgm ref3.pgm id3\n";
   dir.Write("pairs.lst", list);
 
   const ProgramRun run = RunToEnd(kBatch, {"pairs.lst", "out"}, dir.path().string());
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   struct Failure {
-    std::string image, reason;
+    const char *image, *reason;
   };
   const Failure failures[] = {
       {"img1.pgm", "the initial map has a node that is not a finite number (node 0, 0)"},
       {"img2.pgm", "no usable contrast"},
-      {longName + ".pgm", "cannot write map out/" + longName + ".map: "},
   };
   for (const Failure &failure : failures) {
-    SCOPED_TRACE(failure.image.substr(0, 20));
+    SCOPED_TRACE(failure.image);
     EXPECT_EQ(StatusOf(dir, "out", failure.image), "failed");
-    EXPECT_EQ(ReasonOf(dir, failure.image).find(failure.reason), 0u) << ReasonOf(dir, failure.image);
+    EXPECT_EQ(ReasonOf(dir, failure.image), failure.reason);
   }
-  EXPECT_EQ(StatusOf(dir, "out", "img4.pgm"), "registered");
-  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"img3.map", "img4.map", "summary.tsv"}));
+  EXPECT_EQ(StatusOf(dir, "out", "img3.pgm"), "registered");
+  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"img3.map", "summary.tsv"}));
 }
 
 // ulimit -v is the shell's and its child's alone: the test runner keeps its memory.

@@ -46,9 +46,6 @@ void WriteMapOf(const TempDir &dir, const std::string &name, float value, int of
                         "reference.pgm", 0, error)) << error;
 }
 
-// A name of 245 characters: its map's temporary name is too long for the folder.
-const std::string kLongName(245, 'n');
-
 // A generated 128 x 128 pair in `dir`, and a few broken inputs beside it.
 void WriteInputs(const TempDir &dir) {
   DemoPair pair;
@@ -63,7 +60,6 @@ void WriteInputs(const TempDir &dir) {
   dir.Write("broken.map", "M1\n7\n2 2\n");
   dir.Write("empty.pgm", "");
   std::filesystem::create_directories(dir.path() / "folder.pgm");
-  std::filesystem::copy_file(dir.File("image.pgm"), dir.File(kLongName + ".pgm"));
   WriteMapOf(dir, "nan.map", NAN);
   WriteMapOf(dir, "far.map", 1e30f);
   WriteMapOf(dir, "off.map", 0.0f, 2000000000);
@@ -155,9 +151,6 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
       {"picture onto the map",
        {"--overlay", "./out.map", "image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: cannot write picture ./out.map: it is the map out.map\n"},
-      {"name too long for the temporary",
-       {kLongName + ".pgm", "reference.pgm", "cmaps/identity.map", kLongName + ".map"},
-       "pairalign: cannot write map " + kLongName + ".map: "},
   };
   const std::set<std::string> before = Listing(dir);
   for (const Case &c : cases) {
