@@ -183,14 +183,12 @@ TEST(Pairalign, FlatImagesWriteNoMap) {
 // while a 2048 x 2048 one cannot: pairalign says so instead of aborting.
 TEST(Pairalign, RunningOutOfMemoryIsOneLine) {
   TempDir dir;
-  DemoPair pair;
-  char error[4096];
-  ASSERT_EQ(1, MakeDemoPair(2048, 4, 20.0, &pair, error)) << error;
-  ASSERT_EQ(1, WriteDemoPair(&pair, dir.path().c_str(), error)) << error;
-  FreeDemoPair(&pair);
+  dir.Write("image.pgm", pairreg_test::PgmBytes(2048));
+  dir.Write("reference.pgm", pairreg_test::PgmBytes(2048, 3.0));
+  dir.Write("identity.map", pairreg_test::IdentityMapBytes(11, 2, "image.pgm", "reference.pgm"));
   const ProgramRun run = RunToEnd(
       "/bin/sh",
-      {"-c", "ulimit -v 90000 && exec \"$0\" image.pgm reference.pgm cmaps/identity.map out.map",
+      {"-c", "ulimit -v 90000 && exec \"$0\" image.pgm reference.pgm identity.map out.map",
        PAIRALIGN_PROGRAM},
       dir.path().string());
   EXPECT_EQ(1, run.exitStatus) << run.err;
