@@ -1,12 +1,18 @@
 // pair_checks.cpp -- the size, map and name requirements of a registration, each with its reason.
 #include "pair_checks.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 bool IsPowerOfTwoFrom64(int side) { return side >= 64 && (side & (side - 1)) == 0; }
+
+std::string NodeName(int i, int j) {
+  return " (node " + std::to_string(i) + ", " + std::to_string(j) + ")";
+}
 
 }  // namespace
 
@@ -32,6 +38,33 @@ std::string CheckInitialMapReach(int level, int offsetX, int offsetY) {
     return "";
   return "the initial map does not reach the image (level " + std::to_string(level) +
          ", offsets " + std::to_string(offsetX) + ", " + std::to_string(offsetY) + ")";
+}
+
+std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, int height,
+                                 int offsetX, int offsetY, int imageSide) {
+  const double pixelsPerUnit = std::ldexp(1.0, level);
+  const double farthest = 4.0 * imageSide;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const MapElement &node = nodes[static_cast<long>(j) * width + i];
+      if (!std::isfinite(node.x) || !std::isfinite(node.y))
+        return "the initial map has a node that is not a finite number" + NodeName(i, j);
+      const double moved =
+          std::max(std::fabs(node.x - (i + offsetX)), std::fabs(node.y - (j + offsetY)));
+      if (moved * pixelsPerUnit > farthest)
+        return "the initial map sends a point more than 4 image sides away" + NodeName(i, j);
+    }
+  return "";
+}
+
+std::string CheckRegistration(float correlation, const MapElement *nodes, int count) {
+  // The aligners' value for a correlation they could not form.
+  constexpr float kNoCorrelation = -1000000.0f;
+  if (!(correlation > kNoCorrelation)) return "no usable contrast";
+  for (int k = 0; k < count; ++k)
+    if (!std::isfinite(nodes[k].x) || !std::isfinite(nodes[k].y) || !std::isfinite(nodes[k].c))
+      return "the registration gave a map with a value that is not a finite number";
+  return "";
 }
 
 std::string CheckStorableName(const char *name) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <pairreg/map_types.h>
+
 // Each returns an empty text when the requirement holds, else the reason.
 
 // Both images square, of one size, a power of two and at least 64 wide.
@@ -15,6 +17,19 @@ std::string CheckInitialMap(int width, int height);
 // A map the aligner can place over the image: level 0 to 30, offsets of at
 // most a million nodes either way.
 std::string CheckInitialMapReach(int level, int offsetX, int offsetY);
+
+// Nodes the aligner can start from: finite, and none sending its point more
+// than 4 image sides (`imageSide` pixels each) away. Sections of one series
+// overlap, so a point of one lands within the other, at most about a side
+// away; 4 sides leaves room for any placement a person or an earlier run
+// could mean, while a value past it only comes from a broken map and would
+// lose the registration in float rounding far from the image.
+std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, int height,
+                                 int offsetX, int offsetY, int imageSide);
+
+// A result worth writing: the aligner could form its correlation (flat
+// images give it none) and every value of the map is finite.
+std::string CheckRegistration(float correlation, const MapElement *nodes, int count);
 
 // A name that a map file header can hold: non-empty, at most 4095
 // characters, no white space.

@@ -10,9 +10,10 @@
 #include <pairreg/warp.h>
 
 #include "engine_call.h"
+#include "failure_reason.h"
 #include "map_displacement.h"
 #include "pair_checks.h"
-#include "pair_inputs.h"
+#include "pair_loading.h"
 
 namespace {
 
@@ -33,39 +34,13 @@ void KeepMap(void *userData, MapElement *map, int level, int width, int height, 
   finest.offsetY = offsetY;
 }
 
-// The library's message ends in a line feed; the summary wants one line.
-std::string OneLine(const char *message) {
-  std::string line = message;
-  for (char &c : line)
-    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 // Everything before the engine call; returns the first reason the pair
 // cannot be registered, or "".
-std::string Prepare(const BatchPair &pair, Image *image, Image *reference, InitialMap *initial) {
-  char error[4096];
-  for (const std::string *name : {&pair.image, &pair.reference}) {
-    const std::string problem = CheckStorableName(name->c_str());
-    if (!problem.empty()) return problem;
-  }
-  if (!ReadImage(pair.imagePath.c_str(), &image->pixels, &image->width, &image->height, -1, -1,
-                 -1, -1, error))
-    return "cannot read image " + pair.imagePath + ": " + OneLine(error);
-  if (!ReadImage(pair.referencePath.c_str(), &reference->pixels, &reference->width,
-                 &reference->height, -1, -1, -1, -1, error))
-    return "cannot read image " + pair.referencePath + ": " + OneLine(error);
-  std::string problem =
-      CheckPairSize(image->width, image->height, reference->width, reference->height);
-  if (!problem.empty()) return problem;
-  if (!ReadMap(pair.initialMapPath.c_str(), &initial->nodes, &initial->level, &initial->width,
-               &initial->height, &initial->offsetX, &initial->offsetY, nullptr, nullptr, error))
-    return "cannot read initial map " + pair.initialMapPath + ": " + OneLine(error);
-  problem = CheckInitialMap(initial->width, initial->height);
-  if (problem.empty()) problem = CheckInitialMapReach(initial->level, initial->offsetX, initial->offsetY);
-  if (problem.empty() && !CheckOutputPath(pair.output.c_str(), error))
-    problem = "cannot write map " + pair.output + ": " + OneLine(error);
+std::string Prepare(const BatchPair &pair, LoadedPair *loaded) {
+  const PairFiles files{pair.image, pair.reference, pair.imagePath, pair.referencePath,
+                        pair.initialMapPath};
+  std::string problem = LoadPair(files, loaded);
+  if (problem.empty()) problem = CheckPairOutput(files, pair.output, "map");
   return problem;
 }
 
@@ -88,20 +63,25 @@ bool MapReadsBack(const std::string &path) {
   return read;
 }
 
-PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) {
+namespace {
+
+PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   const auto start = std::chrono::steady_clock::now();
-  Image image, reference;
-  InitialMap initial;
-  const std::string problem = Prepare(pair, &image, &reference, &initial);
+  LoadedPair loaded;
+  const std::string problem = Prepare(pair, &loaded);
   if (!problem.empty()) return Failed(problem);
+  const InitialMap &initial = loaded.initial;
 
   FinestMap finest;
   SeedPairRandom(pair.image.c_str(), pair.reference.c_str());
-  const float correlation =
-      AlignWithEngine(engine, image.width, image.pixels, reference.pixels, initial.level,
-                      initial.width, initial.height, initial.offsetX, initial.offsetY,
-                      initial.nodes, KeepMap, &finest);
+  const float correlation = AlignWithEngine(
+      engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels, initial.level,
+      initial.width, initial.height, initial.offsetX, initial.offsetY, initial.nodes, KeepMap,
+      &finest);
   if (finest.level < 0) return Failed("the aligner handed back no map");
+  const std::string unusable =
+      CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
+  if (!unusable.empty()) return Failed(unusable);
   const MapGrid grid{finest.nodes.data(), finest.level, finest.width, finest.height,
                      finest.offsetX, finest.offsetY};
   char error[4096];
@@ -120,4 +100,16 @@ PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) {
   outcome.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;
+}
+
+}  // namespace
+
+PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) noexcept {
+  // One pair's failure, running out of memory included, is that pair's:
+  // the batch goes on with the next.
+  try {
+    return RegisterLoaded(pair, engine);
+  } catch (...) {
+    return Failed(CurrentFailureReason());
+  }
 }

@@ -14,7 +14,7 @@ bool MapReadsBack(const std::string &path);
 // Reads the pair, checks everything the engine would refuse with an abort,
 // seeds the random sequence from the two names and registers it as pairalign
 // does (the same map, bit for bit), then writes pair.output whole. Failures
-// come back as a failed outcome with one line of reason.
-PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine);
+// come back as a failed outcome with one line of reason, exceptions too.
+PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) noexcept;
 
 #endif  // PAIRREG_BATCH_PAIR_REGISTRATION_H

@@ -1,6 +1,7 @@
 // pairalign_test.cpp -- pairalign run as a program: help, bad arguments, unusable inputs and outputs, and a registration that writes its map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -35,6 +36,16 @@ std::set<std::string> Listing(const TempDir &dir) {
   return names;
 }
 
+// A 2 x 2 level-7 map over the 128 x 128 pair, every node at `value`, the
+// grid at `offset`.
+void WriteMapOf(const TempDir &dir, const std::string &name, float value, int offset = 0) {
+  const MapElement node{value, value, 1.0f};
+  const std::vector<MapElement> nodes(4, node);
+  char error[4096];
+  ASSERT_EQ(1, WriteMap(dir.File(name).c_str(), nodes.data(), 7, 2, 2, offset, offset, "image.pgm",
+                        "reference.pgm", 0, error)) << error;
+}
+
 // A generated 128 x 128 pair in `dir`, and a few broken inputs beside it.
 void WriteInputs(const TempDir &dir) {
   DemoPair pair;
@@ -47,6 +58,11 @@ void WriteInputs(const TempDir &dir) {
   dir.Write("broken.pgm", "P5\n128 128\n255\nshort");
   dir.Write("one-node.map", pairreg_test::IdentityMapBytes(7, 1));
   dir.Write("broken.map", "M1\n7\n2 2\n");
+  dir.Write("empty.pgm", "");
+  std::filesystem::create_directories(dir.path() / "folder.pgm");
+  WriteMapOf(dir, "nan.map", NAN);
+  WriteMapOf(dir, "far.map", 1e30f);
+  WriteMapOf(dir, "off.map", 0.0f, 2000000000);
 }
 
 TEST(Pairalign, HelpGoesToStandardOutput) {
@@ -99,6 +115,10 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
        "pairalign: cannot read image none.pgm: "},
       {"truncated reference", {"image.pgm", "broken.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: cannot read image broken.pgm: "},
+      {"empty image", {"empty.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot read image empty.pgm: empty.pgm is an empty file\n"},
+      {"folder as image", {"image.pgm", "folder.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot read image folder.pgm: folder.pgm is a folder\n"},
       {"sizes differ", {"image.pgm", "small.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: the images must be square, of the same size, a power of two and at least 64 "
        "pixels wide (image 128 x 128, reference 64 x 64)\n"},
@@ -111,6 +131,12 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
        "pairalign: cannot read initial map broken.map: "},
       {"map of one node", {"image.pgm", "reference.pgm", "one-node.map", "out.map"},
        "pairalign: the initial map must have at least 2 x 2 nodes (it has 1 x 1)\n"},
+      {"map of NaN nodes", {"image.pgm", "reference.pgm", "nan.map", "out.map"},
+       "pairalign: the initial map has a node that is not a finite number (node 0, 0)\n"},
+      {"map of far-flung nodes", {"image.pgm", "reference.pgm", "far.map", "out.map"},
+       "pairalign: the initial map sends a point more than 4 image sides away (node 0, 0)\n"},
+      {"map far off the image", {"image.pgm", "reference.pgm", "off.map", "out.map"},
+       "pairalign: the initial map does not reach the image (level 7, offsets 2000000000, 2000000000)\n"},
       {"output in a missing folder", {"image.pgm", "reference.pgm", "cmaps/identity.map", "no/out.map"},
        "pairalign: cannot write map no/out.map: the folder no for no/out.map does not exist\n"},
       {"output below a file", {"image.pgm", "reference.pgm", "cmaps/identity.map", "image.pgm/out.map"},
@@ -120,6 +146,11 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
       {"picture in a missing folder",
        {"--overlay", "no/look.png", "image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: cannot write picture no/look.png: "},
+      {"map onto the image", {"image.pgm", "reference.pgm", "cmaps/identity.map", "image.pgm"},
+       "pairalign: cannot write map image.pgm: it is the image image.pgm\n"},
+      {"picture onto the map",
+       {"--overlay", "./out.map", "image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"},
+       "pairalign: cannot write picture ./out.map: it is the map out.map\n"},
   };
   const std::set<std::string> before = Listing(dir);
   for (const Case &c : cases) {
@@ -133,6 +164,37 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
     EXPECT_EQ(before, Listing(dir));
   }
+}
+
+// Without contrast the aligner cannot form its correlation, and its map
+// means nothing.
+TEST(Pairalign, FlatImagesWriteNoMap) {
+  TempDir dir;
+  WriteInputs(dir);
+  dir.Write("flat.pgm", "P5\n128 128\n255\n" + std::string(128 * 128, '\x40'));
+  const ProgramRun run = Pairalign(dir, {"flat.pgm", "flat.pgm", "cmaps/identity.map", "out.map"});
+  EXPECT_EQ(1, run.exitStatus);
+  ASSERT_FALSE(Lines(run.err).empty());
+  EXPECT_EQ("pairalign: no usable contrast", Lines(run.err).back());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+}
+
+// Under a memory limit a small pair still registers (see the batch's test)
+// while a 2048 x 2048 one cannot: pairalign says so instead of aborting.
+TEST(Pairalign, RunningOutOfMemoryIsOneLine) {
+  TempDir dir;
+  dir.Write("image.pgm", pairreg_test::PgmBytes(2048));
+  dir.Write("reference.pgm", pairreg_test::PgmBytes(2048, 3.0));
+  dir.Write("identity.map", pairreg_test::IdentityMapBytes(11, 2, "image.pgm", "reference.pgm"));
+  const ProgramRun run = RunToEnd(
+      "/bin/sh",
+      {"-c", "ulimit -v 90000 && exec \"$0\" image.pgm reference.pgm identity.map out.map",
+       PAIRALIGN_PROGRAM},
+      dir.path().string());
+  EXPECT_EQ(1, run.exitStatus) << run.err;
+  ASSERT_FALSE(Lines(run.err).empty());
+  EXPECT_EQ("pairalign: out of memory", Lines(run.err).back());
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
 }
 
 TEST(Pairalign, ExactSearchWritesTheMapOfTheFixedSearch) {

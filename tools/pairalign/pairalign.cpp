@@ -13,32 +13,13 @@
 
 #include "engine_call.h"
 #include "fail.h"
+#include "failure_reason.h"
 #include "level_report.h"
 #include "pair_checks.h"
-#include "pair_inputs.h"
+#include "pair_loading.h"
 #include "pairalign_options.h"
 
 namespace {
-
-char error[4096];
-
-// The library's message ends in a line feed; drop it to quote it.
-std::string Reason() {
-  std::string reason = error;
-  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-  return reason;
-}
-
-void Load(const char *name, Image &image) {
-  if (!ReadImage(name, &image.pixels, &image.width, &image.height, -1, -1, -1, -1, error))
-    Fail(std::string("cannot read image ") + name + ": " + Reason());
-}
-
-void Load(const char *name, InitialMap &map) {
-  if (!ReadMap(name, &map.nodes, &map.level, &map.width, &map.height, &map.offsetX, &map.offsetY,
-               nullptr, nullptr, error))
-    Fail(std::string("cannot read initial map ") + name + ": " + Reason());
-}
 
 // A killed earlier run for the same output left its temporary behind.
 void RemoveTemporariesOf(const std::string &output) {
@@ -51,58 +32,81 @@ void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
 
-}  // namespace
+// A registration takes long: find out now that its results could not be
+// kept, or would replace what it was made from.
+void CheckOutputs(const PairFiles &files, const PairalignOptions &options) {
+  const char *outputName = options.names[3];
+  Require(CheckPairOutput(files, outputName, "map"));
+  if (options.overlay == nullptr) return;
+  Require(CheckPairOutput(files, options.overlay, "picture"));
+  if (IsSameFile(outputName, options.overlay))
+    Fail(std::string("cannot write picture ") + options.overlay + ": it is the map " + outputName);
+}
 
-int main(int argc, char **argv) {
-  const PairalignOptions options = ParseArguments(argc, argv);
+// Registers the pair, reporting each level; fails unless it gave a map
+// worth writing. Returns the aligner's correlation.
+float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelReport *report) {
+  const InitialMap &initial = loaded.initial;
+  report->image = loaded.image.pixels;
+  report->reference = loaded.reference.pixels;
+  report->size = loaded.image.width;
+  report->refined = options.engine.refined;
+  report->Start();
+  // The device is chosen once, before any device work.
+  if (options.engine.device) GPUInit();
+  SeedPairRandom(options.names[0], options.names[1]);
+  const float correlation = AlignWithEngine(
+      options.engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels,
+      initial.level, initial.width, initial.height, initial.offsetX, initial.offsetY,
+      initial.nodes, ReportLevel, report);
+  if (report->level < 0) Fail("the aligner handed back no map");
+  Require(CheckRegistration(correlation, report->map.data(), static_cast<int>(report->map.size())));
+  return correlation;
+}
+
+void WriteOverlay(const char *overlay, const LoadedPair &loaded, const MapGrid &finest) {
+  const InitialMap &initial = loaded.initial;
+  const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
+                       initial.offsetX, initial.offsetY};
+  char error[4096];
+  if (!WriteOverlayPng(overlay, loaded.image.pixels, loaded.reference.pixels, loaded.image.width,
+                       &before, &finest, error))
+    Fail(std::string("cannot write picture ") + overlay + ": " + OneLine(error));
+  std::fprintf(stderr, "pairalign: wrote %s\n", overlay);
+}
+
+int Run(const PairalignOptions &options) {
   const char *imageName = options.names[0], *referenceName = options.names[1],
-             *initialName = options.names[2], *outputName = options.names[3];
-  Require(CheckStorableName(imageName));
-  Require(CheckStorableName(referenceName));
-
-  Image image, reference;
-  InitialMap initial;
-  Load(imageName, image);
-  Load(referenceName, reference);
-  Require(CheckPairSize(image.width, image.height, reference.width, reference.height));
-  Load(initialName, initial);
-  Require(CheckInitialMap(initial.width, initial.height));
-  // A registration takes long: find out now that its results could not be kept.
-  if (!CheckOutputPath(outputName, error))
-    Fail(std::string("cannot write map ") + outputName + ": " + Reason());
-  if (options.overlay != nullptr && !CheckOutputPath(options.overlay, error))
-    Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
+             *outputName = options.names[3];
+  const PairFiles files{imageName, referenceName, imageName, referenceName, options.names[2]};
+  LoadedPair loaded;
+  Require(LoadPair(files, &loaded));
+  CheckOutputs(files, options);
   RemoveTemporariesOf(outputName);
   if (options.overlay != nullptr) RemoveTemporariesOf(options.overlay);
 
   LevelReport report;
-  report.image = image.pixels;
-  report.reference = reference.pixels;
-  report.size = image.width;
-  report.refined = options.engine.refined;
   const auto start = std::chrono::steady_clock::now();
-  report.Start();
-  // The device is chosen once, before any device work.
-  if (options.engine.device) GPUInit();
-  SeedPairRandom(imageName, referenceName);
-  const float correlation = AlignWithEngine(
-      options.engine, image.width, image.pixels, reference.pixels, initial.level, initial.width,
-      initial.height, initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, &report);
+  const float correlation = Register(options, loaded, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (report.level < 0) Fail("the aligner handed back no map");
   const MapGrid finest{report.map.data(), report.level, report.width, report.height,
-                      report.offsetX, report.offsetY};
+                       report.offsetX, report.offsetY};
+  char error[4096];
   if (!WriteMapWhole(outputName, &finest, imageName, referenceName, error))
-    Fail(std::string("cannot write map ") + outputName + ": " + Reason());
+    Fail(std::string("cannot write map ") + outputName + ": " + OneLine(error));
   std::fprintf(stderr, "pairalign: wrote %s (level %d, %d x %d nodes); aligner correlation %.4f, %.2f s\n",
                outputName, report.level, report.width, report.height, correlation, seconds);
-  if (options.overlay != nullptr) {
-    const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
-                         initial.offsetX, initial.offsetY};
-    if (!WriteOverlayPng(options.overlay, image.pixels, reference.pixels, image.width, &before,
-                         &finest, error))
-      Fail(std::string("cannot write picture ") + options.overlay + ": " + Reason());
-    std::fprintf(stderr, "pairalign: wrote %s\n", options.overlay);
-  }
+  if (options.overlay != nullptr) WriteOverlay(options.overlay, loaded, finest);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const PairalignOptions options = ParseArguments(argc, argv);
+  try {
+    return Run(options);
+  } catch (...) {
+    Fail(CurrentFailureReason());
+  }
 }
