@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "list_text.h"
 #include "pair_list.h"
 
 namespace {
@@ -49,6 +50,12 @@ std::string MapNameOf(const std::string &image) {
 
 bool LoadBatchList(const std::string &listPath, const std::string &outdir,
                    std::vector<BatchPair> *pairs, std::string *error) {
+  // The driver's reader says neither why a list cannot be read nor that its
+  // last pair is cut short; a batch must not quietly do less than asked.
+  std::string text;
+  if (!ReadListText(listPath, &text, error)) return false;
+  *error = CheckNoPartialPair(listPath, text);
+  if (!error->empty()) return false;
   Pair *list = nullptr;
   int count = 0;
   char message[4096];

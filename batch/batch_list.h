@@ -13,7 +13,8 @@ struct BatchPair {
 
 // Reads `listPath` (pairreg_host's pairs.lst) and resolves names relative to
 // its folder, initial maps as cmaps/<name>.map. Returns false with the
-// reason in `error` when the list cannot be read or holds no pair.
+// reason in `error` when the list cannot be read, holds no pair or ends
+// with a pair of fewer than three names.
 bool LoadBatchList(const std::string &listPath, const std::string &outdir,
                    std::vector<BatchPair> *pairs, std::string *error);
 

@@ -1,56 +1,114 @@
-// batch_session.cpp -- plans a run from the list and OUTDIR, and keeps the summary in step with the outcomes.
+// batch_session.cpp -- plans a run from the list, OUTDIR and the earlier summary, and keeps the summary in step with the outcomes.
 #include "batch_session.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "batch_fail.h"
+#include "finished_map.h"
 #include "output_folder.h"
+#include "run_inputs.h"
 #include "stop_signals.h"
-#include "summary_file.h"
+
+namespace {
+
+// Rewriting the summary costs its whole length; after every quick pair of a
+// long list that grows with the square of the list.
+constexpr std::chrono::seconds kSummaryInterval(1);
+
+void Fail(PairOutcome *outcome, std::string reason) {
+  outcome->status = PairStatus::kFailed;
+  outcome->reason = std::move(reason);
+}
+
+}  // namespace
 
 BatchSession::BatchSession(const BatchOptions &options, bool updatingProgress)
     : outdir_(options.outdir), engine_(options.engine) {
   std::string error;
   if (!LoadBatchList(options.list, options.outdir, &pairs_, &error)) BatchFail(error);
-  if (!PrepareOutputFolder(options.outdir, &error)) BatchFail(error);
-  outcomes_.resize(pairs_.size());
-  std::set<std::string> outputs;
-  int settled = 0;
-  for (std::size_t i = 0; i < pairs_.size(); ++i) {
-    PairOutcome &outcome = outcomes_[i];
-    if (!outputs.insert(pairs_[i].output).second) {
-      outcome.status = PairStatus::kFailed;
-      outcome.reason = "an earlier pair of the list writes the same map " + pairs_[i].output;
-    } else if (!options.force && MapReadsBack(pairs_[i].output)) {
-      outcome.status = PairStatus::kKept;
-    } else {
-      pending_.push_back(static_cast<int>(i));
-      continue;
-    }
-    ++settled;
-  }
+  const RunInputs inputs(options.list, pairs_);
+  const std::string summary = outdir_ + "/summary.tsv";
+  const std::string clash = inputs.InputAt(summary);
+  if (!clash.empty()) BatchFail("the summary " + summary + " would overwrite the input " + clash);
+  if (!PrepareOutputFolder(options.outdir, &lock_, &error)) BatchFail(error);
+  Plan(options.force, inputs, ReadSummary(outdir_));
+  const int settled = static_cast<int>(pairs_.size() - pending_.size());
   progress_ = std::make_unique<BatchProgress>(static_cast<int>(pairs_.size()), settled,
                                               updatingProgress);
-  WriteSummaryOrWarn();
+  WriteSummaryNow();
 }
 
-void BatchSession::WriteSummaryOrWarn() {
+void BatchSession::Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier) {
+  std::map<std::string, const SummaryRow *> earlierRows;
+  for (const SummaryRow &row : earlier) earlierRows.emplace(row.image, &row);
+  outcomes_.resize(pairs_.size());
+  redo_.resize(pairs_.size());
+  std::set<std::string> outputs, listed;
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    const BatchPair &pair = pairs_[i];
+    listed.insert(pair.image);
+    const auto row = earlierRows.find(pair.image);
+    const std::string input = inputs.InputAt(pair.output);
+    if (!outputs.insert(pair.output).second)
+      Fail(&outcomes_[i], "an earlier pair of the list writes the same map " + pair.output);
+    else if (!input.empty())
+      Fail(&outcomes_[i], "its map " + pair.output + " would overwrite the input " + input);
+    else if (force || !Keep(static_cast<int>(i), row == earlierRows.end() ? nullptr : row->second))
+      pending_.push_back(static_cast<int>(i));
+  }
+  for (const SummaryRow &row : earlier)
+    if (listed.count(row.image) == 0) others_.push_back(row);
+}
+
+bool BatchSession::Keep(int index, const SummaryRow *row) {
+  const BatchPair &pair = pairs_[index];
+  if (access(pair.output.c_str(), F_OK) != 0) return false;
+  std::string why = WhyNotFinished(pair, engine_.refined);
+  if (why.empty() && row == nullptr) why = "the summary has no line for the map";
+  if (why.empty() && row->outcome.search != SearchName())
+    why = row->outcome.search.empty() ? "the summary does not say which search made the map"
+                                      : "the map was made by the " + row->outcome.search + " search";
+  if (!why.empty()) {
+    redo_[index] = why;
+    return false;
+  }
+  outcomes_[index] = row->outcome;
+  outcomes_[index].status = PairStatus::kKept;
+  outcomes_[index].reason.clear();
+  return true;
+}
+
+const char *BatchSession::SearchName() const { return engine_.refined ? "refined" : "exact"; }
+
+void BatchSession::WriteSummaryNow() {
+  lastWrite_ = std::chrono::steady_clock::now();
   std::string error;
   // The maps are what matters; a summary that cannot be replaced is reported
-  // and tried again with the next pair.
-  if (!WriteSummary(outdir_, pairs_, outcomes_, &error))
+  // and tried again later.
+  if (!WriteSummary(outdir_, pairs_, outcomes_, others_, &error))
     std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
 }
 
 void BatchSession::Record(int index, const PairOutcome &outcome) {
-  outcomes_[index] = outcome;
-  progress_->PairFinished(pairs_[index].image, outcome);
-  WriteSummaryOrWarn();
+  PairOutcome &recorded = outcomes_[index];
+  recorded = outcome;
+  if (HasMap(recorded)) recorded.search = SearchName();
+  if (recorded.status == PairStatus::kRegistered && !redo_[index].empty())
+    recorded.reason = "redone: " + redo_[index];
+  if (recorded.writeFailed && stopReason_.empty()) stopReason_ = recorded.reason;
+  progress_->PairFinished(pairs_[index].image, recorded);
+  if (std::chrono::steady_clock::now() - lastWrite_ >= kSummaryInterval) WriteSummaryNow();
 }
+
+bool BatchSession::Stopping() const { return StopSignal() != 0 || !stopReason_.empty(); }
 
 int BatchSession::Finish() {
   progress_->Finish();
+  WriteSummaryNow();
   int mapped = 0, failed = 0;
   for (const PairOutcome &outcome : outcomes_) {
     if (HasMap(outcome)) ++mapped;
@@ -61,6 +119,11 @@ int BatchSession::Finish() {
                BatchProgramName(), mapped, total, failed,
                StopSignal() != 0 ? ", stopped by a signal (run again to resume)" : "",
                outdir_.c_str());
+  if (!stopReason_.empty()) {
+    std::fprintf(stderr, "%s: stopped, no further pair tried: %s\n", BatchProgramName(),
+                 stopReason_.c_str());
+    return 1;
+  }
   if (StopSignal() != 0) return 128 + StopSignal();
   return mapped == total ? 0 : 1;
 }

@@ -2,21 +2,30 @@
 #ifndef PAIRREG_BATCH_SESSION_H
 #define PAIRREG_BATCH_SESSION_H
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "batch_list.h"
 #include "batch_options.h"
 #include "batch_progress.h"
+#include "output_lock.h"
 #include "pair_outcome.h"
 #include "pair_registration.h"
+#include "summary_file.h"
+
+class RunInputs;
 
 class BatchSession {
  public:
-  // Reads the list and prepares OUTDIR, or fails (one line, status 1).
-  // Pairs whose map reads back are kept unless --force; pairs that would
-  // write the same map as an earlier pair of the list fail. Progress is one
-  // updating line when `updatingProgress`, else a line per pair.
+  // Reads the list, locks and prepares OUTDIR, or fails (one line, status
+  // 1). Unless --force, a pair whose map is its finished map from the same
+  // search (see finished_map.h and the earlier summary) is kept with its
+  // earlier figures; any other map there is redone. A pair that would write
+  // an input of the run, or the same map as an earlier pair of the list,
+  // fails. Progress is one updating line when `updatingProgress`, else a
+  // line per pair.
   BatchSession(const BatchOptions &options, bool updatingProgress);
 
   const std::vector<BatchPair> &pairs() const { return pairs_; }
@@ -24,21 +33,33 @@ class BatchSession {
   // The pairs still to register, in list order.
   const std::vector<int> &pending() const { return pending_; }
 
-  // Records a pair's outcome, reports it and rewrites the summary.
+  // Records a pair's outcome and reports it; the summary is rewritten at
+  // most about once a second.
   void Record(int index, const PairOutcome &outcome);
-  // Ends the progress line, says how the run ended and returns the exit
-  // status: 0 when every pair has its map, 128 + the signal when a stop
-  // signal came, else 1.
+  // Whether no further pair should be started: a stop signal came, or a map
+  // could not be written (a full disk would fail every later pair too).
+  bool Stopping() const;
+  // Ends the progress line, writes the summary, says how the run ended and
+  // returns the exit status: 0 when every pair has its map, 128 + the signal
+  // when a stop signal came, else 1.
   int Finish();
 
  private:
-  void WriteSummaryOrWarn();
+  void Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier);
+  bool Keep(int index, const SummaryRow *row);
+  const char *SearchName() const;
+  void WriteSummaryNow();
 
   std::string outdir_;
   EngineOptions engine_;
+  OutputLock lock_;
   std::vector<BatchPair> pairs_;
   std::vector<PairOutcome> outcomes_;
+  std::vector<std::string> redo_;  // why a map already there is made again
+  std::vector<SummaryRow> others_;  // earlier rows of pairs not in this list
   std::vector<int> pending_;
+  std::string stopReason_;
+  std::chrono::steady_clock::time_point lastWrite_;
   std::unique_ptr<BatchProgress> progress_;
 };
 

@@ -8,7 +8,7 @@
 
 #include <pairreg/warp.h>
 
-bool PrepareOutputFolder(const std::string &outdir, std::string *error) {
+bool PrepareOutputFolder(const std::string &outdir, OutputLock *lock, std::string *error) {
   if (mkdir(outdir.c_str(), 0777) != 0 && errno != EEXIST) {
     *error = "cannot create the output folder " + outdir + ": " + std::strerror(errno);
     return false;
@@ -19,6 +19,8 @@ bool PrepareOutputFolder(const std::string &outdir, std::string *error) {
     while (!error->empty() && error->back() == '\n') error->pop_back();
     return false;
   }
+  // Locked first, so that the clean-up never races another run's writes.
+  if (!lock->Take(outdir, error)) return false;
   RemoveStaleTemporaries(outdir.c_str(), nullptr);
   return true;
 }

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "output_lock.h"
+
 // Creates `outdir` if it is missing (its parent must exist), checks that
-// files can be created in it and removes the temporaries of a killed run.
-// Returns false with one line of reason in `error`.
-bool PrepareOutputFolder(const std::string &outdir, std::string *error);
+// files can be created in it, takes `lock` on it (refused while another run
+// holds it) and removes the temporaries of a killed run. Returns false with
+// one line of reason in `error`.
+bool PrepareOutputFolder(const std::string &outdir, OutputLock *lock, std::string *error);
 
 #endif  // PAIRREG_BATCH_OUTPUT_FOLDER_H

@@ -10,3 +10,9 @@ const char *StatusName(PairStatus status) {
   }
   return "pending";
 }
+
+PairStatus StatusNamed(const std::string &name) {
+  for (PairStatus status : {PairStatus::kRegistered, PairStatus::kKept, PairStatus::kFailed})
+    if (name == StatusName(status)) return status;
+  return PairStatus::kPending;
+}

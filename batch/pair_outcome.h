@@ -17,7 +17,8 @@ struct PairOutcome {
   double correlation = NAN;   // the aligner's final correlation
   double displacement = NAN;  // RMS node distance from the initial map, pixels
   double seconds = NAN;       // reading, registering and writing
-  std::string reason;         // one line, for a failed pair
+  std::string search;         // "refined" or "exact": what made its map, if it has one
+  std::string reason;         // one line: why a pair failed or was registered again
   // Registered, but its map could not be written although the folder took
   // files at the start: a full disk, a quota or a lost folder, which later
   // pairs would meet as well.
@@ -26,6 +27,8 @@ struct PairOutcome {
 
 // "pending", "registered", "kept" or "failed".
 const char *StatusName(PairStatus status);
+// The status StatusName names, pending for any other text.
+PairStatus StatusNamed(const std::string &name);
 
 // Whether the pair has its map now.
 inline bool HasMap(const PairOutcome &outcome) {

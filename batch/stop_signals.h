@@ -2,8 +2,10 @@
 #ifndef PAIRREG_BATCH_STOP_SIGNALS_H
 #define PAIRREG_BATCH_STOP_SIGNALS_H
 
-// Installs the handlers. A second signal exits at once with 128 + its
-// number; only a temporary file can be left, and the next run removes it.
+// Installs the handlers. The first is acknowledged on standard error when
+// that is a terminal; a second ends the process at once by that signal's
+// default action. Only a temporary file can be left, and the next run
+// removes it.
 void InstallStopSignals();
 
 // The first stop signal received, or 0.

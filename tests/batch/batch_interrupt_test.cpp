@@ -9,7 +9,9 @@ namespace pairreg_test {
 namespace {
 
 const std::string kBatch = PAIRREG_BATCH_PROGRAM;
-constexpr int kPairs = 6;
+// Enough pairs for a run to outlast the summary's one-second rewrite interval,
+// so that it can be interrupted after a pair is in the summary.
+constexpr int kPairs = 16;
 constexpr int kSize = 256;
 
 // The uninterrupted run's maps, in `reference`.
@@ -52,7 +54,11 @@ TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterrup
   for (const std::string &name : userFiles) dir.Write("out/" + name, "the user's own file\n");
   const ProgramRun killed = RunProgram(
       kBatch, {"--threads", "1", "pairs.lst", "out"}, dir.path().string(),
-      [](const std::string &out) { return CountLines(out, " registered ") >= 2; });
+      // Killed once the summary holds two pairs: a map that the summary does
+      // not name yet is made again, so only then is "kept" what resuming owes.
+      [&dir](const std::string &) {
+        return CountLines(dir.Read(dir.File("out/summary.tsv")), "\tregistered\t") >= 2;
+      });
   ASSERT_TRUE(killed.stopped) << "the batch ended before it could be killed";
   const int before = MapsIn(dir, "out");
   EXPECT_GE(before, 2);

@@ -38,7 +38,7 @@ TEST_P(BatchMatchesPairalign, EveryMapIsPairalignsThenAReRunKeepsThemAndForceRed
     EXPECT_EQ(StatusOf(dir, "out", "img" + n + ".pgm"), "registered");
   }
   EXPECT_EQ(FilesIn(dir.File("out")),
-            (std::vector<std::string>{"img1.map", "img2.map", "img3.map", "summary.tsv"}));
+            (std::vector<std::string>{".pairreg.lock", "img1.map", "img2.map", "img3.map", "summary.tsv"}));
 
   const ino_t before = InodeOf(dir.File("out/img2.map"));
   const ProgramRun again = RunToEnd(kBatch, args, dir.path().string());
@@ -107,11 +107,12 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   };
   for (const auto &failure : kFailures) {
     const std::vector<std::string> row = SummaryRow(dir, "out", failure.image);
-    ASSERT_EQ(row.size(), 7u) << failure.image;
+    ASSERT_EQ(row.size(), 8u) << failure.image;
     EXPECT_EQ(row[2], "failed") << failure.image;
-    EXPECT_NE(row[6].find(failure.reason), std::string::npos) << failure.image << ": " << row[6];
+    EXPECT_NE(row[7].find(failure.reason), std::string::npos) << failure.image << ": " << row[7];
   }
-  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"img1.map", "img2.map", "summary.tsv"}));
+  EXPECT_EQ(FilesIn(dir.File("out")),
+            (std::vector<std::string>{".pairreg.lock", "img1.map", "img2.map", "summary.tsv"}));
 }
 
 TEST(BatchProgram, AnOutdirThatCannotBeWrittenIsOneMessageAndStatusOne) {

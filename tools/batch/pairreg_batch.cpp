@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
   // The device is chosen once, before any device work.
   if (options.engine.device && !session.pending().empty()) GPUInit();
   for (int index : session.pending()) {
-    if (StopSignal() != 0) break;
+    if (session.Stopping()) break;
     session.Record(index, RegisterPair(session.pairs()[index], session.engine()));
   }
   return session.Finish();

@@ -1,0 +1,211 @@
+// batch_resume_test.cpp -- pairreg_batch run again on its OUTDIR: what it keeps and redoes, what it refuses, and how it stops.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_fixture.h"
+#include "pair_files.h"
+
+namespace pairreg_test {
+namespace {
+
+const std::string kBatch = PAIRREG_BATCH_PROGRAM;
+
+ProgramRun Batch(const TempDir &dir, std::vector<std::string> args) {
+  return RunToEnd(kBatch, args, dir.path().string());
+}
+
+TEST(BatchResume, KeptPairsKeepTheirFiguresAndAShorterListKeepsTheOtherRows) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 3, 128);
+  ASSERT_EQ(Batch(dir, {"pairs.lst", "out"}).exitStatus, 0);
+  const std::vector<std::string> first = SummaryRow(dir, "out", "img2.pgm");
+  ASSERT_EQ(Batch(dir, {"pairs.lst", "out"}).exitStatus, 0);
+  std::vector<std::string> kept = SummaryRow(dir, "out", "img2.pgm");
+  ASSERT_EQ(kept.size(), first.size());
+  EXPECT_EQ(kept[2], "kept");
+  kept[2] = first[2];
+  EXPECT_EQ(kept, first) << "the figures of a kept pair are carried over";
+
+  dir.Write("one.lst", "img1.pgm ref1.pgm id1\n");
+  ASSERT_EQ(Batch(dir, {"one.lst", "out"}).exitStatus, 0);
+  const std::vector<std::string> lines = Lines(dir.Read(dir.File("out/summary.tsv")));
+  ASSERT_EQ(lines.size(), 4u) << dir.Read(dir.File("out/summary.tsv"));
+  EXPECT_EQ(lines[1].rfind("img1.pgm\t", 0), 0u) << "the list's rows come first";
+  EXPECT_EQ(StatusOf(dir, "out", "img3.pgm"), "kept");
+}
+
+// Each case spoils pair 1's map after a first run; the next run must make it again.
+struct SpoiledMap {
+  const char *name;
+  std::function<std::string(const TempDir &)> bytes;  // what out/img1.map becomes
+  const char *why;                                   // in the reason after "redone: "
+};
+
+class BatchRedoes : public ::testing::TestWithParam<SpoiledMap> {};
+
+TEST_P(BatchRedoes, AMapThatIsNotThePairsFinishedMap) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 2, 128);
+  ASSERT_EQ(Batch(dir, {"pairs.lst", "out"}).exitStatus, 0);
+  const std::string good = dir.Read(dir.File("out/img1.map"));
+  dir.Write("out/img1.map", GetParam().bytes(dir));
+  const ProgramRun again = Batch(dir, {"pairs.lst", "out"});
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  const std::vector<std::string> row = SummaryRow(dir, "out", "img1.pgm");
+  ASSERT_EQ(row.size(), 8u);
+  EXPECT_EQ(row[2], "registered");
+  EXPECT_EQ(row[7].rfind("redone: ", 0), 0u) << row[7];
+  EXPECT_NE(row[7].find(GetParam().why), std::string::npos) << row[7];
+  EXPECT_EQ(dir.Read(dir.File("out/img1.map")), good);
+  EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, BatchRedoes,
+    ::testing::Values(
+        SpoiledMap{"Identity", [](const TempDir &d) { return d.Read(d.File("cmaps/id1.map")); }, "finished map"},
+        SpoiledMap{"AnotherPairs", [](const TempDir &d) { return d.Read(d.File("out/img2.map")); },
+                   "the map is of img2.pgm"},
+        SpoiledMap{"NoNodes", [](const TempDir &) { return std::string("M1\n5\n0 0\n0 0\nimg1.pgm ref1.pgm\n"); },
+                   "finished map"},
+        SpoiledMap{"TrailingBytes",
+                   [](const TempDir &d) { return d.Read(d.File("out/img1.map")) + "garbage"; },
+                   "bytes after its nodes"},
+        SpoiledMap{"NotANumber",
+                   [](const TempDir &d) {
+                     std::string map = d.Read(d.File("out/img1.map"));
+                     map.replace(map.size() - 4, 4, std::string("\x00\x00\xc0\x7f", 4));
+                     return map;
+                   },
+                   "not numbers"}),
+    [](const ::testing::TestParamInfo<SpoiledMap> &info) { return info.param.name; });
+
+TEST(BatchResume, AMapMadeByAnotherSearchIsRedone) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 1, 128);
+  ASSERT_EQ(Batch(dir, {"--search", "exact", "pairs.lst", "out"}).exitStatus, 0);
+  ASSERT_EQ(Batch(dir, {"pairs.lst", "out"}).exitStatus, 0);
+  const std::vector<std::string> row = SummaryRow(dir, "out", "img1.pgm");
+  ASSERT_EQ(row.size(), 8u);
+  EXPECT_EQ(row[2], "registered");
+  EXPECT_EQ(row[3], "refined");
+}
+
+TEST(BatchResume, AMapThatWouldLandOnAnInputFailsAndLeavesItAlone) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 1, 128);
+  // pairreg_host names the initial maps after the images.
+  std::filesystem::copy_file(dir.File("cmaps/id1.map"), dir.File("cmaps/img1.map"));
+  dir.Write("pairs.lst", "img1.pgm ref1.pgm img1\n");
+  const std::string initial = dir.Read(dir.File("cmaps/img1.map"));
+  const ProgramRun run = Batch(dir, {"--force", "pairs.lst", "cmaps"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(StatusOf(dir, "cmaps", "img1.pgm"), "failed");
+  EXPECT_EQ(dir.Read(dir.File("cmaps/img1.map")), initial);
+}
+
+TEST(BatchResume, ASummaryThatWouldLandOnAnInputRefusesTheRun) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 1, 128);
+  dir.Write("summary.tsv", dir.Read("img1.pgm"));
+  dir.Write("pairs.lst", "summary.tsv ref1.pgm id1\n");
+  const ProgramRun run = Batch(dir, {"pairs.lst", "."});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(dir.Read("summary.tsv"), dir.Read("img1.pgm"));
+}
+
+struct BadList {
+  const char *name;
+  std::function<void(const TempDir &)> make;  // makes "pairs.lst"
+  const char *message;
+};
+
+class BatchRefusesList : public ::testing::TestWithParam<BadList> {};
+
+TEST_P(BatchRefusesList, WithOneLineSayingWhyBeforeAnyWork) {
+  TempDir dir;
+  GetParam().make(dir);
+  const ProgramRun run = Batch(dir, {"pairs.lst", "out"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, BatchRefusesList,
+    ::testing::Values(
+        BadList{"ShortLastLine",
+                [](const TempDir &d) {
+                  WriteGeneratedPairs(d, 1, 128);
+                  d.Write("pairs.lst", d.Read("pairs.lst") + "img2.pgm ref2.pgm\n");
+                },
+                "line 2"},
+        BadList{"Missing", [](const TempDir &) {}, "No such file"},
+        BadList{"Folder",
+                [](const TempDir &d) { std::filesystem::create_directories(d.File("pairs.lst")); },
+                "folder"}),
+    [](const ::testing::TestParamInfo<BadList> &info) { return info.param.name; });
+
+TEST(BatchResume, ASecondRunOnTheSameOutdirIsRefusedWhileTheFirstRuns) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 6, 256);
+  const std::string script =
+      "\"$0\" --threads 1 pairs.lst out >/dev/null 2>&1 & first=$!\n"
+      "until [ -f out/summary.tsv ]; do sleep 0.01; done\n"
+      "\"$0\" pairs.lst out; echo \"second $?\"\n"
+      "wait $first\n";
+  const ProgramRun run = RunToEnd("/bin/sh", {"-c", script, kBatch}, dir.path().string());
+  EXPECT_NE(run.out.find("second 1"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.err.find("out/.pairreg.lock"), std::string::npos) << run.err;
+}
+
+TEST(BatchResume, AMapThatCannotBeWrittenStopsTheRun) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 3, 256);
+  // Files over 512 bytes cannot be written: the summary fits, a map does not,
+  // as on a disk that filled up after the start.
+  const std::string script = "trap '' XFSZ; ulimit -f 1; exec \"$0\" pairs.lst out";
+  const ProgramRun run = RunToEnd("/bin/sh", {"-c", script, kBatch}, dir.path().string());
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(CountLines(run.out, "img2.pgm"), 0) << run.out;
+  const std::vector<std::string> err = Lines(run.err);
+  ASSERT_FALSE(err.empty());
+  EXPECT_NE(err.back().find("stopped"), std::string::npos) << run.err;
+  EXPECT_NE(err.back().find("cannot write map out/img1.map"), std::string::npos) << run.err;
+}
+
+TEST(BatchResume, ASecondStopSignalEndsTheRunByThatSignal) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 6, 256);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    freopen("/dev/null", "w", stdout);
+    execl(kBatch.c_str(), kBatch.c_str(), "--threads", "1", "pairs.lst", "out", nullptr);
+    _exit(127);
+  }
+  while (!std::filesystem::exists(dir.File("out/summary.tsv")))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+}  // namespace
+}  // namespace pairreg_test
