@@ -14,7 +14,6 @@
 #include "mpi_text.h"
 #include "outcome_text.h"
 #include "pair_text.h"
-#include "stop_signals.h"
 #include "worker_watch.h"
 
 namespace {
@@ -41,7 +40,7 @@ class Coordinator {
 
  private:
   bool MoreToHandOut() const {
-    return StopSignal() == 0 && next_ < session_.pending().size();
+    return !session_.Stopping() && next_ < session_.pending().size();
   }
   int TakeNext() { return session_.pending()[next_++]; }
 

@@ -81,6 +81,12 @@ inline std::string StatusOf(const TempDir &dir, const std::string &outdir, const
   return row.size() > 2 ? row[2] : "(no line)";
 }
 
+// The last column: why a pair failed or was redone.
+inline std::string ReasonOf(const TempDir &dir, const std::string &outdir, const std::string &image) {
+  const std::vector<std::string> row = SummaryRow(dir, outdir, image);
+  return row.size() == 8 ? row[7] : "(no line of 8 fields)";
+}
+
 // Whether `path` is a map that ReadMap accepts.
 inline bool ReadsBack(const std::string &path) {
   MapElement *nodes = nullptr;

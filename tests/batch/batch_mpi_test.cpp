@@ -16,6 +16,9 @@ const std::string kBatch = PAIRREG_BATCH_PROGRAM;
 const std::string kBatchMpi = PAIRREG_BATCH_MPI_PROGRAM;
 const std::string kMpirun = PAIRREG_MPIRUN;
 constexpr int kPairs = 6;
+// Large enough that a rank is still busy with its second pair well after the
+// first map is written, whatever else the machine is doing.
+constexpr int kSize = 512;
 
 // mpirun's options for `ranks` ranks on this machine, as root too (as CI runs).
 std::string MpirunOptions(int ranks = 3) {
@@ -34,7 +37,7 @@ void ExpectSerialMaps(const TempDir &dir, const std::string &outdir) {
 class BatchMpi : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteGeneratedPairs(dir_, kPairs, 256);
+    WriteGeneratedPairs(dir_, kPairs, kSize);
     const ProgramRun serial = RunToEnd(kBatch, {"pairs.lst", "serial"}, dir_.path().string());
     ASSERT_EQ(serial.exitStatus, 0) << serial.err;
   }
@@ -91,24 +94,29 @@ TEST_F(BatchMpi, ABadOptionIsReportedOnceWithStatusOne) {
   EXPECT_EQ(run.err.find("improperly"), std::string::npos) << run.err;
 }
 
-TEST_F(BatchMpi, AWorkerThatGoesSilentEndsTheJobNamingItsPairAndTheNextJobResumes) {
-  // Rank 2 is stopped while it holds a pair (once the first pair is in,
-  // every rank holds one): silent but not gone, mpirun keeps the job alive,
-  // as it would for a dead rank with --enable-recovery, whose exit status
-  // is 0 whatever the ranks do. timeout only keeps a hang from outliving
-  // the test.
+TEST_F(BatchMpi, AWorkerThatDiesEndsTheJobNamingItsPairAndTheNextJobResumes) {
+  // With --enable-recovery mpirun keeps the job alive when rank 2 dies, as
+  // schedulers without kill-on-bad-exit do; only rank 0 can end it. Once the
+  // first map is written the second round has begun, so rank 2 holds a pair.
+  // mpirun itself then exits 0 whatever the ranks do, so rank 0's status is
+  // read from its report of the abort. timeout only keeps a hang from
+  // outliving the test.
   const ProgramRun lost = RunScript(
-      "PAIRREG_MPI_HEARTBEAT=0.2 PAIRREG_MPI_SILENCE=2 timeout 90 \"$0\" " + MpirunOptions() +
-      " \"$1\" --threads 1 pairs.lst out & job=$!\n"
-      "until grep -q '\tregistered\t' out/summary.tsv 2>/dev/null; do sleep 0.01; done\n"
+      "PAIRREG_MPI_HEARTBEAT=0.2 PAIRREG_MPI_SILENCE=2 timeout -k 5 90 \"$0\" --enable-recovery " +
+      MpirunOptions() + " \"$1\" --threads 1 pairs.lst out & job=$!\n"
+      "until ls out/img*.map >/dev/null 2>&1; do sleep 0.01; done\n"
       "for rank in $(pgrep -P $(pgrep -P $job)); do\n"
-      "  grep -qzx OMPI_COMM_WORLD_RANK=2 /proc/$rank/environ && kill -STOP $rank\n"
+      "  grep -qzx OMPI_COMM_WORLD_RANK=2 /proc/$rank/environ && kill -KILL $rank\n"
       "done\n"
       "wait $job\n"
       "echo \"status $?\"\n");
-  EXPECT_NE(lost.out.find("status 1"), std::string::npos) << lost.out << lost.err;
-  EXPECT_TRUE(std::regex_search(lost.err, std::regex("rank 2 went silent .* registering img[1-6]")))
+  EXPECT_EQ(lost.out.find("status 124"), std::string::npos) << "the job did not end by itself";
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(lost.err, named,
+                                std::regex("rank 2 went silent .* registering (img[1-6].pgm)")))
       << lost.err;
+  EXPECT_NE(lost.err.find("errorcode 1"), std::string::npos) << lost.err;
+  EXPECT_EQ(StatusOf(dir_, "out", named[1]), "failed");
   const ProgramRun resumed =
       RunScript("\"$0\" " + MpirunOptions() + " \"$1\" pairs.lst out; echo \"status $?\"");
   EXPECT_NE(resumed.out.find("status 0"), std::string::npos) << resumed.out << resumed.err;

@@ -12,11 +12,6 @@ namespace {
 
 const std::string kBatch = PAIRREG_BATCH_PROGRAM;
 
-std::string ReasonOf(const TempDir &dir, const std::string &image) {
-  const std::vector<std::string> row = SummaryRow(dir, "out", image);
-  return row.size() > 6 ? row[6] : "(no line)";
-}
-
 // Every node of the initial map of pair `k` at NaN.
 void SpoilInitialMap(const TempDir &dir, int k) {
   const std::string n = std::to_string(k);
@@ -51,10 +46,10 @@ TEST(PairFailure, PairsWithoutAUsableMapFailWithTheirReasons) {
   for (const Failure &failure : failures) {
     SCOPED_TRACE(failure.image);
     EXPECT_EQ(StatusOf(dir, "out", failure.image), "failed");
-    EXPECT_EQ(ReasonOf(dir, failure.image), failure.reason);
+    EXPECT_EQ(ReasonOf(dir, "out", failure.image), failure.reason);
   }
   EXPECT_EQ(StatusOf(dir, "out", "img3.pgm"), "registered");
-  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"img3.map", "summary.tsv"}));
+  EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{".pairreg.lock", "img3.map", "summary.tsv"}));
 }
 
 // ulimit -v is the shell's and its child's alone: the test runner keeps its memory.
@@ -68,7 +63,7 @@ TEST(PairFailure, APairOutOfMemoryFailsAloneAndTheNextRegisters) {
       "/bin/sh", {"-c", "ulimit -v 90000 && exec \"$0\" pairs.lst out", kBatch}, dir.path().string());
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "failed");
-  EXPECT_EQ(ReasonOf(dir, "img1.pgm"), "out of memory");
+  EXPECT_EQ(ReasonOf(dir, "out", "img1.pgm"), "out of memory");
   EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), "registered");
 }
 

@@ -1,11 +1,15 @@
 // whole_write_test.cpp -- WriteImageWhole and WriteMapWhole replace a file whole or leave it alone; CheckOutputPath's rules.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -94,6 +98,27 @@ TEST(WriteImageWhole, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_EQ("old pgm", dir.Read("old.pgm"));
   EXPECT_EQ("old png", dir.Read("old.png"));
+}
+
+// A file size limit fails the write as a full disk does, without filling one.
+TEST(WriteImageWhole, AWriteTheStorageRefusesSaysWhy) {
+  TempDir dir;
+  const std::string path = dir.Write("old.pgm", "old pgm");
+  const std::vector<unsigned char> pixels = Ramp(64, 64);
+  struct rlimit before;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+  void (*action)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  char error[4096] = "";
+  const int written = WriteImageWhole(path.c_str(), pixels.data(), 64, 64, error);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, action);
+  EXPECT_EQ(0, written);
+  EXPECT_NE(std::string::npos, std::string(error).find(std::strerror(EFBIG))) << error;
+  EXPECT_EQ("old pgm", dir.Read("old.pgm"));
+  EXPECT_EQ(std::set<std::string>{"old.pgm"}, Listing(dir));
 }
 
 TEST(WriteMapWhole, WritesAMapThatReadsBackAndKeepsTheOldOneOnFailure) {

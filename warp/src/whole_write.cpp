@@ -31,6 +31,19 @@ void NameTheOutput(const std::string &temporary, const char *path, char *error) 
     std::memcpy(error, message.c_str(), message.size() + 1);
 }
 
+// The file writers say that a write failed, not why; a full disk or quota
+// is what the user must hear to act on it.
+void AddStorageReason(int cause, char *error) {
+  if (cause != ENOSPC && cause != EDQUOT && cause != EFBIG && cause != EIO && cause != EROFS) return;
+  std::string message = error;
+  const std::string reason = std::strerror(cause);
+  if (message.find(reason) != std::string::npos) return;
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  message += ": " + reason + "\n";
+  if (message.size() < static_cast<std::size_t>(warp::kMessageCapacity))
+    std::memcpy(error, message.c_str(), message.size() + 1);
+}
+
 // mkstemps creates the file private to its owner; the output should get the
 // permissions any newly created file gets.
 int GiveUsualPermissions(int fd) {
@@ -75,9 +88,12 @@ extern "C" int WriteFileWhole(const char *path, FileWriter write, void *context,
     unlink(temporary.c_str());
     return Fail(error, "cannot set the permissions of a temporary file beside %s\n", path);
   }
+  errno = 0;
   if (!write(temporary.c_str(), context, error)) {
+    const int cause = errno;
     unlink(temporary.c_str());
     NameTheOutput(temporary, path, error);
+    AddStorageReason(cause, error);
     return 0;
   }
   if (!Flush(temporary.c_str()) || rename(temporary.c_str(), path) != 0) {
