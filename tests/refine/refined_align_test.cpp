@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,11 +38,15 @@ struct Pair {
     std::free(initial);
   }
   std::vector<Level> Align(Aligner aligner, float *correlation = nullptr) const {
+    return AlignFrom(initial, aligner, correlation);
+  }
+  std::vector<Level> AlignFrom(const MapElement *start, Aligner aligner,
+                               float *correlation = nullptr) const {
     std::vector<Level> levels;
     srand48(7);
     const int s = demo.size;
     const float c = aligner(s, s, demo.image, nullptr, s, s, demo.reference, nullptr, level, width,
-                            height, 0, 0, initial, Record, &levels);
+                            height, 0, 0, start, Record, &levels);
     if (correlation) *correlation = c;
     return levels;
   }
@@ -51,6 +57,9 @@ struct Pair {
                                   0, 0, map.nodes.data(), map.level, map.width, map.height, 0, 0,
                                   &e, error)) << error;
     return e;
+  }
+  Level Identity() const {
+    return {level, width, height, std::vector<MapElement>(initial, initial + width * height)};
   }
   DemoPair demo{};
   MapElement *initial = nullptr;
@@ -110,6 +119,67 @@ TEST(RefinedAlign, SameInputsGiveTheSameMapsAndAPairOf64Works) {
   ASSERT_EQ(2u, levels.size());  // the searched level 6 is handed over refined only
   EXPECT_EQ(6, levels[0].level);
   EXPECT_EQ(5, levels[1].level);
+}
+
+// Consecutive sections of every size the refinement starts at or below a
+// few cells, where a one-cell mesh and thin data once let it run off.
+struct SectionsCase {
+  int size;
+  unsigned long seed;
+};
+
+class RefinedAlignOnSections : public ::testing::TestWithParam<SectionsCase> {};
+
+TEST_P(RefinedAlignOnSections, IsNeverFarWorseThanTheExactSearchNorWorseThanNoMap) {
+  const SectionsCase c = GetParam();
+  const Pair pair(c.size, DEMO_PAIR_SECTIONS, c.seed);
+  const double exact = pair.ErrorOf(pair.Align(&CPUAlign).back()).rms;
+  const double refined = pair.ErrorOf(pair.Align(&RefinedAlign).back()).rms;
+  const double identity = pair.ErrorOf(pair.Identity()).rms;
+  EXPECT_LE(refined, 1.1 * exact) << "exact search " << exact << " px";
+  EXPECT_LE(refined, identity) << "identity map " << identity << " px";
+}
+
+std::vector<SectionsCase> SectionsCases() {
+  std::vector<SectionsCase> cases;
+  for (int size : {64, 128, 256})
+    for (unsigned long seed = 1; seed <= 12; ++seed) cases.push_back({size, seed});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RefinedAlignOnSections, ::testing::ValuesIn(SectionsCases()),
+                         [](const ::testing::TestParamInfo<SectionsCase> &info) {
+                           return std::to_string(info.param.size) + "px_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+// A start map far off leaves the search with nothing to find; the
+// refinement must then stay near the search's map instead of chasing noise.
+TEST(RefinedAlign, StaysNearTheSearchFromAStartFarOff) {
+  const Pair pair(256, DEMO_PAIR_SECTIONS, 4);
+  const double shift = 230.0 / (1 << pair.level);
+  std::vector<MapElement> start(pair.initial, pair.initial + pair.width * pair.height);
+  for (MapElement &node : start) node.x += static_cast<float>(shift);
+  const std::vector<Level> levels = pair.AlignFrom(start.data(), &RefinedAlign);
+  ASSERT_EQ(4u, levels.size());
+  const Level &searched = levels[1], &refined = levels[2];
+  ASSERT_EQ(7, searched.level);
+  ASSERT_EQ(6, refined.level);
+  // A quarter of a 64-pixel cell, RefinementSettings::maxMove, which both
+  // the half- and the full-resolution descent measure from the search's
+  // map: well beyond what the search leaves a node off on a pair it found
+  // (a few pixels), well short of a cell. The rest is float rounding.
+  constexpr double kBound = 16.0 + 1e-3;
+  for (int j = 0; j < refined.height; ++j)
+    for (int i = 0; i < refined.width; ++i) {
+      double sx, sy;
+      MapPositionAt(searched.nodes.data(), searched.level, searched.width, searched.height, 0, 0,
+                    64.0 * i, 64.0 * j, &sx, &sy);
+      const MapElement &node = refined.nodes[j * refined.width + i];
+      EXPECT_LE(std::hypot(64.0 * node.x - sx, 64.0 * node.y - sy), kBound)
+          << "node " << i << ", " << j;
+    }
+  EXPECT_LE(pair.ErrorOf(levels.back()).rms, pair.ErrorOf(searched).rms);
 }
 
 }  // namespace

@@ -126,9 +126,23 @@ void RefineAtHalfResolution(const unsigned char *image, const unsigned char *ref
   const std::vector<unsigned char> halfImage = HalfResolution(image, side);
   const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
   PixelMesh half = Rescaled(*mesh, 0.5);
+  const PixelMesh anchor = half;
   RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), RefinementSettings(),
-             threads, &half);
+             threads, anchor, &half);
   *mesh = Rescaled(half, 2.0);
+}
+
+// The search's level-6 mesh refined, first at half then at full resolution,
+// both held near the search's map.
+PixelMesh Refined(const unsigned char *image, const unsigned char *reference, int side,
+                  int threads, const PixelMesh &searched) {
+  PixelMesh mesh = searched;
+  RefineAtHalfResolution(image, reference, side, threads, &mesh);
+  // Started that close, a few passes at full resolution finish the job.
+  RefinementSettings finish;
+  finish.maxPasses = kFullResolutionPasses;
+  RefineMesh(SmoothedPair(image, reference, side), finish, threads, searched, &mesh);
+  return mesh;
 }
 
 // Pearson's correlation of the unsmoothed images through the refined map,
@@ -157,6 +171,24 @@ double MapCorrelation(const unsigned char *image, const unsigned char *reference
   const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
   if (n < 2 || va <= 0 || vb <= 0) return -1000000.0;
   return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// Refines the search's `mesh` and keeps the refined map unless it matches
+// the pair worse than the search's where the refinement places nodes the
+// search never did. On a one-cell pair the search already maximised this
+// very correlation over the same four nodes, so the comparison would only
+// ever keep the search's map, often the further from the truth. Returns
+// the kept map's correlation.
+double RefinedOrSearched(const unsigned char *image, const unsigned char *reference, int side,
+                         int threads, PixelMesh *mesh) {
+  const PixelMesh refined = Refined(image, reference, side, threads, *mesh);
+  const double correlation = MapCorrelation(image, reference, side, refined);
+  if (side > kCellPixels) {
+    const double searched = MapCorrelation(image, reference, side, *mesh);
+    if (correlation < searched) return searched;
+  }
+  *mesh = refined;
+  return correlation;
 }
 
 // The refined map sampled every `spacing` pixels as a map grid of `level`.
@@ -201,27 +233,29 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData) {
   SearchedMap searched{mapCallback, userData, {}};
+  float searchCorrelation;
   {
     HostEvaluator evaluator(threads);
-    RunMeshAlignment(imageWidth, imageHeight, image, imageAux, referenceWidth,
-                     referenceHeight, reference, referenceAux, initialMapLevel,
-                     initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
-                     initialMap, &KeepAndForward, &searched, evaluator,
-                     RefinedSearchOptions());
+    searchCorrelation = RunMeshAlignment(
+        imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight, reference,
+        referenceAux, initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
+        initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
+        RefinedSearchOptions());
   }
   const int side = imageWidth;
-  PixelMesh mesh = FinestMesh(searched, side);
-  const int workers = ComputingThreads(threads);
-  RefineAtHalfResolution(image, reference, side, workers, &mesh);
-  // Started that close, a few passes at full resolution finish the job.
-  RefinementSettings finish;
-  finish.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(image, reference, side), finish, workers, &mesh);
+  const PixelMesh searchedMesh = FinestMesh(searched, side);
+  PixelMesh mesh = searchedMesh;
+  float correlation = searchCorrelation;
+  // A search that found no valid correlation (flat images, no overlap)
+  // leaves nothing for the refinement to fit.
+  if (searchCorrelation > static_cast<float>(kInvalidCorrelation))
+    correlation = static_cast<float>(
+        RefinedOrSearched(image, reference, side, ComputingThreads(threads), &mesh));
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, side, mapCallback, userData);
   ReportSampled(mesh, 5, side, mapCallback, userData);
-  return static_cast<float>(MapCorrelation(image, reference, side, mesh));
+  return correlation;
 }
 
 }  // namespace pairreg
