@@ -165,11 +165,11 @@ TEST(RefinedAlign, StaysNearTheSearchFromAStartFarOff) {
   const Level &searched = levels[1], &refined = levels[2];
   ASSERT_EQ(7, searched.level);
   ASSERT_EQ(6, refined.level);
-  // A quarter of a 64-pixel cell, RefinementSettings::maxMove, which both
-  // the half- and the full-resolution descent measure from the search's
-  // map: well beyond what the search leaves a node off on a pair it found
-  // (a few pixels), well short of a cell. The rest is float rounding.
-  constexpr double kBound = 16.0 + 1e-3;
+  // Half a 64-pixel cell, RefinementSettings::maxMove, which both the half-
+  // and the full-resolution descent measure from the search's map: the
+  // search's own largest step, beyond the 16 pixels and more by which its
+  // hand-off can miss a node of a pair it found. The rest is float rounding.
+  constexpr double kBound = 32.0 + 1e-3;
   for (int j = 0; j < refined.height; ++j)
     for (int i = 0; i < refined.width; ++i) {
       double sx, sy;

@@ -47,14 +47,13 @@ struct RefinementSettings {
   // again gets there in fewer passes, and the energy test turns back any
   // step that goes too far.
   double stepStretch = 1.5;
-  // The pull toward the anchor, relative like `bending`: it holds what no
-  // bending term sees, such as the shift, scale and rotation of a
-  // one-cell mesh, and is too weak to matter where the data speaks.
-  double pull = 0.01;
+  // A pull toward the anchor, relative like `bending`, for meshes whose
+  // data cannot hold what no bending term sees (shift, scale, rotation).
+  double pull = 0.0;
   // The trust region, in cells: no node steps further in one pass, nor
-  // ends further from the anchor.
+  // ends further from the anchor than the search's own largest step.
   double maxStep = 0.125;
-  double maxMove = 0.25;
+  double maxMove = 0.5;
 };
 
 // Refines `mesh` in place; the image must be (nodesX - 1) * spacing by

@@ -30,6 +30,7 @@ constexpr float kCoarseSweepFactor = 0.5f;
 constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
 constexpr int kFullResolutionPasses = 4;
+constexpr double kOneCellPull = 0.01;
 
 // The search RefinedAlign runs before it refines.
 SearchOptions RefinedSearchOptions() {
@@ -122,13 +123,13 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
 // reaches twice as far: it pulls in nodes the search left a few pixels
 // off, at a quarter of a full pass's cost.
 void RefineAtHalfResolution(const unsigned char *image, const unsigned char *reference, int side,
-                            int threads, PixelMesh *mesh) {
+                            const RefinementSettings &settings, int threads, PixelMesh *mesh) {
   const std::vector<unsigned char> halfImage = HalfResolution(image, side);
   const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), RefinementSettings(),
-             threads, anchor, &half);
+  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), settings, threads,
+             anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
@@ -136,12 +137,15 @@ void RefineAtHalfResolution(const unsigned char *image, const unsigned char *ref
 // both held near the search's map.
 PixelMesh Refined(const unsigned char *image, const unsigned char *reference, int side,
                   int threads, const PixelMesh &searched) {
+  RefinementSettings settings;
+  // A one-cell pair's four nodes have no bending term but the twist, and
+  // its few pixels hold their shift, scale and rotation only loosely.
+  if (side == kCellPixels) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
-  RefineAtHalfResolution(image, reference, side, threads, &mesh);
+  RefineAtHalfResolution(image, reference, side, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
-  RefinementSettings finish;
-  finish.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(image, reference, side), finish, threads, searched, &mesh);
+  settings.maxPasses = kFullResolutionPasses;
+  RefineMesh(SmoothedPair(image, reference, side), settings, threads, searched, &mesh);
   return mesh;
 }
 
