@@ -1,4 +1,4 @@
-// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, the levels it hands over, repeatable.
+// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, never far worse on small sections or a far-off start, the levels it hands over, repeatable.
 #include <pairreg/demopair.h>
 #include <pairreg/hostalign.h>
 #include <pairreg/refine.h>
