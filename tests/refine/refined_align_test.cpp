@@ -27,10 +27,17 @@ using Aligner = float (*)(int, int, const unsigned char *, const unsigned char *
                           const unsigned char *, const unsigned char *, int, int, int, int, int,
                           const MapElement *, MapUpdateCallback, void *);
 
+// How a pair's drand48 sequence starts: one fixed seed, or from the pair's
+// names, as the tools seed a demo folder's image.pgm and reference.pgm.
+enum class Seeding { kFixed, kAsTheTools };
+
 struct Pair {
-  Pair(int size, DemoPairKind kind, unsigned long seed) {
+  Pair(int size, DemoPairKind kind, unsigned long seed)
+      : Pair(size, kind, seed, 0.08 * size, Seeding::kFixed) {}
+  Pair(int size, DemoPairKind kind, unsigned long seed, double amplitude, Seeding seeding)
+      : seeding(seeding) {
     char error[4096];
-    EXPECT_EQ(1, MakeDemoPairOfKind(size, seed, 0.08 * size, kind, &demo, error)) << error;
+    EXPECT_EQ(1, MakeDemoPairOfKind(size, seed, amplitude, kind, &demo, error)) << error;
     initial = DemoIdentityMap(size, &level, &width, &height);
   }
   ~Pair() {
@@ -43,7 +50,10 @@ struct Pair {
   std::vector<Level> AlignFrom(const MapElement *start, Aligner aligner,
                                float *correlation = nullptr) const {
     std::vector<Level> levels;
-    srand48(7);
+    if (seeding == Seeding::kFixed)
+      srand48(7);
+    else
+      SeedPairRandom("image.pgm", "reference.pgm");
     const int s = demo.size;
     const float c = aligner(s, s, demo.image, nullptr, s, s, demo.reference, nullptr, level, width,
                             height, 0, 0, start, Record, &levels);
@@ -61,6 +71,7 @@ struct Pair {
   Level Identity() const {
     return {level, width, height, std::vector<MapElement>(initial, initial + width * height)};
   }
+  Seeding seeding;
   DemoPair demo{};
   MapElement *initial = nullptr;
   int level = 0, width = 0, height = 0;
@@ -122,7 +133,9 @@ TEST(RefinedAlign, SameInputsGiveTheSameMapsAndAPairOf64Works) {
 }
 
 // Consecutive sections of every size the refinement starts at or below a
-// few cells, where a one-cell mesh and thin data once let it run off.
+// few cells, where a one-cell mesh and thin data once let it run off: made
+// and seeded as pairreg_demo_pair and pairalign make and seed them, since
+// users judge the refinement on exactly those pairs.
 struct SectionsCase {
   int size;
   unsigned long seed;
@@ -132,10 +145,14 @@ class RefinedAlignOnSections : public ::testing::TestWithParam<SectionsCase> {};
 
 TEST_P(RefinedAlignOnSections, IsNeverFarWorseThanTheExactSearchNorWorseThanNoMap) {
   const SectionsCase c = GetParam();
-  const Pair pair(c.size, DEMO_PAIR_SECTIONS, c.seed);
+  const Pair pair(c.size, DEMO_PAIR_SECTIONS, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                  Seeding::kAsTheTools);
   const double exact = pair.ErrorOf(pair.Align(&CPUAlign).back()).rms;
   const double refined = pair.ErrorOf(pair.Align(&RefinedAlign).back()).rms;
   const double identity = pair.ErrorOf(pair.Identity()).rms;
+  std::printf("%d px sections pair, seed %lu: rms %.2f px refined, %.2f exact search, %.2f "
+              "identity\n",
+              c.size, c.seed, refined, exact, identity);
   EXPECT_LE(refined, 1.1 * exact) << "exact search " << exact << " px";
   EXPECT_LE(refined, identity) << "identity map " << identity << " px";
 }

@@ -31,6 +31,12 @@ constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
 constexpr int kFullResolutionPasses = 4;
 constexpr double kOneCellPull = 0.01;
+// A one-cell mesh has no bending term: its eight coordinates are held by the
+// cell's pixels alone, some four hundred independent samples at the
+// smoothing's scale, so a correlation over them is uncertain by about one
+// over their square root. A refined map that beats the search's by less is
+// as likely a fit to the section noise as a better match.
+constexpr double kOneCellCorrelationMargin = 0.05;
 
 // The search RefinedAlign runs before it refines.
 SearchOptions RefinedSearchOptions() {
@@ -177,20 +183,18 @@ double MapCorrelation(const unsigned char *image, const unsigned char *reference
   return (sab - sa * sb / n) / std::sqrt(va * vb);
 }
 
-// Refines the search's `mesh` and keeps the refined map unless it matches
-// the pair worse than the search's where the refinement places nodes the
-// search never did. On a one-cell pair the search already maximised this
-// very correlation over the same four nodes, so the comparison would only
-// ever keep the search's map, often the further from the truth. Returns
-// the kept map's correlation.
+// Refines the search's `mesh` and keeps the refined map only when it
+// matches the unsmoothed pair at least as well as the search's (on a
+// one-cell pair, clearly better): the refinement fits smoothed images,
+// which on thin data can draw nodes toward a false match the search's own
+// correlation never chose. Returns the kept map's correlation.
 double RefinedOrSearched(const unsigned char *image, const unsigned char *reference, int side,
                          int threads, PixelMesh *mesh) {
   const PixelMesh refined = Refined(image, reference, side, threads, *mesh);
   const double correlation = MapCorrelation(image, reference, side, refined);
-  if (side > kCellPixels) {
-    const double searched = MapCorrelation(image, reference, side, *mesh);
-    if (correlation < searched) return searched;
-  }
+  const double searched = MapCorrelation(image, reference, side, *mesh);
+  const double margin = side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
+  if (correlation < searched + margin) return searched;
   *mesh = refined;
   return correlation;
 }

@@ -18,10 +18,11 @@
  * every 32 pixels, for readers that interpolate bilinearly). Same inputs
  * and drand48 state give the same maps, whatever the number of threads.
  * Sizes and failures are those of CPUAlign. The refinement stays within
- * half a cell of the search's map; where it placed nodes the search never
- * did and the refined map correlates worse with the pair, the search's map
- * is handed over instead (in the same two levels), and so it is when the
- * search found no valid correlation, which is then returned (-1000000).
+ * half a cell of the search's map; when the refined map correlates with
+ * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
+ * clearly better), the search's map is handed over instead (in the same
+ * two levels), and so it is when the search found no valid correlation,
+ * which is then returned (-1000000).
  * Otherwise returns the correlation of the two images through the map
  * handed over.
  */
