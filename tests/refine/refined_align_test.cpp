@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,44 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RefinedAlignOnSections, ::testing::ValuesIn(Sect
                                   std::to_string(info.param.seed);
                          });
 
+// Unrelated one-cell sections: whatever the search finds there it finds
+// by chance, and the caller's start is handed back rather than a map
+// that is as likely off as on.
+TEST(RefinedAlign, HandsBackTheStartOfAOneCellPairTheSearchMatchesOnlyByChance) {
+  const Pair moving(64, DEMO_PAIR_SECTIONS, 1, DEMO_PAIR_MAX_DISPLACEMENT, Seeding::kAsTheTools);
+  const Pair other(64, DEMO_PAIR_SECTIONS, 101, DEMO_PAIR_MAX_DISPLACEMENT, Seeding::kAsTheTools);
+  const auto align = [&](Aligner aligner, float *correlation) {
+    std::vector<Level> levels;
+    SeedPairRandom("image.pgm", "reference.pgm");
+    *correlation = aligner(64, 64, moving.demo.image, nullptr, 64, 64, other.demo.reference,
+                           nullptr, moving.level, moving.width, moving.height, 0, 0,
+                           moving.initial, Record, &levels);
+    return levels;
+  };
+  float searched = 0.0f, refined = 0.0f;
+  const Level exact = align(&CPUAlign, &searched).back();
+  const std::vector<Level> levels = align(&RefinedAlign, &refined);
+  ASSERT_EQ(2u, levels.size());
+  const Level &six = levels[0];
+  ASSERT_EQ(6, six.level);
+  double moved = 0.0;
+  for (int j = 0; j < six.height; ++j)
+    for (int i = 0; i < six.width; ++i) {
+      double sx, sy, ex, ey;
+      MapPositionAt(moving.initial, moving.level, moving.width, moving.height, 0, 0, 64.0 * i,
+                    64.0 * j, &sx, &sy);
+      const MapElement &node = six.nodes[j * six.width + i];
+      EXPECT_NEAR(64.0 * node.x, sx, 1e-3) << "node " << i << ", " << j;
+      EXPECT_NEAR(64.0 * node.y, sy, 1e-3) << "node " << i << ", " << j;
+      MapPositionAt(exact.nodes.data(), exact.level, exact.width, exact.height, 0, 0, 64.0 * i,
+                    64.0 * j, &ex, &ey);
+      moved = std::max(moved, std::hypot(ex - sx, ey - sy));
+    }
+  EXPECT_GT(moved, 1.0) << "the search stayed at the start; the pair tests nothing";
+  EXPECT_LT(searched, 0.3f);
+  EXPECT_LT(refined, searched);
+}
+
 // A start map far off leaves the search with nothing to find; the
 // refinement must then stay near the search's map instead of chasing noise.
 TEST(RefinedAlign, StaysNearTheSearchFromAStartFarOff) {
@@ -200,3 +239,4 @@ TEST(RefinedAlign, StaysNearTheSearchFromAStartFarOff) {
 }
 
 }  // namespace
+

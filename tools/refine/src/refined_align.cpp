@@ -7,6 +7,7 @@
 
 #include "float_plane.h"
 #include "host_evaluator.h"
+#include "initial_mesh.h"
 #include "level_constants.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
@@ -37,6 +38,11 @@ constexpr double kOneCellPull = 0.01;
 // over their square root. A refined map that beats the search's by less is
 // as likely a fit to the section noise as a better match.
 constexpr double kOneCellCorrelationMargin = 0.05;
+// The search's best over many maps of a one-cell pair reaches this much by
+// chance: between unrelated 64-pixel sections it stays below nine times in
+// ten. A map it found that correlates no better is as likely off as on the
+// truth, and then lies further from it than the caller's start as often.
+constexpr float kOneCellChanceCorrelation = 0.3f;
 
 // The search RefinedAlign runs before it refines.
 SearchOptions RefinedSearchOptions() {
@@ -251,14 +257,19 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         RefinedSearchOptions());
   }
   const int side = imageWidth;
-  const PixelMesh searchedMesh = FinestMesh(searched, side);
-  PixelMesh mesh = searchedMesh;
+  PixelMesh mesh = FinestMesh(searched, side);
   float correlation = searchCorrelation;
-  // A search that found no valid correlation (flat images, no overlap)
-  // leaves nothing for the refinement to fit.
-  if (searchCorrelation > static_cast<float>(kInvalidCorrelation))
+  if (side == kCellPixels && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
+      searchCorrelation < kOneCellChanceCorrelation) {
+    mesh = InitialMesh(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
+                       initialMapOffsetX, initialMapOffsetY, side);
+    correlation = static_cast<float>(MapCorrelation(image, reference, side, mesh));
+  } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
+    // A search that found no valid correlation (flat images, no overlap)
+    // leaves nothing for the refinement to fit.
     correlation = static_cast<float>(
         RefinedOrSearched(image, reference, side, ComputingThreads(threads), &mesh));
+  }
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, side, mapCallback, userData);

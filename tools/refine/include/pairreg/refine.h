@@ -22,7 +22,10 @@
  * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
  * clearly better), the search's map is handed over instead (in the same
  * two levels), and so it is when the search found no valid correlation,
- * which is then returned (-1000000).
+ * which is then returned (-1000000). On a 64-pixel pair whose search
+ * correlates below 0.3, which a search of unrelated sections reaches nine
+ * times in ten, the initial map is handed over instead (in the same two
+ * levels), unrefined.
  * Otherwise returns the correlation of the two images through the map
  * handed over.
  */
