@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "banded_system.h"
+#include "bending_terms.h"
+#include "spline_map.h"
 #include "spline_taps.h"
 #include "worker_pool.h"
 
@@ -28,6 +30,7 @@ struct CellSums {
   std::array<double, kMaxSlots * kMaxSlots * 3> h{};
   std::array<double, kMaxSlots * 2> g{};  // per slot: w_s e g
   double squares = 0.0;                    // sum of e^2
+  double outside = 0.0;                    // what the pixels mapped off the reference cost
   double considered = 0.0;                 // pixels away from the image's edges
   // For the gain and offset: valid pixels and the moments of r and m.
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
@@ -37,11 +40,17 @@ struct Intensity {
   double gain = 1.0, offset = 0.0;
 };
 
+// What a pixel mapped off the reference costs, once the descent's start is known.
+struct Leaving {
+  const PixelMesh *start = nullptr;  // null: nothing yet
+  double typical = 0.0;              // mean squared residual at the start
+};
+
 class Pass {
  public:
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
-       std::vector<CellSums> *cells)
-      : images_(images), mesh_(mesh), intensity_(intensity), cells_(*cells) {}
+       const Leaving &leaving, std::vector<CellSums> *cells)
+      : images_(images), mesh_(mesh), intensity_(intensity), leaving_(leaving), cells_(*cells) {}
 
   // All cells of one row of cells.
   void Row(int cy) {
@@ -84,9 +93,6 @@ class Pass {
       }
     double rowH[kMaxTaps][kMaxTaps][3] = {};
     double rowG[kMaxTaps][2] = {};
-    const float margin = static_cast<float>(images_.margin);
-    const float limitX = static_cast<float>(images_.reference.width) - margin;
-    const float limitY = static_cast<float>(images_.reference.height) - margin;
     const float *moving = &images_.moving.values[static_cast<std::size_t>(y) *
                                                  images_.moving.width + cx * s];
     for (int px = 0; px < s; ++px) {
@@ -100,11 +106,14 @@ class Pass {
         myd += a[k] * colY[k];
       }
       const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
-      if (!(mx >= margin && mx < limitX && my >= margin && my < limitY)) continue;
+      const double m = moving[px];
+      if (!Inside(mx, my)) {
+        sums->outside += LeavingCost(x, y, m);
+        continue;
+      }
       const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
       const double r = Sample(images_.reference, tap);
       const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
-      const double m = moving[px];
       const double e = intensity_.gain * r + intensity_.offset - m;
       const double gxx = gx * gx, gxy = gx * gy, gyy = gy * gy;
       for (int k = 0; k < kx; ++k) {
@@ -142,15 +151,38 @@ class Pass {
       }
   }
 
+  // Points this close to the reference's edges read made-up neighbours.
+  bool Inside(float mx, float my) const {
+    const float margin = static_cast<float>(images_.margin);
+    return mx >= margin && mx < static_cast<float>(images_.reference.width) - margin &&
+           my >= margin && my < static_cast<float>(images_.reference.height) - margin;
+  }
+
+  // A pixel pushed off the reference costs what it cost where the descent
+  // started, and no less than a typical residual: pushing a badly fitting
+  // pixel out must never pay, or the descent shrinks the map away from
+  // the structures it cannot match.
+  double LeavingCost(int x, int y, double m) const {
+    if (!leaving_.start) return 0.0;
+    double sx, sy;
+    SplineMapAt(*leaving_.start, x + 0.5, y + 0.5, &sx, &sy);
+    const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
+    if (!Inside(fx, fy)) return leaving_.typical;
+    const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, fx, fy);
+    const double e = intensity_.gain * Sample(images_.reference, tap) + intensity_.offset - m;
+    return std::max(e * e, leaving_.typical);
+  }
+
   const RefinementImages &images_;
   const PixelMesh &mesh_;
   const Intensity intensity_;
+  const Leaving leaving_;
   std::vector<CellSums> &cells_;
 };
 
 // Sums of a whole pass, cells added in index order.
 struct PassTotals {
-  double squares = 0.0, considered = 0.0;
+  double squares = 0.0, outside = 0.0, considered = 0.0;
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
 };
 
@@ -167,78 +199,42 @@ Intensity FitIntensity(const PassTotals &t) {
   return fit;
 }
 
-// The bending terms: coefficient lists over node indices, the same for x
-// and y. Third differences along rows and columns hold the mesh to a smooth
-// shape without pulling a curved deformation straight, which second
-// differences do, most of all at the image's edges where the data is thin;
-// weaker second differences and each cell's twist keep the corners and
-// noise-driven shears in check.
-struct Term {
-  int node[4];
-  double c[4];
-  int count;
+// The penalties' weights, scaled to the data term's mean curvature.
+struct Weights {
+  double bending = 0.0, pull = 0.0;
 };
-
-constexpr double kCurvatureShare = 0.8;  // of the second differences and twists
-
-std::vector<Term> BendingTerms(int nx, int ny) {
-  const double s = kCurvatureShare;
-  std::vector<Term> terms;
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      const int k = j * nx + i;
-      if (i + 3 < nx) terms.push_back({{k, k + 1, k + 2, k + 3}, {-1, 3, -3, 1}, 4});
-      if (j + 3 < ny) terms.push_back({{k, k + nx, k + 2 * nx, k + 3 * nx}, {-1, 3, -3, 1}, 4});
-      if (i + 2 < nx) terms.push_back({{k, k + 1, k + 2, 0}, {s, -2 * s, s, 0}, 3});
-      if (j + 2 < ny) terms.push_back({{k, k + nx, k + 2 * nx, 0}, {s, -2 * s, s, 0}, 3});
-      if (i + 1 < nx && j + 1 < ny)
-        terms.push_back({{k, k + 1, k + nx, k + nx + 1}, {s, -s, -s, s}, 4});
-    }
-  return terms;
-}
-
-double TermValue(const Term &term, const std::vector<double> &v) {
-  double sum = 0.0;
-  for (int a = 0; a < term.count; ++a) sum += term.c[a] * v[term.node[a]];
-  return sum;
-}
-
-double BendingEnergy(const std::vector<Term> &terms, const PixelMesh &mesh) {
-  double sum = 0.0;
-  for (const Term &term : terms) {
-    const double tx = TermValue(term, mesh.x), ty = TermValue(term, mesh.y);
-    sum += tx * tx + ty * ty;
-  }
-  return 0.5 * sum;
-}
 
 class Refinement {
  public:
   Refinement(const RefinementImages &images, const RefinementSettings &settings, int threads,
-             PixelMesh *mesh)
+             const PixelMesh &anchor, PixelMesh *mesh)
       : images_(images),
         settings_(settings),
         pool_(std::max(1, threads - 1)),
+        anchor_(anchor),
+        start_(*mesh),
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
         terms_(BendingTerms(mesh->nodesX, mesh->nodesY)) {}
 
   void Run() {
     intensity_ = FitIntensity(RunPass(mesh_));
-    const PassTotals totals = RunPass(mesh_);
+    PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
-    outsideCost_ = totals.squares / totals.n;
-    const double bendingWeight = settings_.bending * MeanDataCurvature(cells_);
+    leaving_ = {&start_, totals.squares / totals.n};
+    totals.outside = (totals.considered - totals.n) * leaving_.typical;
+    const double curvature = MeanDataCurvature(cells_);
+    const Weights weights{settings_.bending * curvature, settings_.pull * curvature};
     // The sums at the accepted mesh; every pass overwrites all of cells_,
     // so an accepted trial's sums are swapped in, not copied.
     std::vector<CellSums> accepted = cells_;
-    double energy = Energy(totals, mesh_, bendingWeight);
+    double energy = Energy(totals, mesh_, weights);
     double damping = 1e-3;
     for (int pass = 0; pass < settings_.maxPasses; ++pass) {
       PixelMesh trial = mesh_;
       double largestStep = 0.0;
-      if (!Step(accepted, bendingWeight, damping, &trial, &largestStep)) break;
-      const double trialEnergy = Energy(RunPass(trial), trial, bendingWeight);
+      if (!Step(accepted, weights, damping, &trial, &largestStep)) break;
+      const double trialEnergy = Energy(RunPass(trial), trial, weights);
       if (trialEnergy < energy) {
         mesh_ = trial;
         energy = trialEnergy;
@@ -253,20 +249,24 @@ class Refinement {
   }
 
  private:
-  // A pixel whose mapped point leaves the reference costs a typical
-  // residual, so that pushing pixels out of it never pays.
-  double Energy(const PassTotals &t, const PixelMesh &mesh, double bendingWeight) const {
-    const double data = t.squares + (t.considered - t.n) * outsideCost_;
-    return 0.5 * data + bendingWeight * BendingEnergy(terms_, mesh);
+  double Energy(const PassTotals &t, const PixelMesh &mesh, const Weights &w) const {
+    double pull = 0.0;
+    for (std::size_t k = 0; k < mesh.x.size(); ++k) {
+      const double dx = mesh.x[k] - anchor_.x[k], dy = mesh.y[k] - anchor_.y[k];
+      pull += dx * dx + dy * dy;
+    }
+    return 0.5 * (t.squares + t.outside + w.pull * pull) +
+           w.bending * BendingEnergy(terms_, mesh.x, mesh.y);
   }
 
   PassTotals RunPass(const PixelMesh &mesh) {
-    Pass pass(images_, mesh, intensity_, &cells_);
+    Pass pass(images_, mesh, intensity_, leaving_, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
     for (const CellSums &c : cells_) {
       t.squares += c.squares;
+      t.outside += c.outside;
       t.considered += c.considered;
       t.n += c.n;
       t.r += c.r;
@@ -289,17 +289,27 @@ class Refinement {
     return gain2 * sum / unknowns;
   }
 
-  int Unknown(int node, int component) const { return 2 * node + component; }
+  static int Unknown(int node, int component) { return 2 * node + component; }
 
   // Solves for the damped Gauss-Newton step from the accepted sums and
-  // writes mesh_ + step into `trial`.
-  bool Step(const std::vector<CellSums> &cells, double bendingWeight, double damping,
+  // writes mesh_ + step, within the trust region, into `trial`.
+  bool Step(const std::vector<CellSums> &cells, const Weights &weights, double damping,
             PixelMesh *trial, double *largestStep) const {
-    const int nx = mesh_.nodesX, ny = mesh_.nodesY;
-    const int n = 2 * nx * ny;
+    const int n = 2 * mesh_.nodesX * mesh_.nodesY;
     // A cell couples nodes up to three rows and columns apart.
-    BandedSystem system(n, 6 * nx + 8);
+    BandedSystem system(n, 6 * mesh_.nodesX + 8);
     std::vector<double> rhs(n, 0.0);
+    AddData(cells, &system, &rhs);
+    AddPenalties(weights, &system, &rhs);
+    for (int i = 0; i < n; ++i) system.Add(i, i, damping * system.Diagonal(i) + 1e-9);
+    if (!system.Solve(&rhs)) return false;
+    for (double &v : rhs) v *= settings_.stepStretch;
+    *trial = Bounded(rhs, largestStep);
+    return true;
+  }
+
+  void AddData(const std::vector<CellSums> &cells, BandedSystem *system,
+               std::vector<double> *rhs) const {
     const double gain = intensity_.gain;
     for (const CellSums &c : cells) {
       for (int slot = 0; slot < c.slots; ++slot) {
@@ -307,58 +317,89 @@ class Refinement {
         for (int other = slot; other < c.slots; ++other) {
           const double *h = &c.h[3 * (slot * c.slots + other)];
           const int b = c.node[other];
-          system.Add(Unknown(a, 0), Unknown(b, 0), gain * gain * h[0]);
-          system.Add(Unknown(a, 1), Unknown(b, 1), gain * gain * h[2]);
-          system.Add(Unknown(a, 0), Unknown(b, 1), gain * gain * h[1]);
-          if (other != slot) system.Add(Unknown(a, 1), Unknown(b, 0), gain * gain * h[1]);
+          system->Add(Unknown(a, 0), Unknown(b, 0), gain * gain * h[0]);
+          system->Add(Unknown(a, 1), Unknown(b, 1), gain * gain * h[2]);
+          system->Add(Unknown(a, 0), Unknown(b, 1), gain * gain * h[1]);
+          if (other != slot) system->Add(Unknown(a, 1), Unknown(b, 0), gain * gain * h[1]);
         }
-        rhs[Unknown(a, 0)] -= gain * c.g[2 * slot];
-        rhs[Unknown(a, 1)] -= gain * c.g[2 * slot + 1];
+        (*rhs)[Unknown(a, 0)] -= gain * c.g[2 * slot];
+        (*rhs)[Unknown(a, 1)] -= gain * c.g[2 * slot + 1];
       }
     }
+  }
+
+  void AddPenalties(const Weights &w, BandedSystem *system, std::vector<double> *rhs) const {
     for (const Term &term : terms_) {
       const double tx = TermValue(term, mesh_.x), ty = TermValue(term, mesh_.y);
       for (int a = 0; a < term.count; ++a) {
         for (int b = 0; b < term.count; ++b) {
           if (term.node[a] < term.node[b]) continue;
-          const double v = bendingWeight * term.c[a] * term.c[b];
-          system.Add(Unknown(term.node[a], 0), Unknown(term.node[b], 0), v);
-          system.Add(Unknown(term.node[a], 1), Unknown(term.node[b], 1), v);
+          const double v = w.bending * term.c[a] * term.c[b];
+          system->Add(Unknown(term.node[a], 0), Unknown(term.node[b], 0), v);
+          system->Add(Unknown(term.node[a], 1), Unknown(term.node[b], 1), v);
         }
-        rhs[Unknown(term.node[a], 0)] -= bendingWeight * term.c[a] * tx;
-        rhs[Unknown(term.node[a], 1)] -= bendingWeight * term.c[a] * ty;
+        (*rhs)[Unknown(term.node[a], 0)] -= w.bending * term.c[a] * tx;
+        (*rhs)[Unknown(term.node[a], 1)] -= w.bending * term.c[a] * ty;
       }
     }
-    for (int i = 0; i < n; ++i) system.Add(i, i, damping * system.Diagonal(i) + 1e-9);
-    if (!system.Solve(&rhs)) return false;
-    *trial = mesh_;
-    *largestStep = 0.0;
-    for (int node = 0; node < nx * ny; ++node) {
-      const double dx = settings_.stepStretch * rhs[Unknown(node, 0)];
-      const double dy = settings_.stepStretch * rhs[Unknown(node, 1)];
-      trial->x[node] += dx;
-      trial->y[node] += dy;
-      *largestStep = std::max(*largestStep, std::hypot(dx, dy));
+    for (std::size_t k = 0; k < mesh_.x.size(); ++k) {
+      const int node = static_cast<int>(k);
+      system->Add(Unknown(node, 0), Unknown(node, 0), w.pull);
+      system->Add(Unknown(node, 1), Unknown(node, 1), w.pull);
+      (*rhs)[Unknown(node, 0)] -= w.pull * (mesh_.x[k] - anchor_.x[k]);
+      (*rhs)[Unknown(node, 1)] -= w.pull * (mesh_.y[k] - anchor_.y[k]);
     }
-    return true;
+  }
+
+  // mesh_ moved by `step`, shortened as a whole so that no node steps
+  // further than settings_.maxStep cells (the direction stays a descent
+  // direction), and each node then held within settings_.maxMove cells of
+  // the anchor. Far from the truth the quadratic model means nothing, and
+  // an unbounded step on thin data once threw nodes thousands of pixels.
+  PixelMesh Bounded(const std::vector<double> &step, double *largestStep) const {
+    const std::size_t nodes = mesh_.x.size();
+    double largest = 0.0;
+    for (std::size_t k = 0; k < nodes; ++k)
+      largest = std::max(largest, std::hypot(step[2 * k], step[2 * k + 1]));
+    const double maxStep = settings_.maxStep * mesh_.spacing;
+    const double scale = largest > maxStep ? maxStep / largest : 1.0;
+    const double maxMove = settings_.maxMove * mesh_.spacing;
+    PixelMesh trial = mesh_;
+    *largestStep = 0.0;
+    for (std::size_t k = 0; k < nodes; ++k) {
+      double dx = mesh_.x[k] + scale * step[2 * k] - anchor_.x[k];
+      double dy = mesh_.y[k] + scale * step[2 * k + 1] - anchor_.y[k];
+      const double move = std::hypot(dx, dy);
+      if (move > maxMove) {
+        dx *= maxMove / move;
+        dy *= maxMove / move;
+      }
+      trial.x[k] = anchor_.x[k] + dx;
+      trial.y[k] = anchor_.y[k] + dy;
+      *largestStep = std::max(*largestStep, std::hypot(trial.x[k] - mesh_.x[k],
+                                                       trial.y[k] - mesh_.y[k]));
+    }
+    return trial;
   }
 
   const RefinementImages &images_;
   const RefinementSettings settings_;
   WorkerPool pool_;
+  const PixelMesh &anchor_;
+  const PixelMesh start_;
   PixelMesh &mesh_;
   std::vector<CellSums> cells_;
   const std::vector<Term> terms_;
   Intensity intensity_;
-  double outsideCost_ = 0.0;
+  Leaving leaving_;
 };
 
 }  // namespace
 
 void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
-                int threads, PixelMesh *mesh) {
+                int threads, const PixelMesh &anchor, PixelMesh *mesh) {
   if (mesh->nodesX < 2 || mesh->nodesY < 2) return;
-  Refinement(images, settings, threads, mesh).Run();
+  Refinement(images, settings, threads, anchor, mesh).Run();
 }
 
 }  // namespace pairreg

@@ -2,11 +2,14 @@
 //
 // The objective is half the sum, over the moving image's pixels whose
 // mapped point lies inside the reference, of (gain * R(M(p)) + offset -
-// I(p))^2, plus `bending` times half the sum of squared third differences
-// of the node positions along rows and columns and weaker second
-// differences and cell twists (mesh_refinement.cpp). R and
-// I are the smoothed images, M the Catmull-Rom spline through the nodes
+// I(p))^2, plus what the pixels mapped off the reference cost (what each
+// cost at the start, at least the start's mean), plus `bending` times half
+// the sum of squared third differences of the node positions along rows
+// and columns and weaker second differences and cell twists
+// (bending_terms.h), plus a weak pull toward an anchor map. R and I are
+// the smoothed images, M the Catmull-Rom spline through the nodes
 // (spline_taps.h), gain and offset fitted once from the starting mesh.
+// Steps are bounded per pass and no node strays far from the anchor.
 // Each pass sums per cell in a fixed order and adds the cells in a fixed
 // order, so the result does not depend on the number of threads.
 #ifndef PAIRREG_REFINE_MESH_REFINEMENT_H
@@ -44,12 +47,20 @@ struct RefinementSettings {
   // again gets there in fewer passes, and the energy test turns back any
   // step that goes too far.
   double stepStretch = 1.5;
+  // A pull toward the anchor, relative like `bending`, for meshes whose
+  // data cannot hold what no bending term sees (shift, scale, rotation).
+  double pull = 0.0;
+  // The trust region, in cells: no node steps further in one pass, nor
+  // ends further from the anchor than the search's own largest step.
+  double maxStep = 0.125;
+  double maxMove = 0.5;
 };
 
 // Refines `mesh` in place; the image must be (nodesX - 1) * spacing by
-// (nodesY - 1) * spacing pixels. `threads` >= 1.
+// (nodesY - 1) * spacing pixels. `anchor` is the map it must stay near, of
+// the same nodes and spacing. `threads` >= 1.
 void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
-                int threads, PixelMesh *mesh);
+                int threads, const PixelMesh &anchor, PixelMesh *mesh);
 
 }  // namespace pairreg
 

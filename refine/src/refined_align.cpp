@@ -7,6 +7,7 @@
 
 #include "float_plane.h"
 #include "host_evaluator.h"
+#include "initial_mesh.h"
 #include "level_constants.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
@@ -30,6 +31,18 @@ constexpr float kCoarseSweepFactor = 0.5f;
 constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
 constexpr int kFullResolutionPasses = 4;
+constexpr double kOneCellPull = 0.01;
+// A one-cell mesh has no bending term: its eight coordinates are held by the
+// cell's pixels alone, some four hundred independent samples at the
+// smoothing's scale, so a correlation over them is uncertain by about one
+// over their square root. A refined map that beats the search's by less is
+// as likely a fit to the section noise as a better match.
+constexpr double kOneCellCorrelationMargin = 0.05;
+// The search's best over many maps of a one-cell pair reaches this much by
+// chance: between unrelated 64-pixel sections it stays below nine times in
+// ten. A map it found that correlates no better is as likely off as on the
+// truth, and then lies further from it than the caller's start as often.
+constexpr float kOneCellChanceCorrelation = 0.3f;
 
 // The search RefinedAlign runs before it refines.
 SearchOptions RefinedSearchOptions() {
@@ -122,13 +135,30 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
 // reaches twice as far: it pulls in nodes the search left a few pixels
 // off, at a quarter of a full pass's cost.
 void RefineAtHalfResolution(const unsigned char *image, const unsigned char *reference, int side,
-                            int threads, PixelMesh *mesh) {
+                            const RefinementSettings &settings, int threads, PixelMesh *mesh) {
   const std::vector<unsigned char> halfImage = HalfResolution(image, side);
   const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
   PixelMesh half = Rescaled(*mesh, 0.5);
-  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), RefinementSettings(),
-             threads, &half);
+  const PixelMesh anchor = half;
+  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), settings, threads,
+             anchor, &half);
   *mesh = Rescaled(half, 2.0);
+}
+
+// The search's level-6 mesh refined, first at half then at full resolution,
+// both held near the search's map.
+PixelMesh Refined(const unsigned char *image, const unsigned char *reference, int side,
+                  int threads, const PixelMesh &searched) {
+  RefinementSettings settings;
+  // A one-cell pair's four nodes have no bending term but the twist, and
+  // its few pixels hold their shift, scale and rotation only loosely.
+  if (side == kCellPixels) settings.pull = kOneCellPull;
+  PixelMesh mesh = searched;
+  RefineAtHalfResolution(image, reference, side, settings, threads, &mesh);
+  // Started that close, a few passes at full resolution finish the job.
+  settings.maxPasses = kFullResolutionPasses;
+  RefineMesh(SmoothedPair(image, reference, side), settings, threads, searched, &mesh);
+  return mesh;
 }
 
 // Pearson's correlation of the unsmoothed images through the refined map,
@@ -157,6 +187,22 @@ double MapCorrelation(const unsigned char *image, const unsigned char *reference
   const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
   if (n < 2 || va <= 0 || vb <= 0) return -1000000.0;
   return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// Refines the search's `mesh` and keeps the refined map only when it
+// matches the unsmoothed pair at least as well as the search's (on a
+// one-cell pair, clearly better): the refinement fits smoothed images,
+// which on thin data can draw nodes toward a false match the search's own
+// correlation never chose. Returns the kept map's correlation.
+double RefinedOrSearched(const unsigned char *image, const unsigned char *reference, int side,
+                         int threads, PixelMesh *mesh) {
+  const PixelMesh refined = Refined(image, reference, side, threads, *mesh);
+  const double correlation = MapCorrelation(image, reference, side, refined);
+  const double searched = MapCorrelation(image, reference, side, *mesh);
+  const double margin = side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
+  if (correlation < searched + margin) return searched;
+  *mesh = refined;
+  return correlation;
 }
 
 // The refined map sampled every `spacing` pixels as a map grid of `level`.
@@ -201,27 +247,34 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData) {
   SearchedMap searched{mapCallback, userData, {}};
+  float searchCorrelation;
   {
     HostEvaluator evaluator(threads);
-    RunMeshAlignment(imageWidth, imageHeight, image, imageAux, referenceWidth,
-                     referenceHeight, reference, referenceAux, initialMapLevel,
-                     initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
-                     initialMap, &KeepAndForward, &searched, evaluator,
-                     RefinedSearchOptions());
+    searchCorrelation = RunMeshAlignment(
+        imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight, reference,
+        referenceAux, initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
+        initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
+        RefinedSearchOptions());
   }
   const int side = imageWidth;
   PixelMesh mesh = FinestMesh(searched, side);
-  const int workers = ComputingThreads(threads);
-  RefineAtHalfResolution(image, reference, side, workers, &mesh);
-  // Started that close, a few passes at full resolution finish the job.
-  RefinementSettings finish;
-  finish.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(image, reference, side), finish, workers, &mesh);
+  float correlation = searchCorrelation;
+  if (side == kCellPixels && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
+      searchCorrelation < kOneCellChanceCorrelation) {
+    mesh = InitialMesh(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
+                       initialMapOffsetX, initialMapOffsetY, side);
+    correlation = static_cast<float>(MapCorrelation(image, reference, side, mesh));
+  } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
+    // A search that found no valid correlation (flat images, no overlap)
+    // leaves nothing for the refinement to fit.
+    correlation = static_cast<float>(
+        RefinedOrSearched(image, reference, side, ComputingThreads(threads), &mesh));
+  }
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, side, mapCallback, userData);
   ReportSampled(mesh, 5, side, mapCallback, userData);
-  return static_cast<float>(MapCorrelation(image, reference, side, mesh));
+  return correlation;
 }
 
 }  // namespace pairreg

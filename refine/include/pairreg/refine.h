@@ -17,8 +17,17 @@
  * refined map as level 6 (the nodes) and as level 5 (the spline sampled
  * every 32 pixels, for readers that interpolate bilinearly). Same inputs
  * and drand48 state give the same maps, whatever the number of threads.
- * Sizes and failures are those of CPUAlign. Returns the correlation of the
- * two images through the refined map.
+ * Sizes and failures are those of CPUAlign. The refinement stays within
+ * half a cell of the search's map; when the refined map correlates with
+ * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
+ * clearly better), the search's map is handed over instead (in the same
+ * two levels), and so it is when the search found no valid correlation,
+ * which is then returned (-1000000). On a 64-pixel pair whose search
+ * correlates below 0.3, which a search of unrelated sections reaches nine
+ * times in ten, the initial map is handed over instead (in the same two
+ * levels), unrefined.
+ * Otherwise returns the correlation of the two images through the map
+ * handed over.
  */
 #ifndef PAIRREG_REFINE_H
 #define PAIRREG_REFINE_H
