@@ -39,6 +39,8 @@ class BatchSession {
   // Whether no further pair should be started: a stop signal came, or a map
   // could not be written (a full disk would fail every later pair too).
   bool Stopping() const;
+  // Writes the summary now: before a job is ended without Finish.
+  void WriteSummaryNow();
   // Ends the progress line, writes the summary, says how the run ended and
   // returns the exit status: 0 when every pair has its map, 128 + the signal
   // when a stop signal came, else 1.
@@ -48,7 +50,6 @@ class BatchSession {
   void Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier);
   bool Keep(int index, const SummaryRow *row);
   const char *SearchName() const;
-  void WriteSummaryNow();
 
   std::string outdir_;
   EngineOptions engine_;

@@ -91,6 +91,7 @@ class Coordinator {
     if (!OutcomeFromText(text, &index, &outcome) || index != watch_.HeldBy(rank)) {
       std::fprintf(stderr, "%s: rank %d sent a report that cannot be read\n", BatchProgramName(),
                    rank);
+      session_.WriteSummaryNow();
       MPI_Abort(MPI_COMM_WORLD, 1);
     }
     session_.Record(index, outcome);
@@ -111,6 +112,7 @@ class Coordinator {
       lost.reason = "rank " + std::to_string(rank) + " went silent while registering it";
       session_.Record(index, lost);
     }
+    session_.WriteSummaryNow();
     std::fflush(stdout);
     std::fprintf(stderr, "%s: rank %d went silent for %g s %s; ending the job (run again to resume)\n",
                  BatchProgramName(), rank, heartbeat_.limit, doing.c_str());

@@ -6,9 +6,9 @@
 
 std::string OutcomeToText(int index, const PairOutcome &outcome) {
   char numbers[256];
-  std::snprintf(numbers, sizeof numbers, "%d %d %a %a %a ", index,
-                static_cast<int>(outcome.status), outcome.correlation, outcome.displacement,
-                outcome.seconds);
+  std::snprintf(numbers, sizeof numbers, "%d %d %d %a %a %a ", index,
+                static_cast<int>(outcome.status), outcome.writeFailed ? 1 : 0,
+                outcome.correlation, outcome.displacement, outcome.seconds);
   return numbers + outcome.reason;
 }
 
@@ -20,6 +20,9 @@ bool OutcomeFromText(const std::string &text, int *index, PairOutcome *outcome) 
   at = end;
   const long status = std::strtol(at, &end, 10);
   if (end == at || status < 0 || status > static_cast<long>(PairStatus::kFailed)) return false;
+  at = end;
+  const long writeFailed = std::strtol(at, &end, 10);
+  if (end == at || (writeFailed != 0 && writeFailed != 1)) return false;
   double numbers[3];
   for (double &number : numbers) {
     at = end;
@@ -29,6 +32,7 @@ bool OutcomeFromText(const std::string &text, int *index, PairOutcome *outcome) 
   if (*end != ' ') return false;
   *index = static_cast<int>(parsedIndex);
   outcome->status = static_cast<PairStatus>(status);
+  outcome->writeFailed = writeFailed == 1;
   outcome->correlation = numbers[0];
   outcome->displacement = numbers[1];
   outcome->seconds = numbers[2];

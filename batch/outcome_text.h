@@ -6,7 +6,7 @@
 
 #include "pair_outcome.h"
 
-// "index status correlation displacement seconds reason", numbers exact.
+// "index status writeFailed correlation displacement seconds reason", numbers exact.
 std::string OutcomeToText(int index, const PairOutcome &outcome);
 
 // The inverse; returns false on text that OutcomeToText did not make.

@@ -1,4 +1,5 @@
 // batch_resume_test.cpp -- pairreg_batch run again on its OUTDIR: what it keeps and redoes, what it refuses, and how it stops.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "batch_fixture.h"
+#include "pseudo_terminal.h"
 #include "pair_files.h"
 
 namespace pairreg_test {
@@ -205,6 +207,33 @@ TEST(BatchResume, ASecondStopSignalEndsTheRunByThatSignal) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// At a terminal the first stop signal is answered at once, though the pair
+// under way may take minutes: the user must learn that it was heard.
+TEST(BatchResume, AFirstStopSignalIsAcknowledgedOnATerminal) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 2, 256);
+  PseudoTerminal terminal;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int slave = open(terminal.slave_path().c_str(), O_WRONLY | O_NOCTTY);
+    if (slave < 0 || dup2(slave, STDERR_FILENO) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    freopen("/dev/null", "w", stdout);
+    execl(kBatch.c_str(), kBatch.c_str(), "--threads", "1", "pairs.lst", "out", nullptr);
+    _exit(127);
+  }
+  while (!std::filesystem::exists(dir.File("out/summary.tsv")))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(pid, SIGINT);
+  const std::string said = terminal.Receive(4096, 2000);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_NE(said.find("stopping after the current pair; again to stop now"), std::string::npos)
+      << said;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
 }
 
 }  // namespace

@@ -289,6 +289,20 @@ TEST(Pairalign, RefinedSearchIsTheDefaultAndWritesLevelFiveAndAPicture) {
 
 // The search is seeded from the pair's names, without their folders, so the
 // map depends neither on the threads nor on where pairalign runs from.
+// A killed run leaves its hidden temporary; the next run for the same output
+// clears it, and leaves other outputs' alone.
+TEST(Pairalign, ARunRemovesWhatAKilledRunForItsOutputLeft) {
+  TempDir dir;
+  WriteInputs(dir);
+  const std::string gone = ".pairreg-999999999-Ab12Cd.";  // no process has that number
+  dir.Write(gone + "out.map", "M1\n");
+  dir.Write(gone + "other.map", "M1\n");
+  const ProgramRun run = Pairalign(dir, {"image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File(gone + "out.map")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File(gone + "other.map")));
+}
+
 TEST(Pairalign, SameMapWhateverTheThreadsAndTheFolder) {
   TempDir dir;
   WriteInputs(dir);
