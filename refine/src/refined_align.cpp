@@ -7,7 +7,7 @@
 
 #include "float_plane.h"
 #include "host_evaluator.h"
-#include "initial_mesh.h"
+#include "map_mesh.h"
 #include "level_constants.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
@@ -70,34 +70,6 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
   kept.height = height;
   // Level 6 is handed over once, refined.
   if (level > 6) kept.callback(kept.userData, map, level, width, height, offsetX, offsetY);
-}
-
-// The level-6 mesh of a side-pixel image from a coarser map of the search
-// (bilinear refinement, as the search's own hand-off), in pixels.
-PixelMesh FinestMesh(const SearchedMap &searched, int side) {
-  PixelMesh mesh;
-  mesh.spacing = kCellPixels;
-  mesh.nodesX = mesh.nodesY = side / kCellPixels + 1;
-  mesh.x.resize(static_cast<std::size_t>(mesh.nodesX) * mesh.nodesY);
-  mesh.y.resize(mesh.x.size());
-  const double unit = std::ldexp(1.0, searched.level);
-  const double ratio = kCellPixels / unit;  // level-6 node steps in searched nodes
-  for (int j = 0; j < mesh.nodesY; ++j)
-    for (int i = 0; i < mesh.nodesX; ++i) {
-      const double gx = i * ratio, gy = j * ratio;
-      const int ix = std::min(static_cast<int>(gx), searched.width - 2);
-      const int iy = std::min(static_cast<int>(gy), searched.height - 2);
-      const double tx = gx - ix, ty = gy - iy;
-      const MapElement *row0 = &searched.nodes[static_cast<std::size_t>(iy) * searched.width];
-      const MapElement *row1 = row0 + searched.width;
-      const double x = (1 - ty) * ((1 - tx) * row0[ix].x + tx * row0[ix + 1].x) +
-                       ty * ((1 - tx) * row1[ix].x + tx * row1[ix + 1].x);
-      const double y = (1 - ty) * ((1 - tx) * row0[ix].y + tx * row0[ix + 1].y) +
-                       ty * ((1 - tx) * row1[ix].y + tx * row1[ix + 1].y);
-      mesh.x[static_cast<std::size_t>(j) * mesh.nodesX + i] = x * unit;
-      mesh.y[static_cast<std::size_t>(j) * mesh.nodesX + i] = y * unit;
-    }
-  return mesh;
 }
 
 RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *reference,
@@ -257,11 +229,12 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         RefinedSearchOptions());
   }
   const int side = imageWidth;
-  PixelMesh mesh = FinestMesh(searched, side);
+  PixelMesh mesh = MeshFromMap(searched.nodes.data(), searched.level, searched.width,
+                               searched.height, 0, 0, side);
   float correlation = searchCorrelation;
   if (side == kCellPixels && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
       searchCorrelation < kOneCellChanceCorrelation) {
-    mesh = InitialMesh(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
+    mesh = MeshFromMap(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
                        initialMapOffsetX, initialMapOffsetY, side);
     correlation = static_cast<float>(MapCorrelation(image, reference, side, mesh));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {

@@ -1,6 +1,6 @@
-// initial_mesh.h -- the caller's starting map brought to the refinement's level-6 mesh.
-#ifndef PAIRREG_REFINE_INITIAL_MESH_H
-#define PAIRREG_REFINE_INITIAL_MESH_H
+// map_mesh.h -- a map grid (the caller's start, or the search's last) brought to the refinement's level-6 mesh.
+#ifndef PAIRREG_REFINE_MAP_MESH_H
+#define PAIRREG_REFINE_MAP_MESH_H
 
 #include <pairreg/map_types.h>
 
@@ -12,9 +12,9 @@ namespace pairreg {
 // width by height nodes, its first node at offset cells) gives: bilinear
 // between nodes, extrapolated linearly from the nearest edge cell, in
 // pixels. The grid needs at least 2 x 2 nodes.
-PixelMesh InitialMesh(const MapElement *map, int level, int width, int height, int offsetX,
+PixelMesh MeshFromMap(const MapElement *map, int level, int width, int height, int offsetX,
                       int offsetY, int side);
 
 }  // namespace pairreg
 
-#endif  // PAIRREG_REFINE_INITIAL_MESH_H
+#endif  // PAIRREG_REFINE_MAP_MESH_H

@@ -1,5 +1,5 @@
-// initial_mesh.cpp -- the caller's starting map sampled at the level-6 nodes.
-#include "initial_mesh.h"
+// map_mesh.cpp -- a map grid sampled at the level-6 nodes.
+#include "map_mesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ int EdgeCell(double position, int nodes, double *fraction) {
 
 }  // namespace
 
-PixelMesh InitialMesh(const MapElement *map, int level, int width, int height, int offsetX,
+PixelMesh MeshFromMap(const MapElement *map, int level, int width, int height, int offsetX,
                       int offsetY, int side) {
   PixelMesh mesh;
   mesh.spacing = kCellPixels;
