@@ -54,6 +54,9 @@ TEST(PairFailure, PairsWithoutAUsableMapFailWithTheirReasons) {
 
 // ulimit -v is the shell's and its child's alone: the test runner keeps its memory.
 TEST(PairFailure, APairOutOfMemoryFailsAloneAndTheNextRegisters) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#endif
   TempDir dir;
   std::string list;
   WriteGeneratedPair(dir, 1, 2048, &list);

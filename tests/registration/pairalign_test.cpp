@@ -182,6 +182,9 @@ TEST(Pairalign, FlatImagesWriteNoMap) {
 // Under a memory limit a small pair still registers (see the batch's test)
 // while a 2048 x 2048 one cannot: pairalign says so instead of aborting.
 TEST(Pairalign, RunningOutOfMemoryIsOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a memory limit";
+#endif
   TempDir dir;
   dir.Write("image.pgm", pairreg_test::PgmBytes(2048));
   dir.Write("reference.pgm", pairreg_test::PgmBytes(2048, 3.0));
