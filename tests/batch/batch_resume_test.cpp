@@ -187,26 +187,52 @@ TEST(BatchResume, AMapThatCannotBeWrittenStopsTheRun) {
   EXPECT_NE(err.back().find("cannot write map out/img1.map"), std::string::npos) << run.err;
 }
 
+// Starts the batch on the list in `dir` with its progress thrown away and its
+// messages on `messages` (a path), and returns its process.
+pid_t StartBatch(const TempDir &dir, const std::string &messages) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const int fd = open(messages.c_str(), O_WRONLY | O_NOCTTY);
+  if (fd < 0 || dup2(fd, STDERR_FILENO) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+  freopen("/dev/null", "w", stdout);
+  execl(kBatch.c_str(), kBatch.c_str(), "--threads", "1", "pairs.lst", "out", nullptr);
+  _exit(127);
+}
+
+void WaitFor(const std::string &path) {
+  while (!std::filesystem::exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
 TEST(BatchResume, ASecondStopSignalEndsTheRunByThatSignal) {
   TempDir dir;
-  WriteGeneratedPairs(dir, 6, 256);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    freopen("/dev/null", "w", stdout);
-    execl(kBatch.c_str(), kBatch.c_str(), "--threads", "1", "pairs.lst", "out", nullptr);
-    _exit(127);
+  WriteGeneratedPairs(dir, 4, 512);
+  // A run that the first signal caught between two pairs ends before the
+  // second can come; only a second signal that finds the run still going
+  // shows anything, so such a run is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove_all(dir.path() / "out");
+    const pid_t pid = StartBatch(dir, "/dev/null");
+    ASSERT_GE(pid, 0);
+    // The first map is written: the second pair is under way.
+    WaitFor(dir.File("out/img1.map"));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool stillGoing = !HasEnded(pid);
+    if (stillGoing) kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (!stillGoing) continue;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    return;
   }
-  while (!std::filesystem::exists(dir.File("out/summary.tsv")))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  kill(pid, SIGTERM);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  FAIL() << "every run ended before its second signal";
 }
 
 // At a terminal the first stop signal is answered at once, though the pair
@@ -215,17 +241,9 @@ TEST(BatchResume, AFirstStopSignalIsAcknowledgedOnATerminal) {
   TempDir dir;
   WriteGeneratedPairs(dir, 2, 256);
   PseudoTerminal terminal;
-  const pid_t pid = fork();
+  const pid_t pid = StartBatch(dir, terminal.slave_path());
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int slave = open(terminal.slave_path().c_str(), O_WRONLY | O_NOCTTY);
-    if (slave < 0 || dup2(slave, STDERR_FILENO) < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-    freopen("/dev/null", "w", stdout);
-    execl(kBatch.c_str(), kBatch.c_str(), "--threads", "1", "pairs.lst", "out", nullptr);
-    _exit(127);
-  }
-  while (!std::filesystem::exists(dir.File("out/summary.tsv")))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitFor(dir.File("out/summary.tsv"));
   kill(pid, SIGINT);
   const std::string said = terminal.Receive(4096, 2000);
   int status = 0;
