@@ -3,10 +3,23 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "fatal.h"
 
 namespace pairreg {
+
+namespace {
+
+thread_local bool allocationFailureThrows = false;
+
+}  // namespace
+
+AllocationFailureThrows::AllocationFailureThrows() : before_(allocationFailureThrows) {
+  allocationFailureThrows = true;
+}
+
+AllocationFailureThrows::~AllocationFailureThrows() { allocationFailureThrows = before_; }
 
 void *AllocateOrDie(std::size_t count, std::size_t elementSize,
                     const char *what) {
@@ -15,6 +28,7 @@ void *AllocateOrDie(std::size_t count, std::size_t elementSize,
   std::size_t bytes = overflows ? 0 : count * elementSize;
   void *block = overflows ? nullptr : std::malloc(bytes != 0 ? bytes : 1);
   if (block == nullptr) {
+    if (allocationFailureThrows) throw std::bad_alloc();
     Error("Out of host memory: %zu x %zu bytes for %s.\n", count, elementSize,
           what);
   }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <memory>
 
 #include "host_memory.h"
 
@@ -11,14 +12,15 @@ namespace pairreg {
 void ReportLevelMap(MapUpdateCallback callback, void *userData,
                     const MeshNode *map, int mapLevel, int w, int h) {
   const std::size_t nodes = (static_cast<std::size_t>(w) + 1) * (h + 1);
-  MapElement *elements = AllocateArrayOrDie<MapElement>(nodes, "the reported map");
+  // Freed even when the callback throws.
+  const std::unique_ptr<MapElement, void (*)(void *)> elements(
+      AllocateArrayOrDie<MapElement>(nodes, "the reported map"), std::free);
   for (std::size_t i = 0; i < nodes; ++i) {
-    elements[i].x = map[i].x;
-    elements[i].y = map[i].y;
-    elements[i].c = 1.0f;
+    elements.get()[i].x = map[i].x;
+    elements.get()[i].y = map[i].y;
+    elements.get()[i].c = 1.0f;
   }
-  callback(userData, elements, mapLevel, w + 1, h + 1, 0, 0);
-  std::free(elements);
+  callback(userData, elements.get(), mapLevel, w + 1, h + 1, 0, 0);
 }
 
 }  // namespace pairreg

@@ -20,11 +20,21 @@ namespace {
 
 // Everything a call owns beyond one level: both pyramids and the node maps
 // of levels 6 ... P (lower entries stay null).
+// Freed however the call ends, a throw included.
 struct CallState {
   int topLevel = 0;
   ImagePyramid image;
   ImagePyramid reference;
   MeshNode *nodeMap[kMaxLevels] = {};
+
+  CallState() = default;
+  CallState(const CallState &) = delete;
+  CallState &operator=(const CallState &) = delete;
+  ~CallState() {
+    FreeImagePyramid(&image);
+    FreeImagePyramid(&reference);
+    for (MeshNode *map : nodeMap) std::free(map);
+  }
 };
 
 void AllocateNodeMaps(CallState *call) {
@@ -32,15 +42,6 @@ void AllocateNodeMaps(CallState *call) {
     const std::size_t nodes =
         (static_cast<std::size_t>(call->image.width[k]) + 1) * (call->image.height[k] + 1);
     call->nodeMap[k] = AllocateArrayOrDie<MeshNode>(nodes, "nodeMap");
-  }
-}
-
-void FreeCallState(CallState *call) {
-  FreeImagePyramid(&call->image);
-  FreeImagePyramid(&call->reference);
-  for (MeshNode *&map : call->nodeMap) {
-    std::free(map);
-    map = nullptr;
   }
 }
 
@@ -71,14 +72,17 @@ double SearchLevel(CallState *call, int mapLevel, SimilarityEvaluator &evaluator
                    float sweepFactor) {
   const EvalLevel level = DescribeLevel(*call, mapLevel);
   LevelState state;
+  // Released however the level ends, a throw included.
+  struct Release {
+    LevelState *state;
+    ~Release() { ReleaseLevel(state); }
+  } release{&state};
   PrepareLevel(&state, call->nodeMap[mapLevel], mapLevel, level.nodesX - 1,
                level.nodesY - 1, level.width, level.height, sweepFactor);
   evaluator.BeginLevel(level);
   RunLevelSweeps(&state, evaluator);
   evaluator.EndLevel();
-  const double correlation = state.correlation;
-  ReleaseLevel(&state);
-  return correlation;
+  return state.correlation;
 }
 
 }  // namespace
@@ -122,7 +126,6 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
     }
   }
   evaluator.EndCall();
-  FreeCallState(&call);
   return static_cast<float>(correlation);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host_evaluator.h"
+#include "host_memory.h"
 #include "mesh_alignment.h"
 #include "refined_align.h"
 
@@ -47,6 +48,8 @@ extern "C" float AlignPair(const AlignChoice *choice, int imageWidth, int imageH
                            const MapElement *initialMap, MapUpdateCallback mapCallback,
                            void *userData) {
   const int threads = choice->threads > 0 ? choice->threads : 0;
+  // A tool fails the one pair that does not fit in memory and goes on.
+  const pairreg::AllocationFailureThrows throwing;
   if (choice->refined) {
     return pairreg::RefinedAlignOn(threads, imageWidth, imageHeight, image, imageAux,
                                    referenceWidth, referenceHeight, reference, referenceAux,

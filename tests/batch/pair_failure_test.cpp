@@ -62,12 +62,18 @@ TEST(PairFailure, APairOutOfMemoryFailsAloneAndTheNextRegisters) {
   WriteGeneratedPair(dir, 1, 2048, &list);
   WriteGeneratedPair(dir, 2, 256, &list);
   dir.Write("pairs.lst", list);
-  const ProgramRun run = RunToEnd(
-      "/bin/sh", {"-c", "ulimit -v 90000 && exec \"$0\" pairs.lst out", kBatch}, dir.path().string());
-  EXPECT_EQ(run.exitStatus, 1) << run.err;
-  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "failed");
-  EXPECT_EQ(ReasonOf(dir, "out", "img1.pgm"), "out of memory");
-  EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), "registered");
+  // 60000 kB runs out in the search's own buffers, 90000 in the refinement's.
+  for (const char *limit : {"60000", "90000"}) {
+    SCOPED_TRACE(limit);
+    std::filesystem::remove_all(dir.path() / "out");
+    const ProgramRun run = RunToEnd(
+        "/bin/sh", {"-c", std::string("ulimit -v ") + limit + " && exec \"$0\" pairs.lst out", kBatch},
+        dir.path().string());
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "failed");
+    EXPECT_EQ(ReasonOf(dir, "out", "img1.pgm"), "out of memory");
+    EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), "registered");
+  }
 }
 
 }  // namespace

@@ -189,15 +189,20 @@ TEST(Pairalign, RunningOutOfMemoryIsOneLine) {
   dir.Write("image.pgm", pairreg_test::PgmBytes(2048));
   dir.Write("reference.pgm", pairreg_test::PgmBytes(2048, 3.0));
   dir.Write("identity.map", pairreg_test::IdentityMapBytes(11, 2, "image.pgm", "reference.pgm"));
-  const ProgramRun run = RunToEnd(
-      "/bin/sh",
-      {"-c", "ulimit -v 90000 && exec \"$0\" image.pgm reference.pgm identity.map out.map",
-       PAIRALIGN_PROGRAM},
-      dir.path().string());
-  EXPECT_EQ(1, run.exitStatus) << run.err;
-  ASSERT_FALSE(Lines(run.err).empty());
-  EXPECT_EQ("pairalign: out of memory", Lines(run.err).back());
-  EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+  // 60000 kB runs out in the search's own buffers, 90000 in the refinement's.
+  for (const char *limit : {"60000", "90000"}) {
+    SCOPED_TRACE(limit);
+    const ProgramRun run = RunToEnd(
+        "/bin/sh",
+        {"-c", std::string("ulimit -v ") + limit +
+                   " && exec \"$0\" image.pgm reference.pgm identity.map out.map",
+         PAIRALIGN_PROGRAM},
+        dir.path().string());
+    EXPECT_EQ(1, run.exitStatus) << run.err;
+    ASSERT_FALSE(Lines(run.err).empty());
+    EXPECT_EQ("pairalign: out of memory", Lines(run.err).back());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+  }
 }
 
 TEST(Pairalign, ExactSearchWritesTheMapOfTheFixedSearch) {

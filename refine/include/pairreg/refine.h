@@ -55,7 +55,10 @@ typedef struct AlignChoice {
   int threads;
 } AlignChoice;
 
-/* RefinedAlign or CPUAlign, as `choice` says, with its threads. */
+/* RefinedAlign or CPUAlign, as `choice` says, with its threads. Where
+ * those end the process for want of host memory, this throws
+ * std::bad_alloc to a C++ caller instead, having freed what it held, so
+ * that a tool can fail the one pair and go on. */
 float AlignPair(const AlignChoice *choice, int imageWidth, int imageHeight,
                 const unsigned char *image, const unsigned char *imageAux, int referenceWidth,
                 int referenceHeight, const unsigned char *reference,
