@@ -2,7 +2,6 @@
 #include "batch_fail.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 const char *programName = "pairreg_batch";
@@ -13,5 +12,5 @@ const char *BatchProgramName() { return programName; }
 
 void BatchFail(const std::string &what) {
   std::fprintf(stderr, "%s: %s\n", programName, what.c_str());
-  std::exit(1);
+  throw BatchStartFailure{};
 }

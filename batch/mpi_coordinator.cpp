@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -127,9 +128,26 @@ class Coordinator {
   std::future<PairOutcome> local_;
 };
 
+// Every worker starts by asking for a pair; told there is none, it ends
+// and finalises like rank 0 instead of being cut off by an abort.
+void ReleaseWorkers(int ranks) {
+  for (int worker = 1; worker < ranks; ++worker) {
+    MPI_Status status;
+    MPI_Probe(MPI_ANY_SOURCE, kTagOutcome, MPI_COMM_WORLD, &status);
+    ReceiveProbedText(status);
+    SendText(std::string(), status.MPI_SOURCE, kTagPair);
+  }
+}
+
 }  // namespace
 
 int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &heartbeat) {
-  Coordinator coordinator(options, ranks, heartbeat);
-  return coordinator.Run();
+  std::unique_ptr<Coordinator> coordinator;
+  try {
+    coordinator = std::make_unique<Coordinator>(options, ranks, heartbeat);
+  } catch (const BatchStartFailure &) {
+    ReleaseWorkers(ranks);
+    return 1;
+  }
+  return coordinator->Run();
 }

@@ -8,10 +8,9 @@
 #include "batch_session.h"
 #include "stop_signals.h"
 
-int main(int argc, char **argv) {
-  SetBatchProgramName("pairreg_batch");
-  const BatchOptions options = ParseBatchArguments("pairreg_batch", argc, argv);
-  InstallStopSignals();
+namespace {
+
+int Run(const BatchOptions &options) {
   BatchSession session(options, isatty(STDOUT_FILENO) != 0);
   // The device is chosen once, before any device work.
   if (options.engine.device && !session.pending().empty()) GPUInit();
@@ -20,4 +19,17 @@ int main(int argc, char **argv) {
     session.Record(index, RegisterPair(session.pairs()[index], session.engine()));
   }
   return session.Finish();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  SetBatchProgramName("pairreg_batch");
+  const BatchOptions options = ParseBatchArguments("pairreg_batch", argc, argv);
+  InstallStopSignals();
+  try {
+    return Run(options);
+  } catch (const BatchStartFailure &) {
+    return 1;
+  }
 }
