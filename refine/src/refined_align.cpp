@@ -133,12 +133,17 @@ PixelMesh Refined(const unsigned char *image, const unsigned char *reference, in
   return mesh;
 }
 
-// Pearson's correlation of the unsmoothed images through the refined map,
-// over the pixels whose mapped point lies inside the reference.
-double MapCorrelation(const unsigned char *image, const unsigned char *reference, int side,
-                      const PixelMesh &mesh) {
+// The unsmoothed reference as the sampler reads it.
+Plane ReferencePlane(const unsigned char *reference, int side) {
   Plane ref(side, side);
   for (std::size_t i = 0; i < ref.values.size(); ++i) ref.values[i] = reference[i];
+  return ref;
+}
+
+// Pearson's correlation of the unsmoothed images through the refined map,
+// over the pixels whose mapped point lies inside the reference.
+double MapCorrelation(const unsigned char *image, const Plane &ref, const PixelMesh &mesh) {
+  const int side = ref.width;
   double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
@@ -157,7 +162,7 @@ double MapCorrelation(const unsigned char *image, const unsigned char *reference
     }
   }
   const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-  if (n < 2 || va <= 0 || vb <= 0) return -1000000.0;
+  if (n < 2 || va <= 0 || vb <= 0) return kInvalidCorrelation;
   return (sab - sa * sb / n) / std::sqrt(va * vb);
 }
 
@@ -169,8 +174,9 @@ double MapCorrelation(const unsigned char *image, const unsigned char *reference
 double RefinedOrSearched(const unsigned char *image, const unsigned char *reference, int side,
                          int threads, PixelMesh *mesh) {
   const PixelMesh refined = Refined(image, reference, side, threads, *mesh);
-  const double correlation = MapCorrelation(image, reference, side, refined);
-  const double searched = MapCorrelation(image, reference, side, *mesh);
+  const Plane ref = ReferencePlane(reference, side);
+  const double correlation = MapCorrelation(image, ref, refined);
+  const double searched = MapCorrelation(image, ref, *mesh);
   const double margin = side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
   if (correlation < searched + margin) return searched;
   *mesh = refined;
@@ -236,7 +242,8 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
       searchCorrelation < kOneCellChanceCorrelation) {
     mesh = MeshFromMap(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
                        initialMapOffsetX, initialMapOffsetY, side);
-    correlation = static_cast<float>(MapCorrelation(image, reference, side, mesh));
+    correlation =
+        static_cast<float>(MapCorrelation(image, ReferencePlane(reference, side), mesh));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
