@@ -2,7 +2,6 @@
 #include "pair_registration.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include <pairreg/picfile.h>
@@ -50,20 +49,6 @@ PairOutcome Failed(std::string reason) {
   outcome.reason = std::move(reason);
   return outcome;
 }
-
-}  // namespace
-
-bool MapReadsBack(const std::string &path) {
-  MapElement *nodes = nullptr;
-  int level, width, height, offsetX, offsetY;
-  char error[4096];
-  const bool read = ReadMap(path.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY,
-                            nullptr, nullptr, error) != 0;
-  std::free(nodes);
-  return read;
-}
-
-namespace {
 
 PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   const auto start = std::chrono::steady_clock::now();

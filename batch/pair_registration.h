@@ -8,9 +8,6 @@
 #include "engine_call.h"
 #include "pair_outcome.h"
 
-// Whether `path` holds a map that ReadMap accepts.
-bool MapReadsBack(const std::string &path);
-
 // Reads the pair, checks everything the engine would refuse with an abort,
 // seeds the random sequence from the two names and registers it as pairalign
 // does (the same map, bit for bit), then writes pair.output whole. Failures
