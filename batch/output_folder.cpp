@@ -21,6 +21,6 @@ bool PrepareOutputFolder(const std::string &outdir, OutputLock *lock, std::strin
   }
   // Locked first, so that the clean-up never races another run's writes.
   if (!lock->Take(outdir, error)) return false;
-  RemoveStaleTemporaries(outdir.c_str(), nullptr);
+  RemoveStaleTemporaries(outdir.c_str());
   return true;
 }

@@ -196,11 +196,11 @@ TEST(RemoveStaleTemporaries, RemovesOnlyTheHiddenTemporariesOfProcessesThatAreGo
   dir.Write(std::string(".pairreg-") + kGonePid + "-Ab12Cd.out.map", "x");
   dir.Write(std::string(".pairreg-") + kGonePid + "-Zz99Yy.other.map", "x");
 
-  EXPECT_EQ(1, RemoveStaleTemporaries(dir.path().c_str(), "out.map"));
+  EXPECT_EQ(1, RemoveStaleTemporariesOf(dir.File("out.map").c_str()));
   std::set<std::string> left = kept;
   left.insert(std::string(".pairreg-") + kGonePid + "-Zz99Yy.other.map");
   EXPECT_EQ(left, Listing(dir));
-  EXPECT_EQ(1, RemoveStaleTemporaries(dir.path().c_str(), nullptr));
+  EXPECT_EQ(1, RemoveStaleTemporaries(dir.path().c_str()));
   EXPECT_EQ(kept, Listing(dir));
 }
 

@@ -21,13 +21,6 @@
 
 namespace {
 
-// A killed earlier run for the same output left its temporary behind.
-void RemoveTemporariesOf(const std::string &output) {
-  const std::size_t slash = output.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash + 1);
-  RemoveStaleTemporaries(folder.c_str(), output.substr(slash + 1).c_str());
-}
-
 void Require(const std::string &problem) {
   if (!problem.empty()) Fail(problem);
 }
@@ -82,8 +75,9 @@ int Run(const PairalignOptions &options) {
   LoadedPair loaded;
   Require(LoadPair(files, &loaded));
   CheckOutputs(files, options);
-  RemoveTemporariesOf(outputName);
-  if (options.overlay != nullptr) RemoveTemporariesOf(options.overlay);
+  // A killed earlier run for the same outputs left its temporaries behind.
+  RemoveStaleTemporariesOf(outputName);
+  if (options.overlay != nullptr) RemoveStaleTemporariesOf(options.overlay);
 
   LevelReport report;
   const auto start = std::chrono::steady_clock::now();

@@ -11,6 +11,8 @@
 
 #include <pairreg/warp.h>
 
+#include "path_parts.h"
+
 namespace warp {
 
 namespace {
@@ -51,16 +53,27 @@ bool ParseTemporaryName(const std::string &entry, const char *name, long *pid) {
 
 }  // namespace warp
 
-extern "C" int RemoveStaleTemporaries(const char *folder, const char *name) {
-  DIR *listing = opendir(folder);
+namespace {
+
+// Temporaries in `folder` for the output `name`, or for any output when null.
+int RemoveStale(const std::string &folder, const char *name) {
+  DIR *listing = opendir(folder.c_str());
   if (listing == nullptr) return 0;
   int removed = 0;
   while (const dirent *entry = readdir(listing)) {
     long pid = 0;
     if (warp::ParseTemporaryName(entry->d_name, name, &pid) && warp::ProcessIsGone(pid) &&
-        unlink((std::string(folder) + "/" + entry->d_name).c_str()) == 0)
+        unlink((folder + "/" + entry->d_name).c_str()) == 0)
       ++removed;
   }
   closedir(listing);
   return removed;
+}
+
+}  // namespace
+
+extern "C" int RemoveStaleTemporaries(const char *folder) { return RemoveStale(folder, nullptr); }
+
+extern "C" int RemoveStaleTemporariesOf(const char *path) {
+  return RemoveStale(warp::FolderOf(path), warp::LastComponent(path).c_str());
 }

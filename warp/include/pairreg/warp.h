@@ -69,9 +69,11 @@ int WriteMapWhole(const char *path, const MapGrid *map, const char *imageName,
 int CheckOutputPath(const char *path, char *error);
 
 /* Removes from `folder` the temporaries of whole-file writes whose process
- * no longer runs on this machine: those for the output `name` only, or
- * every one when `name` is null. Returns how many it removed. */
-int RemoveStaleTemporaries(const char *folder, const char *name);
+ * no longer runs on this machine. Returns how many it removed. */
+int RemoveStaleTemporaries(const char *folder);
+
+/* The same for the temporaries of the one output `path` only. */
+int RemoveStaleTemporariesOf(const char *path);
 
 /* Whether `a` and `b` name one file: the same device and inode when both
  * exist, else the same folder (by device and inode) and the same last
