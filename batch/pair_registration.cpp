@@ -2,7 +2,6 @@
 #include "pair_registration.h"
 
 #include <chrono>
-#include <vector>
 
 #include <pairreg/picfile.h>
 #include <pairreg/refine.h>
@@ -10,27 +9,16 @@
 
 #include "engine_call.h"
 #include "failure_reason.h"
+#include "finest_map.h"
 #include "map_displacement.h"
 #include "pair_checks.h"
 #include "pair_loading.h"
 
 namespace {
 
-// The finest map the aligner hands over: the last one.
-struct FinestMap {
-  std::vector<MapElement> nodes;
-  int level = -1, width = 0, height = 0, offsetX = 0, offsetY = 0;
-};
-
 void KeepMap(void *userData, MapElement *map, int level, int width, int height, int offsetX,
              int offsetY) {
-  FinestMap &finest = *static_cast<FinestMap *>(userData);
-  finest.nodes.assign(map, map + static_cast<std::size_t>(width) * height);
-  finest.level = level;
-  finest.width = width;
-  finest.height = height;
-  finest.offsetX = offsetX;
-  finest.offsetY = offsetY;
+  static_cast<FinestMap *>(userData)->Keep(map, level, width, height, offsetX, offsetY);
 }
 
 // Everything before the engine call; returns the first reason the pair
@@ -63,12 +51,11 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
       engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels, initial.level,
       initial.width, initial.height, initial.offsetX, initial.offsetY, initial.nodes, KeepMap,
       &finest);
-  if (finest.level < 0) return Failed("the aligner handed back no map");
+  if (finest.Empty()) return Failed("the aligner handed back no map");
   const std::string unusable =
       CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
   if (!unusable.empty()) return Failed(unusable);
-  const MapGrid grid{finest.nodes.data(), finest.level, finest.width, finest.height,
-                     finest.offsetX, finest.offsetY};
+  const MapGrid grid = finest.Grid();
   char error[4096];
   if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error)) {
     PairOutcome outcome = Failed("cannot write map " + pair.output + ": " + OneLine(error));

@@ -13,12 +13,7 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
   LevelReport &report = *static_cast<LevelReport *>(userData);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - report.levelStart).count();
-  report.map.assign(map, map + static_cast<std::size_t>(width) * height);
-  report.level = level;
-  report.width = width;
-  report.height = height;
-  report.offsetX = offsetX;
-  report.offsetY = offsetY;
+  report.finest.Keep(map, level, width, height, offsetX, offsetY);
   // The exact search runs 4 * 2^L sweeps at map level L.
   const long sweeps = report.refined ? RefinedSearchSweeps(report.size, level) : 4L << level;
   const std::string work = sweeps == 0 ? "refined" : std::to_string(sweeps) + " sweeps";

@@ -3,9 +3,10 @@
 #define PAIRREG_PAIRALIGN_LEVEL_REPORT_H
 
 #include <chrono>
-#include <vector>
 
 #include <pairreg/map_types.h>
+
+#include "finest_map.h"
 
 // What the callback needs and what it keeps. Set the images and `size`,
 // call Start just before aligning, and hand ReportLevel to the aligner
@@ -18,8 +19,7 @@ struct LevelReport {
   bool refined = false;
 
   // The last map handed over: the finest level once the aligner returns.
-  std::vector<MapElement> map;
-  int level = -1, width = 0, height = 0, offsetX = 0, offsetY = 0;
+  FinestMap finest;
 
   std::chrono::steady_clock::time_point levelStart;
   void Start() { levelStart = std::chrono::steady_clock::now(); }

@@ -52,8 +52,9 @@ float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelR
       options.engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels,
       initial.level, initial.width, initial.height, initial.offsetX, initial.offsetY,
       initial.nodes, ReportLevel, report);
-  if (report->level < 0) Fail("the aligner handed back no map");
-  Require(CheckRegistration(correlation, report->map.data(), static_cast<int>(report->map.size())));
+  const FinestMap &finest = report->finest;
+  if (finest.Empty()) Fail("the aligner handed back no map");
+  Require(CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size())));
   return correlation;
 }
 
@@ -83,13 +84,12 @@ int Run(const PairalignOptions &options) {
   const auto start = std::chrono::steady_clock::now();
   const float correlation = Register(options, loaded, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const MapGrid finest{report.map.data(), report.level, report.width, report.height,
-                       report.offsetX, report.offsetY};
+  const MapGrid finest = report.finest.Grid();
   char error[4096];
   if (!WriteMapWhole(outputName, &finest, imageName, referenceName, error))
     Fail(std::string("cannot write map ") + outputName + ": " + OneLine(error));
   std::fprintf(stderr, "pairalign: wrote %s (level %d, %d x %d nodes); aligner correlation %.4f, %.2f s\n",
-               outputName, report.level, report.width, report.height, correlation, seconds);
+               outputName, finest.level, finest.width, finest.height, correlation, seconds);
   if (options.overlay != nullptr) WriteOverlay(options.overlay, loaded, finest);
   return 0;
 }
