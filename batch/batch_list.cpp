@@ -33,10 +33,10 @@ void FreeList(Pair *list, int count) {
 
 }  // namespace
 
-std::string MapNameOf(const std::string &image) {
+std::string StemOf(const std::string &image) {
   const std::size_t slash = image.find_last_of('/');
   std::string name = slash == std::string::npos ? image : image.substr(slash + 1);
-  static const char *const kExtensions[] = {".tif", ".tiff", ".pgm", ".jpg", ".jpeg"};
+  static const char *const kExtensions[] = {".tif", ".tiff", ".pgm", ".jpg", ".jpeg", ".png"};
   for (const char *extension : kExtensions) {
     const std::size_t length = std::string(extension).size();
     if (name.size() > length &&
@@ -45,8 +45,10 @@ std::string MapNameOf(const std::string &image) {
       break;
     }
   }
-  return name + ".map";
+  return name;
 }
+
+std::string MapNameOf(const std::string &image) { return StemOf(image) + ".map"; }
 
 bool LoadBatchList(const std::string &listPath, const std::string &outdir,
                    std::vector<BatchPair> *pairs, std::string *error) {

@@ -18,8 +18,11 @@ struct BatchPair {
 bool LoadBatchList(const std::string &listPath, const std::string &outdir,
                    std::vector<BatchPair> *pairs, std::string *error);
 
-// The map file name of an image: its last path component without an image
-// extension (.tif .tiff .pgm .jpg .jpeg, any case), then ".map".
+// An image's last path component without its image extension (.tif .tiff
+// .pgm .jpg .jpeg .png, any case).
+std::string StemOf(const std::string &image);
+
+// The map file name of an image: its stem, then ".map".
 std::string MapNameOf(const std::string &image);
 
 #endif  // PAIRREG_BATCH_LIST_H

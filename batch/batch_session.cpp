@@ -67,7 +67,7 @@ void BatchSession::Plan(bool force, const RunInputs &inputs, const std::vector<S
 bool BatchSession::Keep(int index, const SummaryRow *row) {
   const BatchPair &pair = pairs_[index];
   if (access(pair.output.c_str(), F_OK) != 0) return false;
-  std::string why = WhyNotFinished(pair, engine_.refined);
+  std::string why = WhyNotFinished(pair, engine_);
   if (why.empty() && row == nullptr) why = "the summary has no line for the map";
   if (why.empty() && row->outcome.search != SearchName())
     why = row->outcome.search.empty() ? "the summary does not say which search made the map"

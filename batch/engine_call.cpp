@@ -4,14 +4,16 @@
 
 #include "engine_call.h"
 
-float AlignWithEngine(const EngineOptions &engine, int size, const unsigned char *image,
-                      const unsigned char *reference, int mapLevel, int mapWidth, int mapHeight,
+float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
+                      const SectionImage &reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
                       MapUpdateCallback callback, void *userData) {
+  // The device runs only the exact search, on the square pairs it takes.
   if (engine.device)
-    return GPUAlign(size, size, image, nullptr, size, size, reference, nullptr, mapLevel, mapWidth,
-                    mapHeight, mapOffsetX, mapOffsetY, initialMap, callback, userData);
+    return GPUAlign(image.width, image.height, image.pixels, nullptr, reference.width,
+                    reference.height, reference.pixels, nullptr, mapLevel, mapWidth, mapHeight,
+                    mapOffsetX, mapOffsetY, initialMap, callback, userData);
   const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads};
-  return AlignPair(&choice, size, size, image, nullptr, size, size, reference, nullptr, mapLevel,
-                   mapWidth, mapHeight, mapOffsetX, mapOffsetY, initialMap, callback, userData);
+  return AlignSectionPair(&choice, &image, &reference, mapLevel, mapWidth, mapHeight,
+                          mapOffsetX, mapOffsetY, initialMap, callback, userData);
 }

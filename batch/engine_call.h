@@ -1,8 +1,10 @@
-// engine_call.h -- registering one square pair with the engine the tools' options chose.
+// engine_call.h -- registering one pair with the engine the tools' options chose.
 #ifndef PAIRREG_BATCH_ENGINE_CALL_H
 #define PAIRREG_BATCH_ENGINE_CALL_H
 
+#include <pairreg/anyimage.h>
 #include <pairreg/map_types.h>
+#include <pairreg/refine.h>
 
 // The search, the engine and the threads a tool was asked for.
 struct EngineOptions {
@@ -10,12 +12,14 @@ struct EngineOptions {
   bool device = false;   // the search's sums on the device
   int threads = 0;       // host threads, 0: one per hardware thread
   bool searchGiven = false;
+  int scale = 0;             // register at 1 / 2^scale of the full resolution
+  pairreg::GrayRange range;  // the gray values that span 0 .. 255, when given
 };
 
-// The device's exact search, or AlignPair on the host. Compiled into each
-// program for the device backend that program is built for.
-float AlignWithEngine(const EngineOptions &engine, int size, const unsigned char *image,
-                      const unsigned char *reference, int mapLevel, int mapWidth, int mapHeight,
+// The device's exact search, or AlignSectionPair on the host. Compiled into
+// each program for the device backend that program is built for.
+float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
+                      const SectionImage &reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
                       MapUpdateCallback callback, void *userData);
 

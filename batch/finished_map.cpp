@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 
+#include <pairreg/anyimage.h>
 #include <pairreg/picfile.h>
 
 namespace {
@@ -39,9 +40,17 @@ bool AllFinite(const MapElement *nodes, std::size_t count) {
   return true;
 }
 
+// Nodes of a grid of `level` over `pixels` full-resolution pixels read at
+// 1 / 2^scale: the search's own rule for the working image's side.
+int NodesOver(int pixels, int scale, int level) {
+  const int working = (pixels + (1 << scale) - 1) >> scale;
+  return (working + (1 << level) - 1) / (1 << level) + 1;
+}
+
 }  // namespace
 
-std::string WhyNotFinished(const BatchPair &pair, bool refined) {
+std::string WhyNotFinished(const BatchPair &pair, const EngineOptions &engine) {
+  const bool refined = engine.refined;
   char error[4096], imageName[4096], referenceName[4096];
   MapElement *read = nullptr;
   int level, width, height, offsetX, offsetY;
@@ -51,13 +60,15 @@ std::string WhyNotFinished(const BatchPair &pair, bool refined) {
   const std::unique_ptr<MapElement, FreeNodes> nodes(read);
   if (pair.image != imageName || pair.reference != referenceName)
     return "the map is of " + std::string(imageName) + " and " + referenceName;
-  int side = 0, ignored = 0;
-  if (!ReadImageSize(pair.imagePath.c_str(), &side, &ignored, error))
+  int imageWidth = 0, imageHeight = 0;
+  if (!pairreg::ReadImageFileSize(pair.imagePath, &imageWidth, &imageHeight).empty())
     return "the image's size cannot be read";
-  // The refined search ends with level 5's nodes, every 32 pixels; the exact one with level 6's.
+  // The refined search ends with level 5's nodes, every 32 working pixels;
+  // the exact one with level 6's.
   const int finestLevel = refined ? 5 : 6;
-  const int across = side / (1 << finestLevel) + 1;
-  if (level != finestLevel || width != across || height != across)
+  const int across = NodesOver(imageWidth, engine.scale, finestLevel);
+  const int down = NodesOver(imageHeight, engine.scale, finestLevel);
+  if (level != finestLevel + engine.scale || width != across || height != down)
     return "the map is not the " + std::string(refined ? "refined" : "exact") + " search's finished map";
   const std::size_t count = static_cast<std::size_t>(width) * height;
   if (!AllFinite(nodes.get(), count)) return "the map holds values that are not numbers";

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <pairreg/picfile.h>
 #include <pairreg/warp.h>
 
@@ -21,14 +23,28 @@ std::string WhatIsThere(const std::string &path) {
   return "";
 }
 
-std::string ReadImageFile(const std::string &path, Image *image) {
+std::string ReadSectionFile(const std::string &path, const EngineOptions &engine, Section *section) {
   const std::string prefix = "cannot read image " + path + ": ";
   const std::string unusable = WhatIsThere(path);
   if (!unusable.empty()) return prefix + unusable;
-  char error[4096];
-  if (!ReadImage(path.c_str(), &image->pixels, &image->width, &image->height, -1, -1, -1, -1, error))
-    return prefix + OneLine(error);
+  pairreg::ImageReadReport report;
+  const std::string problem =
+      pairreg::ReadSectionImage(path, ReadOptionsOf(engine), &section->image, &report);
+  if (!problem.empty()) return prefix + problem;
+  section->fileWidth = report.fileWidth;
+  section->fileHeight = report.fileHeight;
   return "";
+}
+
+std::string ReadMaskFile(const std::string &path, const std::string &imagePath, int scale,
+                         Section *section) {
+  if (path.empty()) return "";
+  const std::string prefix = "cannot read mask " + path + ": ";
+  const std::string unusable = WhatIsThere(path);
+  if (!unusable.empty()) return prefix + unusable;
+  const std::string problem = pairreg::ReadSectionMask(
+      path, imagePath, section->fileWidth, section->fileHeight, scale, &section->mask);
+  return problem.empty() ? "" : prefix + problem;
 }
 
 std::string ReadMapFile(const std::string &path, InitialMap *map) {
@@ -51,19 +67,56 @@ std::string CheckMap(const InitialMap &map, int imageSide) {
   return problem;
 }
 
+// The initial map at the registration's resolution: the same nodes and
+// values, a level `scale` lower (see AtFullResolution).
+std::string ToWorkingResolution(int scale, InitialMap *map) {
+  if (map->level < scale)
+    return "the initial map's nodes (level " + std::to_string(map->level) +
+           ") are finer than --scale " + std::to_string(scale) + " can use";
+  map->level -= scale;
+  return "";
+}
+
+// Sections of any size go to the refined search; the exact search is the
+// fixed aligner's and takes only what it takes.
+std::string CheckSizes(const LoadedPair &pair, const EngineOptions &engine) {
+  if (engine.refined) return "";
+  return CheckPairSize(pair.image.image.width, pair.image.image.height,
+                       pair.reference.image.width, pair.reference.image.height);
+}
+
 }  // namespace
 
-std::string LoadPair(const PairFiles &files, LoadedPair *pair) {
+pairreg::ImageReadOptions ReadOptionsOf(const EngineOptions &engine) {
+  pairreg::ImageReadOptions options;
+  options.range = engine.range;
+  options.scale = engine.scale;
+  return options;
+}
+
+std::string LoadPair(const PairFiles &files, const EngineOptions &engine, LoadedPair *pair) {
+  pair->scale = engine.scale;
   std::string problem = CheckStorableName(files.image.c_str());
   if (problem.empty()) problem = CheckStorableName(files.reference.c_str());
-  if (problem.empty()) problem = ReadImageFile(files.imagePath, &pair->image);
-  if (problem.empty()) problem = ReadImageFile(files.referencePath, &pair->reference);
+  if (problem.empty()) problem = ReadSectionFile(files.imagePath, engine, &pair->image);
+  if (problem.empty()) problem = ReadSectionFile(files.referencePath, engine, &pair->reference);
   if (problem.empty())
-    problem = CheckPairSize(pair->image.width, pair->image.height, pair->reference.width,
-                            pair->reference.height);
+    problem = ReadMaskFile(files.imageMaskPath, files.imagePath, engine.scale, &pair->image);
+  if (problem.empty())
+    problem = ReadMaskFile(files.referenceMaskPath, files.referencePath, engine.scale,
+                           &pair->reference);
+  if (problem.empty()) problem = CheckSizes(*pair, engine);
   if (problem.empty()) problem = ReadMapFile(files.initialMapPath, &pair->initial);
-  if (problem.empty()) problem = CheckMap(pair->initial, pair->image.width);
+  if (problem.empty()) problem = ToWorkingResolution(engine.scale, &pair->initial);
+  if (problem.empty())
+    problem = CheckMap(pair->initial,
+                       std::max(pair->image.image.width, pair->image.image.height));
   return problem;
+}
+
+MapGrid AtFullResolution(MapGrid grid, int scale) {
+  grid.level += scale;
+  return grid;
 }
 
 std::string CheckPairOutput(const PairFiles &files, const std::string &output, const char *what) {
@@ -75,9 +128,11 @@ std::string CheckPairOutput(const PairFiles &files, const std::string &output, c
     const char *role;
   } inputs[] = {{files.imagePath, "the image"},
                 {files.referencePath, "the reference"},
-                {files.initialMapPath, "the initial map"}};
+                {files.initialMapPath, "the initial map"},
+                {files.imageMaskPath, "the image's mask"},
+                {files.referenceMaskPath, "the reference's mask"}};
   for (const auto &input : inputs)
-    if (IsSameFile(output.c_str(), input.path.c_str()))
+    if (!input.path.empty() && IsSameFile(output.c_str(), input.path.c_str()))
       return prefix + "it is " + input.role + " " + input.path;
   return "";
 }

@@ -1,28 +1,42 @@
-// pair_loading.h -- a pair's images and initial map read and checked the same way by pairalign and the batch, before any long work.
+// pair_loading.h -- a pair's images, masks and initial map read and checked the same way by pairalign and the batch, before any long work.
 #ifndef PAIRREG_BATCH_PAIR_LOADING_H
 #define PAIRREG_BATCH_PAIR_LOADING_H
 
+#include <pairreg/warp.h>
+
 #include <string>
 
+#include "engine_call.h"
 #include "pair_inputs.h"
 
 struct PairFiles {
   std::string image, reference;                          // the names a map header stores
   std::string imagePath, referencePath, initialMapPath;  // the files to read
+  std::string imageMaskPath, referenceMaskPath;          // "" when there is none
 };
 
 struct LoadedPair {
-  Image image, reference;
-  InitialMap initial;
+  Section image, reference;  // at the registration's resolution
+  InitialMap initial;        // likewise
+  int scale = 0;             // the registration works at 1 / 2^scale
 };
 
-// Reads the pair's files into `pair` and checks everything the engine would
-// refuse with an abort or turn into a meaningless map. Returns "" or the
-// first reason the pair cannot be registered, one line.
-std::string LoadPair(const PairFiles &files, LoadedPair *pair);
+// How the images are read for a registration with these options.
+pairreg::ImageReadOptions ReadOptionsOf(const EngineOptions &engine);
+
+// Reads the pair's files as `engine` says (scale, range) into `pair` and
+// checks everything the engine would refuse with an abort or turn into a
+// meaningless map. Returns "" or the first reason the pair cannot be
+// registered, one line.
+std::string LoadPair(const PairFiles &files, const EngineOptions &engine, LoadedPair *pair);
 
 // Whether `output` can be written after the registration without replacing
 // one of the pair's inputs; `what` names the output in the reason ("map").
 std::string CheckPairOutput(const PairFiles &files, const std::string &output, const char *what);
+
+// A map found at the registration's resolution as the full-resolution map
+// it stands for: a node every 2^level working pixels is one every
+// 2^(level + scale) full pixels, and its values keep their units.
+MapGrid AtFullResolution(MapGrid grid, int scale);
 
 #endif  // PAIRREG_BATCH_PAIR_LOADING_H

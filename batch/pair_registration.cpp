@@ -11,6 +11,7 @@
 #include "failure_reason.h"
 #include "finest_map.h"
 #include "map_displacement.h"
+#include "mask_convention.h"
 #include "pair_checks.h"
 #include "pair_loading.h"
 
@@ -23,10 +24,17 @@ void KeepMap(void *userData, MapElement *map, int level, int width, int height, 
 
 // Everything before the engine call; returns the first reason the pair
 // cannot be registered, or "".
-std::string Prepare(const BatchPair &pair, LoadedPair *loaded) {
-  const PairFiles files{pair.image, pair.reference, pair.imagePath, pair.referencePath,
-                        pair.initialMapPath};
-  std::string problem = LoadPair(files, loaded);
+std::string Prepare(const BatchPair &pair, const EngineOptions &engine, LoadedPair *loaded) {
+  // The exact search ignores masks, as its usage says.
+  const bool masks = engine.refined;
+  const PairFiles files{pair.image,
+                        pair.reference,
+                        pair.imagePath,
+                        pair.referencePath,
+                        pair.initialMapPath,
+                        masks ? MaskBeside(pair.imagePath) : "",
+                        masks ? MaskBeside(pair.referencePath) : ""};
+  std::string problem = LoadPair(files, engine, loaded);
   if (problem.empty()) problem = CheckPairOutput(files, pair.output, "map");
   return problem;
 }
@@ -41,21 +49,20 @@ PairOutcome Failed(std::string reason) {
 PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   const auto start = std::chrono::steady_clock::now();
   LoadedPair loaded;
-  const std::string problem = Prepare(pair, &loaded);
+  const std::string problem = Prepare(pair, engine, &loaded);
   if (!problem.empty()) return Failed(problem);
   const InitialMap &initial = loaded.initial;
 
   FinestMap finest;
   SeedPairRandom(pair.image.c_str(), pair.reference.c_str());
   const float correlation = AlignWithEngine(
-      engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels, initial.level,
-      initial.width, initial.height, initial.offsetX, initial.offsetY, initial.nodes, KeepMap,
-      &finest);
+      engine, loaded.image.View(), loaded.reference.View(), initial.level, initial.width,
+      initial.height, initial.offsetX, initial.offsetY, initial.nodes, KeepMap, &finest);
   if (finest.Empty()) return Failed("the aligner handed back no map");
   const std::string unusable =
       CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
   if (!unusable.empty()) return Failed(unusable);
-  const MapGrid grid = finest.Grid();
+  const MapGrid grid = AtFullResolution(finest.Grid(), loaded.scale);
   char error[4096];
   if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error)) {
     PairOutcome outcome = Failed("cannot write map " + pair.output + ": " + OneLine(error));
@@ -68,7 +75,7 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   outcome.correlation = correlation;
   const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
                        initial.offsetX, initial.offsetY};
-  outcome.displacement = RmsNodeDisplacement(grid, before);
+  outcome.displacement = RmsNodeDisplacement(grid, AtFullResolution(before, loaded.scale));
   outcome.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;

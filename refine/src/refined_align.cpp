@@ -44,9 +44,11 @@ constexpr double kOneCellCorrelationMargin = 0.05;
 // truth, and then lies further from it than the caller's start as often.
 constexpr float kOneCellChanceCorrelation = 0.3f;
 
-// The search RefinedAlign runs before it refines.
-SearchOptions RefinedSearchOptions() {
+// The search RefinedAlign runs before it refines; masks, when given,
+// travel in the aux buffers.
+SearchOptions RefinedSearchOptions(bool masks = false) {
   SearchOptions options;
+  options.auxMasks = masks;
   options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
   options.sweepFactor = kCoarseSweepFactor;
   options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
@@ -72,27 +74,51 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
   if (level > 6) kept.callback(kept.userData, map, level, width, height, offsetX, offsetY);
 }
 
-RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *reference,
-                              int side) {
-  RefinementImages images;
-  images.moving = GaussianSmoothed(image, side, side, kSmoothingSigma);
-  images.reference = GaussianSmoothed(reference, side, side, kSmoothingSigma);
-  Gradients(images.reference, &images.gradX, &images.gradY);
-  images.margin = static_cast<int>(std::ceil(3.0f * kSmoothingSigma)) + 1;
-  return images;
+// The two images of a pair, side x side, and their masks (null: none).
+struct SquarePair {
+  const unsigned char *image, *imageMask, *reference, *referenceMask;
+  int side;
+};
+
+RefinementImages SmoothedPair(const SquarePair &pair) {
+  return SmoothedPair(pair.image, pair.imageMask, pair.reference, pair.referenceMask, pair.side,
+                      kSmoothingSigma);
 }
 
-// The image at half the resolution: each pixel the rounded mean of four.
-std::vector<unsigned char> HalfResolution(const unsigned char *pixels, int side) {
+// The image at half the resolution: each pixel the rounded mean of the
+// usable ones of its four, and usable as far as they are on the whole.
+struct HalfImage {
+  std::vector<unsigned char> pixels, mask;
+};
+
+HalfImage HalfResolution(const unsigned char *pixels, const unsigned char *mask, int side) {
   const int half = side / 2;
-  std::vector<unsigned char> out(static_cast<std::size_t>(half) * half);
+  HalfImage out;
+  out.pixels.resize(static_cast<std::size_t>(half) * half);
+  if (mask != nullptr) out.mask.resize(out.pixels.size());
   for (int y = 0; y < half; ++y)
     for (int x = 0; x < half; ++x) {
-      const unsigned char *p = pixels + static_cast<std::size_t>(2 * y) * side + 2 * x;
-      out[static_cast<std::size_t>(y) * half + x] =
-          static_cast<unsigned char>((p[0] + p[1] + p[side] + p[side + 1] + 2) / 4);
+      const std::size_t at = static_cast<std::size_t>(2 * y) * side + 2 * x;
+      const std::size_t four[4] = {at, at + 1, at + side, at + side + 1};
+      const std::size_t to = static_cast<std::size_t>(y) * half + x;
+      if (mask == nullptr) {
+        out.pixels[to] = static_cast<unsigned char>(
+            (pixels[four[0]] + pixels[four[1]] + pixels[four[2]] + pixels[four[3]] + 2) / 4);
+        continue;
+      }
+      unsigned weight = 0, sum = 0;
+      for (const std::size_t k : four) {
+        weight += mask[k];
+        sum += static_cast<unsigned>(pixels[k]) * mask[k];
+      }
+      out.pixels[to] = weight == 0 ? 0 : static_cast<unsigned char>((sum + weight / 2) / weight);
+      out.mask[to] = static_cast<unsigned char>((weight + 2) / 4);
     }
   return out;
+}
+
+const unsigned char *MaskOrNull(const HalfImage &half) {
+  return half.mask.empty() ? nullptr : half.mask.data();
 }
 
 // The same mesh in pixels `factor` times as large.
@@ -106,30 +132,30 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
 // A first descent on the pair at half resolution, where the smoothing
 // reaches twice as far: it pulls in nodes the search left a few pixels
 // off, at a quarter of a full pass's cost.
-void RefineAtHalfResolution(const unsigned char *image, const unsigned char *reference, int side,
-                            const RefinementSettings &settings, int threads, PixelMesh *mesh) {
-  const std::vector<unsigned char> halfImage = HalfResolution(image, side);
-  const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
+void RefineAtHalfResolution(const SquarePair &pair, const RefinementSettings &settings,
+                            int threads, PixelMesh *mesh) {
+  const HalfImage image = HalfResolution(pair.image, pair.imageMask, pair.side);
+  const HalfImage reference = HalfResolution(pair.reference, pair.referenceMask, pair.side);
+  const SquarePair halfPair{image.pixels.data(), MaskOrNull(image), reference.pixels.data(),
+                            MaskOrNull(reference), pair.side / 2};
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), settings, threads,
-             anchor, &half);
+  RefineMesh(SmoothedPair(halfPair), settings, threads, anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
 // The search's level-6 mesh refined, first at half then at full resolution,
 // both held near the search's map.
-PixelMesh Refined(const unsigned char *image, const unsigned char *reference, int side,
-                  int threads, const PixelMesh &searched) {
+PixelMesh Refined(const SquarePair &pair, int threads, const PixelMesh &searched) {
   RefinementSettings settings;
   // A one-cell pair's four nodes have no bending term but the twist, and
   // its few pixels hold their shift, scale and rotation only loosely.
-  if (side == kCellPixels) settings.pull = kOneCellPull;
+  if (pair.side == kCellPixels) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
-  RefineAtHalfResolution(image, reference, side, settings, threads, &mesh);
+  RefineAtHalfResolution(pair, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(image, reference, side), settings, threads, searched, &mesh);
+  RefineMesh(SmoothedPair(pair), settings, threads, searched, &mesh);
   return mesh;
 }
 
@@ -140,25 +166,37 @@ Plane ReferencePlane(const unsigned char *reference, int side) {
   return ref;
 }
 
+// The least mask value among the texels a bilinear sample reads.
+double TapWeight(const unsigned char *mask, const BilinearTap &t) {
+  if (mask == nullptr) return 1.0;
+  return std::min({mask[t.i00], mask[t.i10], mask[t.i01], mask[t.i11]}) / 255.0;
+}
+
 // Pearson's correlation of the unsmoothed images through the refined map,
-// over the pixels whose mapped point lies inside the reference.
-double MapCorrelation(const unsigned char *image, const Plane &ref, const PixelMesh &mesh) {
+// over the pixels whose mapped point lies inside the reference, each
+// weighted by the masks.
+double MapCorrelation(const SquarePair &pair, const Plane &ref, const PixelMesh &mesh) {
   const int side = ref.width;
   double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * side + x;
+      const double weight = pair.imageMask == nullptr ? 1.0 : pair.imageMask[at] / 255.0;
+      if (weight == 0) continue;
       double mx, my;
       SplineMapAt(mesh, x + 0.5, y + 0.5, &mx, &my);
       if (!(mx >= 0 && mx < side && my >= 0 && my < side)) continue;
-      const double a = image[static_cast<std::size_t>(y) * side + x];
-      const double b = Sample(ref, TapAt(side, side, static_cast<float>(mx),
-                                         static_cast<float>(my)));
-      n += 1;
-      sa += a;
-      sb += b;
-      saa += a * a;
-      sbb += b * b;
-      sab += a * b;
+      const BilinearTap tap = TapAt(side, side, static_cast<float>(mx), static_cast<float>(my));
+      const double w = weight * TapWeight(pair.referenceMask, tap);
+      if (w == 0) continue;
+      const double a = pair.image[at];
+      const double b = Sample(ref, tap);
+      n += w;
+      sa += w * a;
+      sb += w * b;
+      saa += w * a * a;
+      sbb += w * b * b;
+      sab += w * a * b;
     }
   }
   const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
@@ -171,13 +209,12 @@ double MapCorrelation(const unsigned char *image, const Plane &ref, const PixelM
 // one-cell pair, clearly better): the refinement fits smoothed images,
 // which on thin data can draw nodes toward a false match the search's own
 // correlation never chose. Returns the kept map's correlation.
-double RefinedOrSearched(const unsigned char *image, const unsigned char *reference, int side,
-                         int threads, PixelMesh *mesh) {
-  const PixelMesh refined = Refined(image, reference, side, threads, *mesh);
-  const Plane ref = ReferencePlane(reference, side);
-  const double correlation = MapCorrelation(image, ref, refined);
-  const double searched = MapCorrelation(image, ref, *mesh);
-  const double margin = side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
+double RefinedOrSearched(const SquarePair &pair, int threads, PixelMesh *mesh) {
+  const PixelMesh refined = Refined(pair, threads, *mesh);
+  const Plane ref = ReferencePlane(pair.reference, pair.side);
+  const double correlation = MapCorrelation(pair, ref, refined);
+  const double searched = MapCorrelation(pair, ref, *mesh);
+  const double margin = pair.side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
   if (correlation < searched + margin) return searched;
   *mesh = refined;
   return correlation;
@@ -225,6 +262,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData) {
   SearchedMap searched{mapCallback, userData, {}};
+  const bool masks = imageAux != nullptr || referenceAux != nullptr;
   float searchCorrelation;
   {
     HostEvaluator evaluator(threads);
@@ -232,9 +270,10 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight, reference,
         referenceAux, initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
         initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
-        RefinedSearchOptions());
+        RefinedSearchOptions(masks));
   }
   const int side = imageWidth;
+  const SquarePair pair{image, imageAux, reference, referenceAux, side};
   PixelMesh mesh = MeshFromMap(searched.nodes.data(), searched.level, searched.width,
                                searched.height, 0, 0, side);
   float correlation = searchCorrelation;
@@ -242,13 +281,11 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
       searchCorrelation < kOneCellChanceCorrelation) {
     mesh = MeshFromMap(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
                        initialMapOffsetX, initialMapOffsetY, side);
-    correlation =
-        static_cast<float>(MapCorrelation(image, ReferencePlane(reference, side), mesh));
+    correlation = static_cast<float>(MapCorrelation(pair, ReferencePlane(reference, side), mesh));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
-    correlation = static_cast<float>(
-        RefinedOrSearched(image, reference, side, ComputingThreads(threads), &mesh));
+    correlation = static_cast<float>(RefinedOrSearched(pair, ComputingThreads(threads), &mesh));
   }
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.

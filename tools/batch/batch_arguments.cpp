@@ -17,6 +17,9 @@ const char kUsage[] =
     "(<image>: the image's name without folder and extension). LIST is the pairs.lst\n"
     "of pairreg_host: triples image, reference, initial map name; images found by name\n"
     "or basename and initial maps in cmaps/<name>.map, both relative to LIST's folder.\n"
+    "Images may have any size and format pairalign reads. An image's mask, when it\n"
+    "has one, is masks/<image>.pbm (.pbm.gz, .png, .tif, .tiff or .pgm) in the\n"
+    "image's folder (black or 0: unusable); the exact search ignores masks.\n"
     "A run keeps a pair's map when it is the pair's finished map (its names, the\n"
     "search's level and node count, numbers only, nothing after the nodes) and the\n"
     "earlier summary says the same search made it; any other map is made again\n"
@@ -34,7 +37,9 @@ const char kUsage[] =
     "  --search refined|exact  as pairalign (default refined).\n"
     "  --engine host|device    as pairalign (default host; device means the exact search).\n"
     "  --threads N             host threads per pair (default: one per core); the maps\n"
-    "                          do not depend on it.\n";
+    "                          do not depend on it.\n"
+    "  --scale S               as pairalign: register at 1/2^S, write full-resolution maps.\n"
+    "  --range LO HI           as pairalign: the gray values that become 0 and 255.\n";
 
 // Thrown from the option readers, so that a caller can decide who prints
 // and whether the process ends.

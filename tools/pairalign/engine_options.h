@@ -1,4 +1,4 @@
-// engine_options.h -- the options pairalign and the batch programs share: --search, --engine and --threads, with one set of defaults.
+// engine_options.h -- the options pairalign and the batch programs share: the search, the engine, the threads and how images are read, with one set of defaults.
 #ifndef PAIRREG_PAIRALIGN_ENGINE_OPTIONS_H
 #define PAIRREG_PAIRALIGN_ENGINE_OPTIONS_H
 
@@ -14,8 +14,8 @@ using OptionFailure = void (*)(const std::string &what);
 // that option. A missing value goes to `fail`.
 const char *OptionValue(const char *name, int argc, char **argv, int *i, OptionFailure fail);
 
-// Takes argv[*i] when it is --search, --engine or --threads and returns
-// true; a value it cannot use goes to `fail`.
+// Takes argv[*i] when it is --search, --engine, --threads, --scale or
+// --range and returns true; a value it cannot use goes to `fail`.
 bool ParseEngineOption(int argc, char **argv, int *i, EngineOptions *options,
                        OptionFailure fail);
 

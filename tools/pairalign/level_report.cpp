@@ -15,10 +15,12 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
       std::chrono::duration<double>(std::chrono::steady_clock::now() - report.levelStart).count();
   report.finest.Keep(map, level, width, height, offsetX, offsetY);
   // The exact search runs 4 * 2^L sweeps at map level L.
-  const long sweeps = report.refined ? RefinedSearchSweeps(report.size, level) : 4L << level;
+  const long sweeps =
+      report.refined ? RefinedSearchSweeps(SectionCanvasSide(&report.image, &report.reference), level)
+                     : 4L << level;
   const std::string work = sweeps == 0 ? "refined" : std::to_string(sweeps) + " sweeps";
   const double correlation =
-      MapCorrelation(report.image, report.reference, report.size, map, level, width, height);
+      MapCorrelation(report.image, report.reference, map, level, width, height);
   std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %s, correlation %.4f, %.2f s\n",
                level, width, height, work.c_str(), correlation, seconds);
   report.Start();

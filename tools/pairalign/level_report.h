@@ -5,16 +5,16 @@
 #include <chrono>
 
 #include <pairreg/map_types.h>
+#include <pairreg/refine.h>
 
 #include "finest_map.h"
 
-// What the callback needs and what it keeps. Set the images and `size`,
-// call Start just before aligning, and hand ReportLevel to the aligner
-// with the report as user pointer.
+// What the callback needs and what it keeps. Set the images, call Start
+// just before aligning, and hand ReportLevel to the aligner with the
+// report as user pointer.
 struct LevelReport {
-  const unsigned char *image = nullptr;
-  const unsigned char *reference = nullptr;
-  int size = 0;
+  SectionImage image{};
+  SectionImage reference{};
   // The refined search (its levels' sweeps and refinements), or the exact one.
   bool refined = false;
 

@@ -24,13 +24,22 @@ Tap TapAt(double u, int samples) {
   return {i, i + 1, static_cast<float>(f - i)};
 }
 
-float Reference(const unsigned char *reference, int size, double x, double y) {
-  const Tap tx = TapAt(x, size), ty = TapAt(y, size);
-  const unsigned char *row0 = reference + static_cast<std::size_t>(ty.index) * size;
-  const unsigned char *row1 = reference + static_cast<std::size_t>(ty.next) * size;
+// The reference at (x, y), or false when a texel the sample reads is masked.
+bool Reference(const SectionImage &reference, double x, double y, float *value) {
+  const int width = reference.width;
+  const Tap tx = TapAt(x, width), ty = TapAt(y, reference.height);
+  const std::size_t r0 = static_cast<std::size_t>(ty.index) * width;
+  const std::size_t r1 = static_cast<std::size_t>(ty.next) * width;
+  const unsigned char *mask = reference.mask;
+  if (mask != nullptr && (mask[r0 + tx.index] == 0 || mask[r0 + tx.next] == 0 ||
+                          mask[r1 + tx.index] == 0 || mask[r1 + tx.next] == 0))
+    return false;
+  const unsigned char *row0 = reference.pixels + r0;
+  const unsigned char *row1 = reference.pixels + r1;
   const float top = row0[tx.index] + (row0[tx.next] - row0[tx.index]) * tx.weight;
   const float bottom = row1[tx.index] + (row1[tx.next] - row1[tx.index]) * tx.weight;
-  return top + (bottom - top) * ty.weight;
+  *value = top + (bottom - top) * ty.weight;
+  return true;
 }
 
 struct Sums {
@@ -53,8 +62,8 @@ struct MapView {
 };
 
 // The sums over pixel rows [first, end).
-Sums RowSums(const unsigned char *image, const unsigned char *reference, int size,
-             const MapView &view, int first, int end) {
+Sums RowSums(const SectionImage &image, const SectionImage &reference, const MapView &view,
+             int first, int end) {
   std::vector<float> rowX(view.width), rowY(view.width);
   Sums s;
   for (int y = first; y < end; ++y) {
@@ -68,14 +77,17 @@ Sums RowSums(const unsigned char *image, const unsigned char *reference, int siz
       rowX[i] = m0.x + (m1.x - m0.x) * ty.weight;
       rowY[i] = m0.y + (m1.y - m0.y) * ty.weight;
     }
-    for (int x = 0; x < size; ++x) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
+      if (image.mask != nullptr && image.mask[at] == 0) continue;
       const Tap &tx = view.columns[x];
       const double mx = rowX[tx.index] + (rowX[tx.next] - rowX[tx.index]) * tx.weight;
       const double my = rowY[tx.index] + (rowY[tx.next] - rowY[tx.index]) * tx.weight;
       const double rx = mx * view.spacing, ry = my * view.spacing;
-      if (!(rx >= 0.0 && rx < size && ry >= 0.0 && ry < size)) continue;
-      const double a = image[static_cast<std::size_t>(y) * size + x];
-      const double b = Reference(reference, size, rx, ry);
+      if (!(rx >= 0.0 && rx < reference.width && ry >= 0.0 && ry < reference.height)) continue;
+      float b;
+      if (!Reference(reference, rx, ry, &b)) continue;
+      const double a = image.pixels[at];
       s.n += 1;
       s.a += a;
       s.aa += a * a;
@@ -87,21 +99,29 @@ Sums RowSums(const unsigned char *image, const unsigned char *reference, int siz
   return s;
 }
 
+double UsablePixels(const SectionImage &image) {
+  const std::size_t area = static_cast<std::size_t>(image.width) * image.height;
+  if (image.mask == nullptr) return static_cast<double>(area);
+  return static_cast<double>(area - std::count(image.mask, image.mask + area, 0));
+}
+
 }  // namespace
 
-double MapCorrelation(const unsigned char *image, const unsigned char *reference, int size,
+double MapCorrelation(const SectionImage &image, const SectionImage &reference,
                       const MapElement *map, int level, int width, int height) {
   MapView view{map, width, height, std::ldexp(1.0, level), {}};
-  view.columns.reserve(size);
-  for (int x = 0; x < size; ++x) view.columns.push_back(TapAt((x + 0.5) / view.spacing + 0.5, width));
+  view.columns.reserve(image.width);
+  for (int x = 0; x < image.width; ++x)
+    view.columns.push_back(TapAt((x + 0.5) / view.spacing + 0.5, width));
   // The lower half on a second thread: this measure runs once per level and
   // should not slow the registration it reports on.
+  const int rows = image.height;
   Sums lower;
-  std::thread helper([&] { lower = RowSums(image, reference, size, view, size / 2, size); });
-  Sums s = RowSums(image, reference, size, view, 0, size / 2);
+  std::thread helper([&] { lower = RowSums(image, reference, view, rows / 2, rows); });
+  Sums s = RowSums(image, reference, view, 0, rows / 2);
   helper.join();
   s.Add(lower);
-  if (s.n < 0.5 * size * static_cast<double>(size)) return NAN;
+  if (s.n < 0.5 * UsablePixels(image)) return NAN;
   const double varA = s.aa - s.a * s.a / s.n, varB = s.bb - s.b * s.b / s.n;
   if (!(varA > 0.0 && varB > 0.0)) return NAN;
   return (s.ab - s.a * s.b / s.n) / std::sqrt(varA * varB);

@@ -40,18 +40,16 @@ void CheckOutputs(const PairFiles &files, const PairalignOptions &options) {
 // worth writing. Returns the aligner's correlation.
 float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelReport *report) {
   const InitialMap &initial = loaded.initial;
-  report->image = loaded.image.pixels;
-  report->reference = loaded.reference.pixels;
-  report->size = loaded.image.width;
+  report->image = loaded.image.View();
+  report->reference = loaded.reference.View();
   report->refined = options.engine.refined;
   report->Start();
   // The device is chosen once, before any device work.
   if (options.engine.device) GPUInit();
   SeedPairRandom(options.names[0], options.names[1]);
   const float correlation = AlignWithEngine(
-      options.engine, loaded.image.width, loaded.image.pixels, loaded.reference.pixels,
-      initial.level, initial.width, initial.height, initial.offsetX, initial.offsetY,
-      initial.nodes, ReportLevel, report);
+      options.engine, report->image, report->reference, initial.level, initial.width,
+      initial.height, initial.offsetX, initial.offsetY, initial.nodes, ReportLevel, report);
   const FinestMap &finest = report->finest;
   if (finest.Empty()) Fail("the aligner handed back no map");
   Require(CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size())));
@@ -63,8 +61,10 @@ void WriteOverlay(const char *overlay, const LoadedPair &loaded, const MapGrid &
   const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
                        initial.offsetX, initial.offsetY};
   char error[4096];
-  if (!WriteOverlayPng(overlay, loaded.image.pixels, loaded.reference.pixels, loaded.image.width,
-                       &before, &finest, error))
+  const pairreg::GrayImage &image = loaded.image.image, &reference = loaded.reference.image;
+  if (!WriteOverlayPngOf(overlay, image.pixels.data(), image.width, image.height,
+                         reference.pixels.data(), reference.width, reference.height, &before,
+                         &finest, error))
     Fail(std::string("cannot write picture ") + overlay + ": " + OneLine(error));
   std::fprintf(stderr, "pairalign: wrote %s\n", overlay);
 }
@@ -72,9 +72,12 @@ void WriteOverlay(const char *overlay, const LoadedPair &loaded, const MapGrid &
 int Run(const PairalignOptions &options) {
   const char *imageName = options.names[0], *referenceName = options.names[1],
              *outputName = options.names[3];
-  const PairFiles files{imageName, referenceName, imageName, referenceName, options.names[2]};
+  const PairFiles files{imageName,        referenceName,
+                        imageName,        referenceName,
+                        options.names[2], options.imageMask ? options.imageMask : "",
+                        options.referenceMask ? options.referenceMask : ""};
   LoadedPair loaded;
-  Require(LoadPair(files, &loaded));
+  Require(LoadPair(files, options.engine, &loaded));
   CheckOutputs(files, options);
   // A killed earlier run for the same outputs left its temporaries behind.
   RemoveStaleTemporariesOf(outputName);
@@ -85,11 +88,12 @@ int Run(const PairalignOptions &options) {
   const float correlation = Register(options, loaded, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const MapGrid finest = report.finest.Grid();
+  const MapGrid written = AtFullResolution(finest, loaded.scale);
   char error[4096];
-  if (!WriteMapWhole(outputName, &finest, imageName, referenceName, error))
+  if (!WriteMapWhole(outputName, &written, imageName, referenceName, error))
     Fail(std::string("cannot write map ") + outputName + ": " + OneLine(error));
   std::fprintf(stderr, "pairalign: wrote %s (level %d, %d x %d nodes); aligner correlation %.4f, %.2f s\n",
-               outputName, finest.level, finest.width, finest.height, correlation, seconds);
+               outputName, written.level, written.width, written.height, correlation, seconds);
   if (options.overlay != nullptr) WriteOverlay(options.overlay, loaded, finest);
   return 0;
 }

@@ -31,8 +31,23 @@ const char kUsage[] =
     "  --overlay FILE.png      also writes a picture: the reference in green and the\n"
     "                          moving image in magenta, through the initial map (left)\n"
     "                          and the found map (right), each with its mesh.\n"
-    "Both images must be square, of the same size, a power of two and at least 64\n"
-    "pixels wide (TIFF, binary PGM or JPEG, or a basename). The random search is\n"
+    "  --mask-image FILE       which pixels of IMAGE may count: a PBM or gzip PBM\n"
+    "  --mask-reference FILE   (black: unusable) or an 8-bit image (0: unusable), of\n"
+    "                          its image's size. Masked pixels (folds, cracks, resin)\n"
+    "                          never count; the mesh over them follows its neighbours.\n"
+    "                          The exact search ignores masks.\n"
+    "  --scale S               registers at 1/2^S of the resolution (each pixel the\n"
+    "                          mean of 2^S x 2^S) and writes the map for full\n"
+    "                          resolution: for large sections.\n"
+    "  --range LO HI           the gray values that become 0 and 255 (in the file's\n"
+    "                          units). By default 8-bit images are read as they are\n"
+    "                          and deeper ones are stretched from their 0.1st to\n"
+    "                          their 99.9th percentile.\n"
+    "Images may have any width and height from 64 to 65536 pixels, each its own:\n"
+    "TIFF (8 or 16 bits, striped or tiled, BigTIFF), PNG (8 or 16 bits, gray or\n"
+    "colour, read as gray), binary PGM (maxval up to 65535) or JPEG. The map has\n"
+    "a node every 32 pixels over IMAGE, in its own pixel frame. The exact search\n"
+    "takes only two square images of one power-of-two size. The random search is\n"
     "seeded from the two names (without their folders), so a pair always gets the\n"
     "same map. Progress goes to standard error, one line per level: level, mesh\n"
     "size, sweeps (or \"refined\"), the correlation of the full-resolution images\n"
@@ -53,6 +68,10 @@ PairalignOptions ParseArguments(int argc, char **argv) {
       continue;
     } else if ((value = OptionValue("--overlay", argc, argv, &i, Fail)) != nullptr) {
       options.overlay = value;
+    } else if ((value = OptionValue("--mask-image", argc, argv, &i, Fail)) != nullptr) {
+      options.imageMask = value;
+    } else if ((value = OptionValue("--mask-reference", argc, argv, &i, Fail)) != nullptr) {
+      options.referenceMask = value;
     } else if (arg[0] == '-' && arg[1] != '\0') {
       Fail(std::string("unknown option ") + arg + " (see --help)");
     } else {
@@ -65,5 +84,9 @@ PairalignOptions ParseArguments(int argc, char **argv) {
   }
   for (int k = 0; k < 4; ++k) options.names[k] = names[k];
   SettleEngineOptions(&options.engine, Fail);
+  if (!options.engine.refined && (options.imageMask != nullptr || options.referenceMask != nullptr)) {
+    std::fputs("pairalign: the exact search ignores masks\n", stderr);
+    options.imageMask = options.referenceMask = nullptr;
+  }
   return options;
 }

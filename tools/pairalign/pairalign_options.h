@@ -1,12 +1,14 @@
-// pairalign_options.h -- pairalign's command line: the four names, the search, the engine and the picture.
+// pairalign_options.h -- pairalign's command line: the four names, the search, the engine, the masks and the picture.
 #ifndef PAIRREG_PAIRALIGN_OPTIONS_H
 #define PAIRREG_PAIRALIGN_OPTIONS_H
 
 #include "engine_options.h"
 
 struct PairalignOptions {
-  EngineOptions engine;            // --search, --engine, --threads
+  EngineOptions engine;            // --search, --engine, --threads, --scale, --range
   const char *overlay = nullptr;   // --overlay FILE.png, or null
+  const char *imageMask = nullptr;      // --mask-image FILE, or null
+  const char *referenceMask = nullptr;  // --mask-reference FILE, or null
   const char *names[4] = {};       // IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP
 };
 

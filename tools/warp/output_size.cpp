@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include <pairreg/picfile.h>
+#include <pairreg/anyimage.h>
 
 namespace {
 
@@ -23,9 +23,9 @@ std::string Quoted(const char *message) {
 }
 
 std::string ReferenceSize(const std::string &reference, OutputSize *size) {
-  char error[4096];
-  if (ReadImageSize(reference.c_str(), &size->width, &size->height, error)) return "";
-  return "cannot read the size of reference " + reference + ": " + Quoted(error);
+  const std::string problem = pairreg::ReadImageFileSize(reference, &size->width, &size->height);
+  if (problem.empty()) return "";
+  return "cannot read the size of reference " + reference + ": " + problem;
 }
 
 std::string ReferenceSizeFromMap(const std::string &reference, const std::string &mapName,

@@ -1,5 +1,6 @@
 // pairreg_warp.cpp -- command-line tool: resamples a moving image through its map into the reference's frame.
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <pairreg/anyimage.h>
 #include <pairreg/picfile.h>
 #include <pairreg/warp.h>
 
@@ -16,7 +18,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: pairreg_warp IMAGE MAP OUTPUT [--size W H] [--reference REF]\n"
+    "Usage: pairreg_warp IMAGE MAP OUTPUT [--size W H] [--reference REF] [--range LO HI]\n"
     "Resamples IMAGE through MAP (which says where points of IMAGE lie in the\n"
     "reference) into the reference's frame and writes OUTPUT, so that OUTPUT lies\n"
     "over the reference pixel for pixel. Reference pixels that no point of IMAGE\n"
@@ -25,7 +27,12 @@ const char kUsage[] =
     "The output has the reference's size: the reference named in MAP's header,\n"
     "looked up beside MAP and then as named, unless one of these is given:\n"
     "  --reference REF  take the size of the image REF\n"
-    "  --size W H       make the output W x H pixels\n";
+    "  --size W H       make the output W x H pixels\n"
+    "IMAGE may be any image pairalign reads (TIFF, PNG, PGM or JPEG, 8 or 16 bits,\n"
+    "gray or colour); OUTPUT has 8 bits, deeper images reaching them as in pairalign:\n"
+    "  --range LO HI    the gray values that become 0 and 255 (default: 8-bit\n"
+    "                   images as they are, deeper ones stretched from their\n"
+    "                   0.1st to their 99.9th percentile)\n";
 
 char error[4096];
 
@@ -45,6 +52,7 @@ struct Options {
   const char *reference = nullptr;
   bool sizeGiven = false;
   OutputSize size;
+  pairreg::GrayRange range;
 };
 
 int WholeNumber(const char *text) {
@@ -54,6 +62,14 @@ int WholeNumber(const char *text) {
   if (end == text || *end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX)
     Fail(std::string("--size needs two whole numbers, got \"") + text + "\"");
   return static_cast<int>(value);
+}
+
+double GrayValue(const char *text) {
+  char *end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(value))
+    Fail(std::string("--range needs two numbers, got \"") + text + "\"");
+  return value;
 }
 
 Options ParseArguments(int argc, char **argv) {
@@ -72,6 +88,11 @@ Options ParseArguments(int argc, char **argv) {
     } else if (std::strcmp(arg, "--reference") == 0) {
       if (i + 1 == argc) Fail("--reference needs an image name");
       options.reference = argv[++i];
+    } else if (std::strcmp(arg, "--range") == 0) {
+      if (i + 2 >= argc) Fail("--range needs two values, LO and HI");
+      options.range = {true, GrayValue(argv[i + 1]), GrayValue(argv[i + 2])};
+      i += 2;
+      if (!(options.range.low < options.range.high)) Fail("--range needs LO below HI");
     } else if (arg[0] == '-' && arg[1] != '\0') {
       Fail(std::string("unknown option ") + arg + " (see --help)");
     } else {
@@ -87,12 +108,6 @@ Options ParseArguments(int argc, char **argv) {
   return options;
 }
 
-struct Image {
-  unsigned char *pixels = nullptr;
-  int width = 0, height = 0;
-  ~Image() { std::free(pixels); }
-};
-
 struct MapFile {
   MapElement *nodes = nullptr;
   int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
@@ -100,9 +115,11 @@ struct MapFile {
   ~MapFile() { std::free(nodes); }
 };
 
-void Load(const char *name, Image &image) {
-  if (!ReadImage(name, &image.pixels, &image.width, &image.height, -1, -1, -1, -1, error))
-    Fail(std::string("cannot read image ") + name + ": " + Reason());
+void Load(const char *name, const pairreg::GrayRange &range, pairreg::GrayImage &image) {
+  pairreg::ImageReadOptions read;
+  read.range = range;
+  const std::string problem = pairreg::ReadGrayImage(name, read, &image);
+  if (!problem.empty()) Fail(std::string("cannot read image ") + name + ": " + problem);
 }
 
 void Load(const char *name, MapFile &map) {
@@ -134,9 +151,9 @@ int main(int argc, char **argv) {
   const Options options = ParseArguments(argc, argv);
   const char *imageName = options.names[0], *mapName = options.names[1],
              *outputName = options.names[2];
-  Image image;
+  pairreg::GrayImage image;
   MapFile map;
-  Load(imageName, image);
+  Load(imageName, options.range, image);
   Load(mapName, map);
   const OutputSize size = ChooseSize(options, map, mapName);
   Require(CheckImageName(outputName));
@@ -151,7 +168,7 @@ int main(int argc, char **argv) {
     Fail("out of memory for an output of " + std::to_string(size.width) + " x " +
          std::to_string(size.height) + " pixels");
   }
-  if (!WarpImage(image.pixels, image.width, image.height, &grid, size.width, size.height, 0,
+  if (!WarpImage(image.pixels.data(), image.width, image.height, &grid, size.width, size.height, 0,
                  warped.data(), error))
     Fail(std::string("cannot warp ") + imageName + " through " + mapName + ": " + Reason());
   if (!WriteImageWhole(outputName, warped.data(), size.width, size.height, error))

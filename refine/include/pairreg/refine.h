@@ -17,7 +17,9 @@
  * refined map as level 6 (the nodes) and as level 5 (the spline sampled
  * every 32 pixels, for readers that interpolate bilinearly). Same inputs
  * and drand48 state give the same maps, whatever the number of threads.
- * Sizes and failures are those of CPUAlign. The refinement stays within
+ * The two aux buffers, when not null, are masks of their images (255
+ * usable, 0 unusable): masked pixels count neither in the search nor in
+ * the refinement. Sizes and failures are those of CPUAlign. The refinement stays within
  * half a cell of the search's map; when the refined map correlates with
  * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
  * clearly better), the search's map is handed over instead (in the same
@@ -66,13 +68,44 @@ float AlignPair(const AlignChoice *choice, int imageWidth, int imageHeight,
                 int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
                 const MapElement *initialMap, MapUpdateCallback mapCallback, void *userData);
 
+/* One section as the tools hand it over: any width and height from 64 to
+ * 65536 pixels, and an optional mask of the same size (255 usable, 0
+ * unusable, values between weigh a pixel in part; null: every pixel
+ * usable). */
+typedef struct SectionImage {
+  int width;
+  int height;
+  const unsigned char *pixels; /* width x height, row-major */
+  const unsigned char *mask;   /* null, or width x height */
+} SectionImage;
+
+/* AlignPair for sections of any size and with masks. The refined search
+ * places both images at the origin of the smallest power-of-two square
+ * that holds them and marks the padding unusable, so a padded or masked
+ * pixel never counts in a correlation; every map the callback sees is in
+ * the moving image's own pixel frame, its nodes covering the image and no
+ * more ((ceil(width / 2^level) + 1) x (ceil(height / 2^level) + 1)). Two
+ * equal power-of-two squares without masks give AlignPair's maps bit for
+ * bit. The exact search takes only those and no masks; the caller checks
+ * sizes (64 to 65536) before. */
+float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
+                       const SectionImage *reference, int initialMapLevel, int initialMapWidth,
+                       int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
+                       const MapElement *initialMap, MapUpdateCallback mapCallback,
+                       void *userData);
+
+/* The side of the square AlignSectionPair's refined search works on: the
+ * smallest power of two, at least 64, that holds both images. */
+int SectionCanvasSide(const SectionImage *image, const SectionImage *reference);
+
 /* Seeds the process-wide drand48 sequence from a pair's names (their last
  * path components), so that a pair gets the same random sequence, and so
  * the same map, wherever and in whatever company it is registered. */
 void SeedPairRandom(const char *imageName, const char *referenceName);
 
 /* The sweeps RefinedAlign's search runs at map level `level` of a pair of
- * `size` pixels (0 for the levels it refines instead of searching). */
+ * `size` pixels (0 for the levels it refines instead of searching); for
+ * AlignSectionPair, `size` is SectionCanvasSide. */
 int RefinedSearchSweeps(int size, int level);
 
 #ifdef __cplusplus

@@ -1,0 +1,44 @@
+// section_align.cpp -- AlignSectionPair: sections of any size and with masks through the refined search's square canvas.
+#include <pairreg/refine.h>
+
+#include <algorithm>
+
+#include "section_canvas.h"
+
+namespace {
+
+constexpr int kSmallestCanvas = 64;
+
+}  // namespace
+
+extern "C" int SectionCanvasSide(const SectionImage *image, const SectionImage *reference) {
+  const int largest =
+      std::max({image->width, image->height, reference->width, reference->height});
+  int side = kSmallestCanvas;
+  while (side < largest) side *= 2;
+  return side;
+}
+
+extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
+                                  const SectionImage *reference, int initialMapLevel,
+                                  int initialMapWidth, int initialMapHeight,
+                                  int initialMapOffsetX, int initialMapOffsetY,
+                                  const MapElement *initialMap, MapUpdateCallback mapCallback,
+                                  void *userData) {
+  using namespace pairreg;
+  const int side = SectionCanvasSide(image, reference);
+  if (!choice->refined || (FillsCanvas(*image, side) && FillsCanvas(*reference, side)))
+    return AlignPair(choice, image->width, image->height, image->pixels, nullptr,
+                     reference->width, reference->height, reference->pixels, nullptr,
+                     initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
+                     initialMapOffsetY, initialMap, mapCallback, userData);
+  // Both images keep their pixel frames at the canvas's origin, so the
+  // initial map needs no change and the maps only lose their outer nodes.
+  const Canvas moving = PlaceOnCanvas(*image, side);
+  const Canvas fixed = PlaceOnCanvas(*reference, side);
+  CroppedReport cropped{mapCallback, userData, image->width, image->height};
+  return AlignPair(choice, side, side, moving.pixels.data(), moving.mask.data(), side, side,
+                   fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
+                   initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                   &ForwardCropped, &cropped);
+}

@@ -1,0 +1,60 @@
+// section_canvas.cpp -- placing images on the search's square canvas and cutting its maps back to them.
+#include "section_canvas.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace pairreg {
+
+namespace {
+
+constexpr unsigned char kUsable = 255;
+
+// Nodes of a grid of `level` that reach over `pixels`: one past the last
+// pixel's cell, so the map covers the image's far edge too.
+int NodesOver(int pixels, int level) {
+  const int spacing = 1 << level;
+  return (pixels + spacing - 1) / spacing + 1;
+}
+
+}  // namespace
+
+bool FillsCanvas(const SectionImage &image, int side) {
+  return image.width == side && image.height == side && image.mask == nullptr;
+}
+
+Canvas PlaceOnCanvas(const SectionImage &image, int side) {
+  Canvas canvas;
+  const std::size_t area = static_cast<std::size_t>(side) * side;
+  canvas.pixels.assign(area, 0);
+  canvas.mask.assign(area, 0);
+  for (int y = 0; y < image.height; ++y) {
+    const std::size_t from = static_cast<std::size_t>(y) * image.width;
+    const std::size_t to = static_cast<std::size_t>(y) * side;
+    std::memcpy(&canvas.pixels[to], image.pixels + from, image.width);
+    if (image.mask != nullptr)
+      std::memcpy(&canvas.mask[to], image.mask + from, image.width);
+    else
+      std::memset(&canvas.mask[to], kUsable, image.width);
+  }
+  return canvas;
+}
+
+void ForwardCropped(void *context, MapElement *map, int level, int width, int height,
+                    int offsetX, int offsetY) {
+  const CroppedReport &report = *static_cast<const CroppedReport *>(context);
+  const int across = std::min(width, NodesOver(report.width, level));
+  const int down = std::min(height, NodesOver(report.height, level));
+  if (across == width && down == height) {
+    report.callback(report.userData, map, level, width, height, offsetX, offsetY);
+    return;
+  }
+  std::vector<MapElement> cut(static_cast<std::size_t>(across) * down);
+  for (int j = 0; j < down; ++j)
+    std::copy_n(map + static_cast<std::size_t>(j) * width, across,
+                cut.begin() + static_cast<std::ptrdiff_t>(j) * across);
+  report.callback(report.userData, cut.data(), level, across, down, offsetX, offsetY);
+}
+
+}  // namespace pairreg
