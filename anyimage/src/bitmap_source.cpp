@@ -1,4 +1,5 @@
-// bitmap_source.cpp -- PBM masks through picfile's bitmap readers, read whole once the size has been checked.
+// bitmap_source.cpp -- PBM masks through picfile's bitmap readers, read whole once the size has
+// been checked.
 #include "bitmap_source.h"
 
 #include <pairreg/picfile.h>

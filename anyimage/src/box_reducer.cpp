@@ -1,4 +1,5 @@
-// box_reducer.cpp -- sums per output column over a band of 2^S rows; the band becomes one output row.
+// box_reducer.cpp -- sums per output column over a band of 2^S rows; the band becomes one output
+// row.
 #include "box_reducer.h"
 
 #include <algorithm>

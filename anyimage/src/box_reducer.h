@@ -1,4 +1,5 @@
-// box_reducer.h -- 2^S x 2^S block means of rows fed top to bottom, one band of sums held at a time.
+// box_reducer.h -- 2^S x 2^S block means of rows fed top to bottom, one band of sums held at a
+// time.
 #ifndef PAIRREG_ANYIMAGE_BOX_REDUCER_H
 #define PAIRREG_ANYIMAGE_BOX_REDUCER_H
 

@@ -1,4 +1,5 @@
-// gray_mapping.cpp -- percentiles from a histogram of the reduced values, and the linear map to bytes.
+// gray_mapping.cpp -- percentiles from a histogram of the reduced values, and the linear map to
+// bytes.
 #include "gray_mapping.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// gray_mapping.h -- which file values become 0 and 255: as they are, a given range, or a robust stretch.
+// gray_mapping.h -- which file values become 0 and 255: as they are, a given range, or a robust
+// stretch.
 #ifndef PAIRREG_ANYIMAGE_GRAY_MAPPING_H
 #define PAIRREG_ANYIMAGE_GRAY_MAPPING_H
 

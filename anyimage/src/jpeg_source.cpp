@@ -1,4 +1,5 @@
-// jpeg_source.cpp -- JPEG rows from picfile's reader, so that a JPEG gives the very bytes ReadImage gives.
+// jpeg_source.cpp -- JPEG rows from picfile's reader, so that a JPEG gives the very bytes ReadImage
+// gives.
 #include <pairreg/picfile.h>
 
 #include <cstdlib>

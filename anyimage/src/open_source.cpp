@@ -8,10 +8,14 @@ std::string OpenRowSource(const std::string &path, std::unique_ptr<RowSource> *s
   FileKind kind = FileKind::kUnknown;
   if (std::string why = SniffFileKind(path, &kind); !why.empty()) return why;
   switch (kind) {
-    case FileKind::kTiff: return OpenTiffSource(path, source);
-    case FileKind::kPng: return OpenPngSource(path, source);
-    case FileKind::kPgm: return OpenPgmSource(path, source);
-    case FileKind::kJpeg: return OpenJpegSource(path, source);
+    case FileKind::kTiff:
+      return OpenTiffSource(path, source);
+    case FileKind::kPng:
+      return OpenPngSource(path, source);
+    case FileKind::kPgm:
+      return OpenPgmSource(path, source);
+    case FileKind::kJpeg:
+      return OpenJpegSource(path, source);
     default:
       return path + ": not an image this reader knows (TIFF, BigTIFF, PNG, binary PGM or JPEG)";
   }

@@ -43,7 +43,8 @@ class PgmSource : public RowSource {
              std::to_string(layout_.height) + " is complete";
     }
     for (int x = 0; x < layout_.width; ++x) {
-      gray[x] = bytesPerSample == 1 ? raw_[x] : static_cast<uint16_t>(raw_[2 * x] << 8 | raw_[2 * x + 1]);
+      gray[x] =
+          bytesPerSample == 1 ? raw_[x] : static_cast<uint16_t>(raw_[2 * x] << 8 | raw_[2 * x + 1]);
     }
     ++row_;
     return "";

@@ -1,4 +1,5 @@
-// png_source.cpp -- PNG rows through libpng: palette and low depths expanded, alpha dropped, 16-bit in machine order.
+// png_source.cpp -- PNG rows through libpng: palette and low depths expanded, alpha dropped, 16-bit
+// in machine order.
 #include <png.h>
 
 #include <cerrno>
@@ -29,11 +30,15 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 int ChannelsOf(int colorType) {
   switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
     case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_PALETTE: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    case PNG_COLOR_TYPE_PALETTE:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
   }
 }
 

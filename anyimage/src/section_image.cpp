@@ -1,4 +1,5 @@
-// section_image.cpp -- ReadSectionImage: open by content, check the size, reduce while reading, map to bytes.
+// section_image.cpp -- ReadSectionImage: open by content, check the size, reduce while reading, map
+// to bytes.
 #include <pairreg/anyimage.h>
 
 #include <new>
@@ -11,13 +12,14 @@
 namespace pairreg {
 namespace {
 
-std::string ReadReduced(const std::string &path, const ImageReadOptions &options,
-                        GrayImage *image, ImageReadReport *report) {
+std::string ReadReduced(const std::string &path, const ImageReadOptions &options, GrayImage *image,
+                        ImageReadReport *report) {
   if (std::string why = anyimage::CheckReadOptions(path, options); !why.empty()) return why;
   std::unique_ptr<anyimage::RowSource> source;
   if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
   const anyimage::SampleLayout layout = source->layout();
-  if (std::string why = anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
+  if (std::string why =
+          anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
       !why.empty()) {
     return why;
   }
@@ -28,8 +30,8 @@ std::string ReadReduced(const std::string &path, const ImageReadOptions &options
   }
   source.reset();
   anyimage::GrayMapping mapping;
-  if (std::string why = anyimage::ChooseMapping(path, layout.bits, options.range,
-                                                reducer.reduced(), &mapping);
+  if (std::string why =
+          anyimage::ChooseMapping(path, layout.bits, options.range, reducer.reduced(), &mapping);
       !why.empty()) {
     return why;
   }
@@ -37,8 +39,8 @@ std::string ReadReduced(const std::string &path, const ImageReadOptions &options
   image->width = reducer.width();
   image->height = reducer.height();
   if (report != nullptr) {
-    *report = {layout.bits, layout.channels, mapping.low, mapping.high, layout.width,
-               layout.height};
+    *report = {layout.bits,  layout.channels, mapping.low,
+               mapping.high, layout.width,    layout.height};
   }
   return "";
 }

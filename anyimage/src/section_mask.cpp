@@ -1,4 +1,5 @@
-// section_mask.cpp -- ReadSectionMask: a PBM or an image where 0 is unusable, of the image's size, reduced like it.
+// section_mask.cpp -- ReadSectionMask: a PBM or an image where 0 is unusable, of the image's size,
+// reduced like it.
 #include <pairreg/anyimage.h>
 
 #include <algorithm>
@@ -25,16 +26,15 @@ std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::string ReadReducedMask(const std::string &path, const std::string &imageName,
-                            int fileWidth, int fileHeight, int scale,
-                            std::vector<unsigned char> *mask) {
+std::string ReadReducedMask(const std::string &path, const std::string &imageName, int fileWidth,
+                            int fileHeight, int scale, std::vector<unsigned char> *mask) {
   if (scale < 0) return path + ": --scale " + std::to_string(scale) + " must be 0 or more";
   std::unique_ptr<anyimage::RowSource> source;
   if (std::string why = OpenMask(path, &source); !why.empty()) return why;
   const anyimage::SampleLayout layout = source->layout();
   if (layout.width != fileWidth || layout.height != fileHeight) {
-    return path + " is " + Size(layout.width, layout.height) + " pixels but " + imageName +
-           " is " + Size(fileWidth, fileHeight);
+    return path + " is " + Size(layout.width, layout.height) + " pixels but " + imageName + " is " +
+           Size(fileWidth, fileHeight);
   }
   anyimage::BoxReducer reducer(layout.width, layout.height, scale);
   if (std::string why = anyimage::ReduceRows(*source, anyimage::RowValues::kUsable, &reducer);
@@ -49,9 +49,8 @@ std::string ReadReducedMask(const std::string &path, const std::string &imageNam
 
 }  // namespace
 
-std::string ReadSectionMask(const std::string &path, const std::string &imageName,
-                            int fileWidth, int fileHeight, int scale,
-                            std::vector<unsigned char> *mask) {
+std::string ReadSectionMask(const std::string &path, const std::string &imageName, int fileWidth,
+                            int fileHeight, int scale, std::vector<unsigned char> *mask) {
   try {
     std::vector<unsigned char> read;
     if (std::string why = ReadReducedMask(path, imageName, fileWidth, fileHeight, scale, &read);

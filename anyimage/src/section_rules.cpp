@@ -1,4 +1,5 @@
-// section_rules.cpp -- the refusals that need no pixel: a bad scale or range, a side too small or too large.
+// section_rules.cpp -- the refusals that need no pixel: a bad scale or range, a side too small or
+// too large.
 #include "section_rules.h"
 
 #include <sstream>

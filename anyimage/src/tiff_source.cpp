@@ -1,4 +1,5 @@
-// tiff_source.cpp -- TIFF and BigTIFF rows: striped files a scanline at a time, tiled files a row of tiles at a time.
+// tiff_source.cpp -- TIFF and BigTIFF rows: striped files a scanline at a time, tiled files a row
+// of tiles at a time.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -53,8 +54,8 @@ std::string Bits(int bits) { return std::to_string(bits) + "-bit"; }
 // What the file holds, when it is not something this reader turns into gray.
 std::string RefusalOf(const TiffFields &f) {
   if (f.width == 0 || f.height == 0) {
-    return "holds an empty image (" + std::to_string(f.width) + " x " +
-           std::to_string(f.height) + " pixels)";
+    return "holds an empty image (" + std::to_string(f.width) + " x " + std::to_string(f.height) +
+           " pixels)";
   }
   if (f.format == SAMPLEFORMAT_IEEEFP) {
     return Bits(f.bits) + " floating-point samples are not supported; convert the image to 16-bit";
@@ -153,7 +154,8 @@ class TiffSource : public RowSource {
         if (TIFFReadTile(tiff_, tile_.data(), x, static_cast<uint32_t>(row_), 0, 0) < 0) {
           return Failed("the tiles at row");
         }
-        const std::size_t bytes = pixelBytes_ * std::min<std::size_t>(tileWidth_, layout_.width - x);
+        const std::size_t bytes =
+            pixelBytes_ * std::min<std::size_t>(tileWidth_, layout_.width - x);
         for (std::size_t r = 0; r < tileHeight_; ++r) {
           std::copy_n(tile_.data() + r * tileRowBytes, bytes,
                       band_.data() + r * rowBytes + x * pixelBytes_);

@@ -1,6 +1,6 @@
-// reduction_test.cpp -- reduction by 2^S is the block means, edge blocks included, for images and masks alike.
+// reduction_test.cpp -- reduction by 2^S is the block means, edge blocks included, for images and
+// masks alike.
 #include <gtest/gtest.h>
-
 #include <pairreg/anyimage.h>
 
 #include <functional>
@@ -28,11 +28,20 @@ struct ScaleCase {
 // 8-bit values v, and deep files of 257 v read with the full range: both
 // give the mean of v in each block (exact for blocks up to 16 x 16).
 TEST(SectionReduction, ScaleGivesBlockMeansWithEdgeBlocksFor8And16Bits) {
-  const Samples v8 = anyimage_test::Pattern8(300, 269);
+  const Samples v8 = anyimage_test::Pattern8(301, 269);
   const std::vector<ScaleCase> cases = {
-      {"8-bit.pgm", 1, [](auto &p, auto &s) { return WriteBytes(p, anyimage_test::PgmBytes(s, 255)); }},
-      {"8-bit-tiled.tif", 1, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{8, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 48}); }},
-      {"16-bit-tiled.tif", 257, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 48}); }},
+      {"8-bit.pgm", 1,
+       [](auto &p, auto &s) { return WriteBytes(p, anyimage_test::PgmBytes(s, 255)); }},
+      {"8-bit-tiled.tif", 1,
+       [](auto &p, auto &s) {
+         return WriteTiff(
+             p, s, TiffLayout{8, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 48});
+       }},
+      {"16-bit-tiled.tif", 257,
+       [](auto &p, auto &s) {
+         return WriteTiff(
+             p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 48});
+       }},
       {"16-bit-striped.tif", 257, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{}); }},
       {"16-bit.png", 257, [](auto &p, auto &s) { return WritePng(p, s, 16, PNG_COLOR_TYPE_GRAY); }},
   };
@@ -48,10 +57,10 @@ TEST(SectionReduction, ScaleGivesBlockMeansWithEdgeBlocksFor8And16Bits) {
       pairreg::GrayImage image;
       pairreg::ImageReadReport report;
       ASSERT_EQ(pairreg::ReadSectionImage(path, options, &image, &report), "");
-      EXPECT_EQ(image.width, (300 + (1 << scale) - 1) >> scale);
+      EXPECT_EQ(image.width, (301 + (1 << scale) - 1) >> scale);
       EXPECT_EQ(image.height, (269 + (1 << scale) - 1) >> scale);
       EXPECT_EQ(image.pixels, anyimage_test::BlockMeans(v8, scale));
-      EXPECT_EQ(report.fileWidth, 300);
+      EXPECT_EQ(report.fileWidth, 301);
       EXPECT_EQ(report.fileHeight, 269);
     }
   }
@@ -59,9 +68,12 @@ TEST(SectionReduction, ScaleGivesBlockMeansWithEdgeBlocksFor8And16Bits) {
 
 // Unusable where the pattern is set: a PBM's black pixels, an image's zeros.
 TEST(SectionReduction, MasksOfEveryKindReduceToTheShareOfUsablePixels) {
-  const Samples unusable = anyimage_test::Gray(130, 75, [](int x, int y) { return static_cast<uint32_t>((x * x + 3 * y) % 5 == 0); });
-  const Samples usable = anyimage_test::Gray(130, 75, [&](int x, int y) { return unusable.At(x, y) ? 0u : 255u; });
-  const Samples gray = anyimage_test::Gray(130, 75, [&](int x, int y) { return unusable.At(x, y) ? 0u : 1u + (x % 200); });
+  const Samples unusable = anyimage_test::Gray(
+      130, 75, [](int x, int y) { return static_cast<uint32_t>((x * x + 3 * y) % 5 == 0); });
+  const Samples usable =
+      anyimage_test::Gray(130, 75, [&](int x, int y) { return unusable.At(x, y) ? 0u : 255u; });
+  const Samples gray = anyimage_test::Gray(
+      130, 75, [&](int x, int y) { return unusable.At(x, y) ? 0u : 1u + (x % 200); });
   pairreg_test::TempDir dir;
   const std::string pbm = dir.Write("mask.pbm", anyimage_test::PbmBytes(unusable));
   const std::string gz = dir.File("mask.dat");
@@ -81,7 +93,9 @@ TEST(SectionReduction, MasksOfEveryKindReduceToTheShareOfUsablePixels) {
 
 TEST(SectionReduction, MaskOfAnotherSizeIsRefusedNamingBoth) {
   pairreg_test::TempDir dir;
-  const std::string pbm = dir.Write("mask.pbm", anyimage_test::PbmBytes(anyimage_test::Gray(100, 90, [](int, int) { return 0u; })));
+  const std::string pbm =
+      dir.Write("mask.pbm",
+                anyimage_test::PbmBytes(anyimage_test::Gray(100, 90, [](int, int) { return 0u; })));
   std::vector<unsigned char> mask(3, 9);
   EXPECT_EQ(pairreg::ReadSectionMask(pbm, "section.tif", 100, 91, 0, &mask),
             pbm + " is 100 x 90 pixels but section.tif is 100 x 91");

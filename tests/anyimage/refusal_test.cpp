@@ -1,6 +1,5 @@
 // refusal_test.cpp -- files and options the reader refuses, each in one line that names the file.
 #include <gtest/gtest.h>
-
 #include <pairreg/anyimage.h>
 
 #include <functional>
@@ -30,7 +29,8 @@ bool Bytes(const std::string &path, const std::string &bytes) {
          std::fclose(f) == 0;
 }
 
-const Samples kDeep = anyimage_test::Gray(64, 64, [](int x, int y) { return static_cast<uint32_t>(x * 300 + y); });
+const Samples kDeep =
+    anyimage_test::Gray(64, 64, [](int x, int y) { return static_cast<uint32_t>(x * 300 + y); });
 
 TEST(SectionImageRefusal, EachInOneLineNamingTheFile) {
   const pairreg::ImageReadOptions plain;
@@ -40,33 +40,51 @@ TEST(SectionImageRefusal, EachInOneLineNamingTheFile) {
   equalRange.range = {true, 7, 7};
   negativeScale.scale = -1;
   const std::vector<Refusal> cases = {
-      {"float.tif", [](auto &p) { return Tiff(p, kDeep, TiffLayout{32, SAMPLEFORMAT_IEEEFP}); }, plain,
-       ": 32-bit floating-point samples are not supported; convert the image to 16-bit"},
-      {"signed.tif", [](auto &p) { return Tiff(p, kDeep, TiffLayout{16, SAMPLEFORMAT_INT}); }, plain,
-       ": signed 16-bit samples are not supported; convert the image to unsigned 16-bit"},
+      {"float.tif",
+       [](auto &p) {
+         return Tiff(p, kDeep, TiffLayout{32, SAMPLEFORMAT_IEEEFP});
+       },
+       plain, ": 32-bit floating-point samples are not supported; convert the image to 16-bit"},
+      {"signed.tif",
+       [](auto &p) {
+         return Tiff(p, kDeep, TiffLayout{16, SAMPLEFORMAT_INT});
+       },
+       plain, ": signed 16-bit samples are not supported; convert the image to unsigned 16-bit"},
       {"int32.tif", [](auto &p) { return Tiff(p, kDeep, TiffLayout{32}); }, plain,
        ": 32-bit samples are not supported; only 8- and 16-bit images are read"},
-      {"five.tif", [](auto &p) { return Tiff(p, anyimage_test::Spread(kDeep, 5, 1), TiffLayout{16}); }, plain,
+      {"five.tif",
+       [](auto &p) { return Tiff(p, anyimage_test::Spread(kDeep, 5, 1), TiffLayout{16}); }, plain,
        ": 5 samples per pixel are not supported; at most 4 (gray, gray and alpha, RGB, RGBA)"},
       {"empty.tif", [](auto &p) { return Bytes(p, std::string("II*\0\0\0\0\0", 8)); }, plain,
        ": cannot read the TIFF"},
-      {"small.tif", [](auto &p) { return Tiff(p, anyimage_test::Gray(63, 80, [](int x, int) { return x; }), TiffLayout{}); }, plain,
-       " is 63 x 80 pixels; each side must be from 64 to 65536"},
-      {"small.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(anyimage_test::Pattern8(100, 127), 255)); }, scaled,
-       " at --scale 1 is 50 x 64 pixels; each side must be at least 64"},
-      {"flat.tif", [](auto &p) { return Tiff(p, anyimage_test::Gray(64, 64, [](int, int) { return 4242; }), TiffLayout{}); }, plain,
-       ": every pixel has the same value (4242); nothing to register"},
-      {"range.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); }, badRange,
-       ": --range 10 5 must have its low end below its high end"},
-      {"equal-range.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); }, equalRange,
-       ": --range 7 7 must have its low end below its high end"},
-      {"scale.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); }, negativeScale,
-       ": --scale -1 must be 0 or more"},
+      {"small.tif",
+       [](auto &p) {
+         return Tiff(p, anyimage_test::Gray(63, 80, [](int x, int) { return x; }), TiffLayout{});
+       },
+       plain, " is 63 x 80 pixels; each side must be from 64 to 65536"},
+      {"small.pgm",
+       [](auto &p) {
+         return Bytes(p, anyimage_test::PgmBytes(anyimage_test::Pattern8(100, 127), 255));
+       },
+       scaled, " at --scale 1 is 50 x 64 pixels; each side must be at least 64"},
+      {"flat.tif",
+       [](auto &p) {
+         return Tiff(p, anyimage_test::Gray(64, 64, [](int, int) { return 4242; }), TiffLayout{});
+       },
+       plain, ": every pixel has the same value (4242); nothing to register"},
+      {"range.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); },
+       badRange, ": --range 10 5 must have its low end below its high end"},
+      {"equal-range.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); },
+       equalRange, ": --range 7 7 must have its low end below its high end"},
+      {"scale.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535)); },
+       negativeScale, ": --scale -1 must be 0 or more"},
       {"garbage.tif", [](auto &p) { return Bytes(p, "this is no image at all"); }, plain,
        ": not an image this reader knows (TIFF, BigTIFF, PNG, binary PGM or JPEG)"},
-      {"short.pgm", [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535).substr(0, 5000)); }, plain,
-       ": the PGM ends before row 38 of 64 is complete"},
-      {"missing.tif", [](auto &) { return true; }, plain, ": cannot open: No such file or directory"},
+      {"short.pgm",
+       [](auto &p) { return Bytes(p, anyimage_test::PgmBytes(kDeep, 65535).substr(0, 5000)); },
+       plain, ": the PGM ends before row 38 of 64 is complete"},
+      {"missing.tif", [](auto &) { return true; }, plain,
+       ": cannot open: No such file or directory"},
   };
   pairreg_test::TempDir dir;
   for (const Refusal &c : cases) {

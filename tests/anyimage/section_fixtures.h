@@ -1,4 +1,5 @@
-// section_fixtures.h -- section images of every format and depth, written by the tests from known values.
+// section_fixtures.h -- section images of every format and depth, written by the tests from known
+// values.
 #ifndef PAIRREG_TESTS_ANYIMAGE_SECTION_FIXTURES_H
 #define PAIRREG_TESTS_ANYIMAGE_SECTION_FIXTURES_H
 
@@ -33,18 +34,19 @@ Samples Gray(int width, int height, F f) {
   return s;
 }
 
-// `channels` copies of each value, then each sample times `factor`.
-inline Samples Spread(const Samples &gray, int channels, uint32_t factor) {
+// `channels` copies of each value, each sample then v * factor + offset.
+inline Samples Spread(const Samples &gray, int channels, uint32_t factor, uint32_t offset = 0) {
   Samples s{gray.width, gray.height, channels, {}};
   for (uint32_t v : gray.values) {
-    for (int c = 0; c < channels; ++c) s.values.push_back(v * factor);
+    for (int c = 0; c < channels; ++c) s.values.push_back(v * factor + offset);
   }
   return s;
 }
 
 // A pattern of every byte value that no 2^S block makes flat.
 inline Samples Pattern8(int width, int height) {
-  return Gray(width, height, [](int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13 + x * y) % 256); });
+  return Gray(width, height,
+              [](int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13 + x * y) % 256); });
 }
 
 inline std::vector<unsigned char> Bytes(const Samples &s, int bits) {
@@ -102,8 +104,7 @@ inline bool WriteTiff(const std::string &path, const Samples &s, const TiffLayou
         for (int y = ty; y < std::min(ty + layout.tile, s.height); ++y) {
           for (int x = tx; x < std::min(tx + layout.tile, s.width); ++x) {
             std::copy_n(bytes.data() + (static_cast<std::size_t>(y) * s.width + x) * pixelBytes,
-                        pixelBytes,
-                        tile.data() + ((y - ty) * layout.tile + (x - tx)) * pixelBytes);
+                        pixelBytes, tile.data() + ((y - ty) * layout.tile + (x - tx)) * pixelBytes);
           }
         }
         ok = TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) >= 0;

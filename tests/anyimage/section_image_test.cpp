@@ -1,6 +1,6 @@
-// section_image_test.cpp -- every format and depth reaches the same 8 bits; 8-bit files pass unchanged; deep files are stretched robustly.
+// section_image_test.cpp -- every format and depth reaches the same 8 bits; 8-bit files pass
+// unchanged; deep files are stretched robustly.
 #include <gtest/gtest.h>
-
 #include <pairreg/anyimage.h>
 #include <pairreg/picfile.h>
 
@@ -43,18 +43,45 @@ struct DeepCase {
   std::function<bool(const std::string &, const Samples &)> write;
 };
 
+// 257 v over the full range, and 256 v + 18 (whose two bytes differ, so
+// that byte order shows) over [18, 65298], both map back to v exactly.
+struct DeepValues {
+  uint32_t factor, offset;
+  pairreg::GrayRange range;
+};
+const DeepValues kDeepValues[] = {{257, 0, {true, 0, 65535}}, {256, 18, {true, 18, 65298}}};
+
 TEST(SectionImage, Every16BitFormatOf257TimesV8WithFullRangeGivesV8Exactly) {
   const Samples v8 = anyimage_test::Pattern8(70, 67);
   const std::vector<DeepCase> cases = {
       {"striped.png", 1, 16, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{}); }},
-      {"tiled.pgm", 1, 16, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 16}); }},
-      {"big-deflate-tiled.jpg", 1, 16, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE, 32, true}); }},
-      {"big-striped.tif", 1, 16, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 0, true}); }},
-      {"rgb.tif", 3, 16, [](auto &p, auto &s) { return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_RGB}); }},
+      {"tiled.pgm", 1, 16,
+       [](auto &p, auto &s) {
+         return WriteTiff(
+             p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, 16});
+       }},
+      {"big-deflate-tiled.jpg", 1, 16,
+       [](auto &p, auto &s) {
+         return WriteTiff(p, s,
+                          TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK,
+                                     COMPRESSION_ADOBE_DEFLATE, 32, true});
+       }},
+      {"big-striped.tif", 1, 16,
+       [](auto &p, auto &s) {
+         return WriteTiff(
+             p, s,
+             TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, 0, true});
+       }},
+      {"rgb.tif", 3, 16,
+       [](auto &p, auto &s) {
+         return WriteTiff(p, s, TiffLayout{16, SAMPLEFORMAT_UINT, PHOTOMETRIC_RGB});
+       }},
       {"gray.tif", 1, 16, [](auto &p, auto &s) { return WritePng(p, s, 16, PNG_COLOR_TYPE_GRAY); }},
       {"rgb.pgm", 3, 16, [](auto &p, auto &s) { return WritePng(p, s, 16, PNG_COLOR_TYPE_RGB); }},
-      {"rgba.png", 4, 16, [](auto &p, auto &s) { return WritePng(p, s, 16, PNG_COLOR_TYPE_RGB_ALPHA); }},
-      {"deep.png", 1, 16, [](auto &p, auto &s) {
+      {"rgba.png", 4, 16,
+       [](auto &p, auto &s) { return WritePng(p, s, 16, PNG_COLOR_TYPE_RGB_ALPHA); }},
+      {"deep.png", 1, 16,
+       [](auto &p, auto &s) {
          std::FILE *f = std::fopen(p.c_str(), "wb");
          const std::string bytes = anyimage_test::PgmBytes(s, 65535);
          return f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
@@ -63,21 +90,24 @@ TEST(SectionImage, Every16BitFormatOf257TimesV8WithFullRangeGivesV8Exactly) {
   };
   pairreg_test::TempDir dir;
   for (const DeepCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    // Alpha is noise that must be ignored.
-    Samples file = anyimage_test::Spread(v8, c.channels, 257);
-    if (c.channels == 4) {
-      for (std::size_t i = 3; i < file.values.size(); i += 4) file.values[i] = (i * 31) % 65536;
+    for (const DeepValues &deep : kDeepValues) {
+      SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(deep.factor) + " v + " +
+                   std::to_string(deep.offset));
+      // Alpha is noise that must be ignored.
+      Samples file = anyimage_test::Spread(v8, c.channels, deep.factor, deep.offset);
+      if (c.channels == 4) {
+        for (std::size_t i = 3; i < file.values.size(); i += 4) file.values[i] = (i * 31) % 65536;
+      }
+      const std::string path = dir.File(c.name);
+      ASSERT_TRUE(c.write(path, file));
+      const Read read = ReadWith(path, deep.range);
+      ASSERT_EQ(read.why, "");
+      EXPECT_EQ(read.image.width, 70);
+      EXPECT_EQ(read.image.height, 67);
+      EXPECT_EQ(read.image.pixels, AsBytes(v8));
+      EXPECT_EQ(read.report.bits, c.bits);
+      EXPECT_EQ(read.report.channels, c.channels);
     }
-    const std::string path = dir.File(c.name);
-    ASSERT_TRUE(c.write(path, file));
-    const Read read = ReadWith(path, {true, 0, 65535});
-    ASSERT_EQ(read.why, "");
-    EXPECT_EQ(read.image.width, 70);
-    EXPECT_EQ(read.image.height, 67);
-    EXPECT_EQ(read.image.pixels, AsBytes(v8));
-    EXPECT_EQ(read.report.bits, c.bits);
-    EXPECT_EQ(read.report.channels, c.channels);
   }
 }
 
@@ -135,7 +165,8 @@ TEST(SectionImage, ColourBecomesGrayWithIntegerWeights) {
 
   // A palette of four colours, each pixel an index.
   const std::vector<png_color> palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {10, 20, 200}};
-  const Samples indices = anyimage_test::Gray(64, 64, [](int x, int y) { return static_cast<uint32_t>((x + y) % 4); });
+  const Samples indices =
+      anyimage_test::Gray(64, 64, [](int x, int y) { return static_cast<uint32_t>((x + y) % 4); });
   const std::string indexed = dir.File("palette.png");
   ASSERT_TRUE(WritePng(indexed, indices, 8, PNG_COLOR_TYPE_PALETTE, palette));
   const Read read = ReadWith(indexed);
@@ -154,9 +185,15 @@ TEST(SectionImage, DeepDataStretchBetweenThe01And999thPercentiles) {
     std::vector<std::pair<uint32_t, unsigned char>> expected;
   };
   const std::vector<Case> cases = {
-      {"outliers cut", {{0, 5}, {1000, 4990}, {2000, 10}, {3000, 4990}, {60000, 5}}, 1000, 3000,
+      {"outliers cut",
+       {{0, 5}, {1000, 4990}, {2000, 10}, {3000, 4990}, {60000, 5}},
+       1000,
+       3000,
        {{0, 0}, {1000, 0}, {2000, 128}, {3000, 255}, {60000, 255}}},
-      {"equal percentiles fall back to min and max", {{0, 5}, {5000, 9990}, {10000, 5}}, 0, 10000,
+      {"equal percentiles fall back to min and max",
+       {{0, 5}, {5000, 9990}, {10000, 5}},
+       0,
+       10000,
        {{0, 0}, {5000, 128}, {10000, 255}}},
   };
   pairreg_test::TempDir dir;
@@ -165,7 +202,8 @@ TEST(SectionImage, DeepDataStretchBetweenThe01And999thPercentiles) {
     Samples s{100, 100, 1, {}};
     for (auto [value, count] : c.histogram) s.values.insert(s.values.end(), count, value);
     // Spread the values over the image so that no strip holds one value.
-    for (std::size_t i = 0; i < s.values.size(); ++i) std::swap(s.values[i], s.values[(i * 7919) % s.values.size()]);
+    for (std::size_t i = 0; i < s.values.size(); ++i)
+      std::swap(s.values[i], s.values[(i * 7919) % s.values.size()]);
     const std::string path = dir.File("deep.tif");
     ASSERT_TRUE(WriteTiff(path, s, TiffLayout{}));
     const Read read = ReadWith(path);
@@ -184,7 +222,8 @@ TEST(SectionImage, DeepDataStretchBetweenThe01And999thPercentiles) {
 
 TEST(SectionImage, RangeMapsAnyDepthLinearlyAndClamps) {
   pairreg_test::TempDir dir;
-  const Samples ramp = anyimage_test::Gray(256, 64, [](int x, int) { return static_cast<uint32_t>(x); });
+  const Samples ramp =
+      anyimage_test::Gray(256, 64, [](int x, int) { return static_cast<uint32_t>(x); });
   const std::string path = dir.Write("ramp.pgm", anyimage_test::PgmBytes(ramp, 255));
   const Read read = ReadWith(path, {true, 100, 151});
   ASSERT_EQ(read.why, "");
