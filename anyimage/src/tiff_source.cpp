@@ -26,7 +26,9 @@ TIFF *OpenQuietly(const std::string &path, char *lastError) {
   if (options == nullptr) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, lastError);
   TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
-  TIFF *tiff = TIFFOpenExt(path.c_str(), "r", options);
+  // "m": no memory map. A mapped 8 GB section would count its touched pages
+  // as the process's own, though only a band is ever needed.
+  TIFF *tiff = TIFFOpenExt(path.c_str(), "rm", options);
   TIFFOpenOptionsFree(options);
   return tiff;
 }
