@@ -60,10 +60,7 @@ class PgmSource : public RowSource {
 }  // namespace
 
 std::string OpenPgmSource(const std::string &path, std::unique_ptr<RowSource> *source) {
-  auto pgm = std::make_unique<PgmSource>(path);
-  if (std::string why = pgm->Open(); !why.empty()) return why;
-  *source = std::move(pgm);
-  return "";
+  return OpenInto<PgmSource>(source, path);
 }
 
 }  // namespace anyimage

@@ -132,10 +132,7 @@ class PngSource : public RowSource {
 }  // namespace
 
 std::string OpenPngSource(const std::string &path, std::unique_ptr<RowSource> *source) {
-  auto png = std::make_unique<PngSource>(path);
-  if (std::string why = png->Open(); !why.empty()) return why;
-  *source = std::move(png);
-  return "";
+  return OpenInto<PngSource>(source, path);
 }
 
 }  // namespace anyimage

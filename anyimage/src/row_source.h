@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace anyimage {
 
@@ -33,6 +34,19 @@ std::string OpenTiffSource(const std::string &path, std::unique_ptr<RowSource> *
 std::string OpenPngSource(const std::string &path, std::unique_ptr<RowSource> *source);
 std::string OpenPgmSource(const std::string &path, std::unique_ptr<RowSource> *source);
 std::string OpenJpegSource(const std::string &path, std::unique_ptr<RowSource> *source);
+// A PBM or gzip PBM mask: black (set) pixels 0, white 255.
+std::string OpenBitmapSource(const std::string &path, bool gzipped,
+                             std::unique_ptr<RowSource> *source);
+
+// Makes a T from `arguments`, opens it with its Open() and hands it over
+// only when that succeeded.
+template <typename T, typename... Arguments>
+std::string OpenInto(std::unique_ptr<RowSource> *source, Arguments &&...arguments) {
+  auto opened = std::make_unique<T>(std::forward<Arguments>(arguments)...);
+  if (std::string why = opened->Open(); !why.empty()) return why;
+  *source = std::move(opened);
+  return "";
+}
 
 }  // namespace anyimage
 

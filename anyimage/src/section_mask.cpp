@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <new>
 
-#include "bitmap_source.h"
 #include "file_kind.h"
 #include "reduce_rows.h"
 #include "row_source.h"

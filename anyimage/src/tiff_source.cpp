@@ -181,10 +181,7 @@ class TiffSource : public RowSource {
 }  // namespace
 
 std::string OpenTiffSource(const std::string &path, std::unique_ptr<RowSource> *source) {
-  auto tiff = std::make_unique<TiffSource>(path);
-  if (std::string why = tiff->Open(); !why.empty()) return why;
-  *source = std::move(tiff);
-  return "";
+  return OpenInto<TiffSource>(source, path);
 }
 
 }  // namespace anyimage
