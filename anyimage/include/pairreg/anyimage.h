@@ -1,0 +1,95 @@
+// anyimage.h -- any section image read into 8 bits, and its mask, reduced by 2^S while reading.
+//
+// Formats are chosen by the file's first bytes, whatever its name:
+// - TIFF and BigTIFF: 8- or 16-bit unsigned samples, striped or tiled, any
+//   compression libtiff decodes; 1 sample (gray), 2 (gray and alpha), 3 (RGB)
+//   or 4 (RGBA), interleaved. A one-sample image whose photometric
+//   interpretation is not min-is-black is inverted, as picfile's ReadImage
+//   does. Only the first directory is read.
+// - PNG: 1- to 16-bit gray, gray and alpha, RGB, RGBA and palette.
+// - Binary PGM (P5) with a maxval from 1 to 65535; above 255 the samples are
+//   16-bit big-endian.
+// - JPEG, through picfile's ReadJpgImage (colour as its luminance).
+// Alpha is ignored. RGB becomes gray with integer weights,
+// (77 R + 150 G + 29 B + 128) >> 8, at the file's own depth, so that equal
+// channels give that same gray exactly.
+//
+// To 8 bits:
+// - 8-bit data without a range pass through unchanged: byte for byte what
+//   picfile's ReadImage gives for the same file.
+// - With a range [low, high] (in the file's own units, any depth):
+//   out = round(clamp((v - low) * 255 / (high - low), 0, 255)).
+// - Deeper data without a range are stretched robustly: of the N values of
+//   the reduced image, sorted, the one at rank floor((N - 1) / 1000) (the
+//   0.1st percentile) maps to 0 and the one at rank N - 1 minus that (the
+//   99.9th) to 255, linearly as above. Lone hot or dead pixels thus do not
+//   flatten the contrast. When the two are equal the true minimum and
+//   maximum are used instead; an image whose values are all equal is
+//   refused.
+//
+// Reduction by 2^S (S = scale): every output pixel is the mean, rounded half
+// up, of its 2^S x 2^S block of the file; the blocks of the right and bottom
+// edges hold fewer pixels and average those they have. The output is
+// ceil(W / 2^S) x ceil(H / 2^S). Files are read a strip or a row of tiles at
+// a time: besides the output, about one band of 2^S rows (or one row of
+// tiles) is held, never the whole file at full resolution (except a JPEG,
+// or an interlaced PNG, which are decoded whole).
+//
+// Masks: 255 usable ... 0 unusable. A PBM or gzip PBM (black pixels, set
+// bits, are unusable), or any image above where 0 is unusable and any other
+// value usable; it must be exactly the image's file size, and it is reduced
+// like the image, each output value the share of usable pixels in its
+// block scaled to 0..255.
+//
+// Errors are values: each function returns "" on success, or one line
+// naming the file that says why. On failure the outputs are left untouched
+// and nothing is left allocated or open. Nothing is printed.
+#ifndef PAIRREG_ANYIMAGE_H
+#define PAIRREG_ANYIMAGE_H
+
+#include <string>
+#include <vector>
+
+namespace pairreg {
+
+constexpr int kMinSectionSide = 64, kMaxSectionSide = 65536;
+
+// Row-major, top row first, no padding.
+struct GrayImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> pixels;
+};
+
+// A --range LO HI, in the file's own units.
+struct GrayRange {
+  bool given = false;
+  double low = 0, high = 0;
+};
+
+struct ImageReadOptions {
+  GrayRange range;
+  int scale = 0;  // reduce by 2^scale while reading
+};
+
+// What the file held and which of its values became 0 and 255.
+struct ImageReadReport {
+  int bits = 8;      // bits per sample as stored (8 or 16; low-depth PNG counts as 8)
+  int channels = 1;  // samples per pixel in the file, alpha included
+  double low = 0, high = 255;
+  int fileWidth = 0, fileHeight = 0;
+};
+
+// Each side of the file must be from kMinSectionSide to kMaxSectionSide,
+// and each side of the reduced image at least kMinSectionSide.
+std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
+                             GrayImage *image, ImageReadReport *report = nullptr);
+
+// `imageName` names the image the mask belongs to, for the size message;
+// `fileWidth` x `fileHeight` is that image's size in its file.
+std::string ReadSectionMask(const std::string &path, const std::string &imageName,
+                            int fileWidth, int fileHeight, int scale,
+                            std::vector<unsigned char> *mask);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_ANYIMAGE_H

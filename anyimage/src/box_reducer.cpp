@@ -1,0 +1,48 @@
+// box_reducer.cpp -- sums per output column over a band of 2^S rows; the band becomes one output
+// row.
+#include "box_reducer.h"
+
+#include <algorithm>
+
+namespace anyimage {
+
+int ReducedSide(int side, int scale) {
+  const int64_t block = int64_t{1} << std::min(scale, 40);
+  return static_cast<int>((side + block - 1) / block);
+}
+
+BoxReducer::BoxReducer(int width, int height, int scale)
+    : width_(width),
+      height_(height),
+      scale_(scale),
+      reducedWidth_(ReducedSide(width, scale)),
+      reducedHeight_(ReducedSide(height, scale)),
+      sums_(scale > 0 ? reducedWidth_ : 0),
+      reduced_(static_cast<std::size_t>(reducedWidth_) * reducedHeight_) {}
+
+void BoxReducer::AddRow(const uint16_t *row) {
+  if (scale_ == 0) {
+    std::copy_n(row, width_, reduced_.data() + static_cast<std::size_t>(nextRow_) * width_);
+    ++nextRow_;
+    return;
+  }
+  for (int x = 0; x < width_; ++x) sums_[x >> scale_] += row[x];
+  ++rowsInBand_;
+  ++nextRow_;
+  if (rowsInBand_ == (1 << scale_) || nextRow_ == height_) EmitBand();
+}
+
+void BoxReducer::EmitBand() {
+  const int block = 1 << scale_;
+  uint16_t *out = reduced_.data() + static_cast<std::size_t>(nextReducedRow_) * reducedWidth_;
+  for (int bx = 0; bx < reducedWidth_; ++bx) {
+    const uint64_t columns = std::min(block, width_ - bx * block);
+    const uint64_t count = columns * rowsInBand_;
+    out[bx] = static_cast<uint16_t>((sums_[bx] + count / 2) / count);
+  }
+  std::fill(sums_.begin(), sums_.end(), 0);
+  rowsInBand_ = 0;
+  ++nextReducedRow_;
+}
+
+}  // namespace anyimage

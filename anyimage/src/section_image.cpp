@@ -1,0 +1,63 @@
+// section_image.cpp -- ReadSectionImage: open by content, check the size, reduce while reading, map
+// to bytes.
+#include <pairreg/anyimage.h>
+
+#include <new>
+
+#include "gray_mapping.h"
+#include "reduce_rows.h"
+#include "row_source.h"
+#include "section_rules.h"
+
+namespace pairreg {
+namespace {
+
+std::string ReadReduced(const std::string &path, const ImageReadOptions &options, GrayImage *image,
+                        ImageReadReport *report) {
+  if (std::string why = anyimage::CheckReadOptions(path, options); !why.empty()) return why;
+  std::unique_ptr<anyimage::RowSource> source;
+  if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
+  const anyimage::SampleLayout layout = source->layout();
+  if (std::string why =
+          anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
+      !why.empty()) {
+    return why;
+  }
+  anyimage::BoxReducer reducer(layout.width, layout.height, options.scale);
+  if (std::string why = anyimage::ReduceRows(*source, anyimage::RowValues::kAsRead, &reducer);
+      !why.empty()) {
+    return why;
+  }
+  source.reset();
+  anyimage::GrayMapping mapping;
+  if (std::string why =
+          anyimage::ChooseMapping(path, layout.bits, options.range, reducer.reduced(), &mapping);
+      !why.empty()) {
+    return why;
+  }
+  image->pixels = anyimage::MapToBytes(reducer.reduced(), mapping);
+  image->width = reducer.width();
+  image->height = reducer.height();
+  if (report != nullptr) {
+    *report = {layout.bits,  layout.channels, mapping.low,
+               mapping.high, layout.width,    layout.height};
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
+                             GrayImage *image, ImageReadReport *report) {
+  try {
+    GrayImage read;
+    if (std::string why = ReadReduced(path, options, &read, report); !why.empty()) return why;
+    *image = std::move(read);
+    return "";
+  } catch (const std::bad_alloc &) {
+    return path + ": not enough memory to read the image at --scale " +
+           std::to_string(options.scale);
+  }
+}
+
+}  // namespace pairreg
