@@ -30,7 +30,8 @@ std::string ReadSectionFile(const std::string &path, const EngineOptions &engine
   pairreg::ImageReadReport report;
   const std::string problem =
       pairreg::ReadSectionImage(path, ReadOptionsOf(engine), &section->image, &report);
-  if (!problem.empty()) return prefix + problem;
+  // The reader's lines begin with the file's name.
+  if (!problem.empty()) return "cannot read image " + problem;
   section->fileWidth = report.fileWidth;
   section->fileHeight = report.fileHeight;
   return "";
@@ -44,7 +45,7 @@ std::string ReadMaskFile(const std::string &path, const std::string &imagePath, 
   if (!unusable.empty()) return prefix + unusable;
   const std::string problem = pairreg::ReadSectionMask(
       path, imagePath, section->fileWidth, section->fileHeight, scale, &section->mask);
-  return problem.empty() ? "" : prefix + problem;
+  return problem.empty() ? "" : "cannot read mask " + problem;
 }
 
 std::string ReadMapFile(const std::string &path, InitialMap *map) {

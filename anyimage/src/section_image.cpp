@@ -12,16 +12,22 @@
 namespace pairreg {
 namespace {
 
-std::string ReadReduced(const std::string &path, const ImageReadOptions &options, GrayImage *image,
-                        ImageReadReport *report) {
+// Sections must have the sizes the registration takes; other images (what
+// a tool only resamples or measures) any size at all.
+enum class SizeRule { kSection, kAny };
+
+std::string ReadReduced(const std::string &path, const ImageReadOptions &options, SizeRule rule,
+                        GrayImage *image, ImageReadReport *report) {
   if (std::string why = anyimage::CheckReadOptions(path, options); !why.empty()) return why;
   std::unique_ptr<anyimage::RowSource> source;
   if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
   const anyimage::SampleLayout layout = source->layout();
-  if (std::string why =
-          anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
-      !why.empty()) {
-    return why;
+  if (rule == SizeRule::kSection) {
+    if (std::string why =
+            anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
+        !why.empty()) {
+      return why;
+    }
   }
   anyimage::BoxReducer reducer(layout.width, layout.height, options.scale);
   if (std::string why = anyimage::ReduceRows(*source, anyimage::RowValues::kAsRead, &reducer);
@@ -45,18 +51,41 @@ std::string ReadReduced(const std::string &path, const ImageReadOptions &options
   return "";
 }
 
-}  // namespace
-
-std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
-                             GrayImage *image, ImageReadReport *report) {
+std::string ReadWhole(const std::string &path, const ImageReadOptions &options, SizeRule rule,
+                      GrayImage *image, ImageReadReport *report) {
   try {
     GrayImage read;
-    if (std::string why = ReadReduced(path, options, &read, report); !why.empty()) return why;
+    if (std::string why = ReadReduced(path, options, rule, &read, report); !why.empty())
+      return why;
     *image = std::move(read);
     return "";
   } catch (const std::bad_alloc &) {
     return path + ": not enough memory to read the image at --scale " +
            std::to_string(options.scale);
+  }
+}
+
+}  // namespace
+
+std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
+                             GrayImage *image, ImageReadReport *report) {
+  return ReadWhole(path, options, SizeRule::kSection, image, report);
+}
+
+std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
+                          GrayImage *image, ImageReadReport *report) {
+  return ReadWhole(path, options, SizeRule::kAny, image, report);
+}
+
+std::string ReadImageFileSize(const std::string &path, int *width, int *height) {
+  try {
+    std::unique_ptr<anyimage::RowSource> source;
+    if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
+    *width = source->layout().width;
+    *height = source->layout().height;
+    return "";
+  } catch (const std::bad_alloc &) {
+    return path + ": not enough memory to open the image";
   }
 }
 

@@ -25,7 +25,7 @@ std::string Quoted(const char *message) {
 std::string ReferenceSize(const std::string &reference, OutputSize *size) {
   const std::string problem = pairreg::ReadImageFileSize(reference, &size->width, &size->height);
   if (problem.empty()) return "";
-  return "cannot read the size of reference " + reference + ": " + problem;
+  return "cannot read the size of reference " + problem;
 }
 
 std::string ReferenceSizeFromMap(const std::string &reference, const std::string &mapName,

@@ -119,7 +119,8 @@ void Load(const char *name, const pairreg::GrayRange &range, pairreg::GrayImage 
   pairreg::ImageReadOptions read;
   read.range = range;
   const std::string problem = pairreg::ReadGrayImage(name, read, &image);
-  if (!problem.empty()) Fail(std::string("cannot read image ") + name + ": " + problem);
+  // The reader's lines begin with the file's name.
+  if (!problem.empty()) Fail("cannot read image " + problem);
 }
 
 void Load(const char *name, MapFile &map) {

@@ -84,6 +84,15 @@ struct ImageReadReport {
 std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
                              GrayImage *image, ImageReadReport *report = nullptr);
 
+// ReadSectionImage for an image of any size (at least 1 x 1), for tools
+// that resample or measure an image rather than register it.
+std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
+                          GrayImage *image, ImageReadReport *report = nullptr);
+
+// The size of the image in the file, read from its header where the format
+// allows.
+std::string ReadImageFileSize(const std::string &path, int *width, int *height);
+
 // `imageName` names the image the mask belongs to, for the size message;
 // `fileWidth` x `fileHeight` is that image's size in its file.
 std::string ReadSectionMask(const std::string &path, const std::string &imageName,
