@@ -1,7 +1,7 @@
 // section_fixtures.h -- section images of every format and depth, written by the tests from known
 // values.
-#ifndef PAIRREG_TESTS_ANYIMAGE_SECTION_FIXTURES_H
-#define PAIRREG_TESTS_ANYIMAGE_SECTION_FIXTURES_H
+#ifndef PAIRREG_TESTS_SECTION_FIXTURES_H
+#define PAIRREG_TESTS_SECTION_FIXTURES_H
 
 #include <png.h>
 #include <tiffio.h>
@@ -210,4 +210,4 @@ inline std::vector<unsigned char> BlockMeans(const Samples &s, int scale) {
 
 }  // namespace anyimage_test
 
-#endif  // PAIRREG_TESTS_ANYIMAGE_SECTION_FIXTURES_H
+#endif  // PAIRREG_TESTS_SECTION_FIXTURES_H

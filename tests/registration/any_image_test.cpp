@@ -1,0 +1,378 @@
+// any_image_test.cpp -- pairalign, the batch and pairreg_warp on sections of any size, depth and format, with masks and at reduced scale, measured against known truth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <pairreg/demopair.h>
+#include <pairreg/picfile.h>
+
+#include "pair_files.h"
+#include "program_run.h"
+#include "section_fixtures.h"
+#include "temp_dir.h"
+
+namespace {
+
+using pairreg_test::ProgramRun;
+using pairreg_test::RunToEnd;
+using pairreg_test::TempDir;
+
+ProgramRun Pairalign(const TempDir &dir, const std::vector<std::string> &args) {
+  return RunToEnd(PAIRALIGN_PROGRAM, args, dir.path().string(), 600);
+}
+
+// A demo pair, freed with its holder.
+struct Scene {
+  DemoPair pair{};
+  Scene(int size, unsigned long seed, unsigned defects = DEMO_DEFECTS_NONE) {
+    char error[4096];
+    EXPECT_EQ(1, MakeDemoPairWithDefects(size, seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                                         DEMO_PAIR_SECTIONS, defects, &pair, error))
+        << error;
+  }
+  ~Scene() { FreeDemoPair(&pair); }
+};
+
+// The top-left width x height pixels of a side x side image as a binary PGM.
+// Both images of a pair cut at the origin keep the pair's true map.
+std::string CutPgm(const unsigned char *pixels, int side, int width, int height) {
+  std::string bytes =
+      "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int y = 0; y < height; ++y)
+    bytes.append(reinterpret_cast<const char *>(pixels) + static_cast<std::size_t>(y) * side,
+                 width);
+  return bytes;
+}
+
+// An identity initial map of level 8 over a width x height image.
+std::string IdentityOver(int width, int height) {
+  const int nodes = (std::max(width, height) + 255) / 256 + 1;
+  return pairreg_test::IdentityMapBytes(8, nodes);
+}
+
+struct ReadBack {
+  MapElement *nodes = nullptr;
+  int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
+  explicit ReadBack(const std::string &path) {
+    char error[4096];
+    EXPECT_EQ(1, ReadMap(path.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY,
+                         nullptr, nullptr, error))
+        << error;
+  }
+  ~ReadBack() { std::free(nodes); }
+  std::vector<float> Values() const {
+    std::vector<float> values;
+    for (int k = 0; k < width * height; ++k) {
+      values.push_back(nodes[k].x);
+      values.push_back(nodes[k].y);
+    }
+    return values;
+  }
+};
+
+// The map's error against the pair's truth at the truth nodes that `keep`
+// accepts, given each node's pixel position.
+template <typename Keep>
+MapError ErrorWhere(const DemoPair &pair, const std::string &mapPath, Keep keep) {
+  const ReadBack map(mapPath);
+  MapError result{};
+  if (map.nodes == nullptr) return result;
+  std::vector<double> distances;
+  for (int j = 0; j < pair.truthHeight; ++j)
+    for (int i = 0; i < pair.truthWidth; ++i) {
+      const double x = 64.0 * i, y = 64.0 * j;
+      if (!keep(x, y)) continue;
+      const MapElement &truth = pair.truth[j * pair.truthWidth + i];
+      double mx, my;
+      MapPositionAt(map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY, x, y,
+                    &mx, &my);
+      distances.push_back(std::hypot(mx - 64.0 * truth.x, my - 64.0 * truth.y));
+    }
+  double squares = 0;
+  for (double d : distances) squares += d * d;
+  std::sort(distances.begin(), distances.end());
+  result.nodes = static_cast<int>(distances.size());
+  if (distances.empty()) return result;
+  result.rms = std::sqrt(squares / distances.size());
+  result.p95 = distances[static_cast<std::size_t>(std::ceil(0.95 * distances.size())) - 1];
+  result.largest = distances.back();
+  return result;
+}
+
+// Registers the pair's top-left cuts, the image's width x height and the
+// reference's, in `dir`; returns the map's path.
+std::string RegisterCut(const TempDir &dir, const DemoPair &pair, const std::string &name,
+                        int width, int height, int refWidth, int refHeight,
+                        const std::vector<std::string> &options = {}) {
+  dir.Write(name + "-image.pgm", CutPgm(pair.image, pair.size, width, height));
+  dir.Write(name + "-reference.pgm", CutPgm(pair.reference, pair.size, refWidth, refHeight));
+  dir.Write(name + "-start.map", IdentityOver(std::max(width, refWidth), std::max(height, refHeight)));
+  std::vector<std::string> args = {name + "-image.pgm", name + "-reference.pgm",
+                                   name + "-start.map", name + ".map"};
+  args.insert(args.end(), options.begin(), options.end());
+  const ProgramRun run = Pairalign(dir, args);
+  EXPECT_EQ(0, run.exitStatus) << name << ": " << run.err;
+  return dir.File(name + ".map");
+}
+
+// Within the image: node positions up to its last pixel's far edge.
+auto Inside(int width, int height) {
+  return [width, height](double x, double y) { return x <= width && y <= height; };
+}
+
+TEST(AnySize, CutsOfOneSceneMatchAsWellAsThePowerOfTwoPair) {
+  const Scene scene(2048, 23);
+  TempDir dir;
+  struct Case {
+    const char *name;
+    int width, height, refWidth, refHeight;
+    int square;  // the power-of-two pair of the same scene that holds the cut
+  };
+  const Case cases[] = {
+      {"camera", 1000, 700, 1000, 700, 1024},
+      {"part-of-a-larger-reference", 1536, 1024, 2048, 2048, 2048},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cut =
+        RegisterCut(dir, scene.pair, c.name, c.width, c.height, c.refWidth, c.refHeight);
+    const std::string square = RegisterCut(dir, scene.pair, std::string(c.name) + "-square",
+                                           c.square, c.square, c.square, c.square);
+    const ReadBack map(cut);
+    EXPECT_EQ(5, map.level);
+    EXPECT_EQ((c.width + 31) / 32 + 1, map.width);
+    EXPECT_EQ((c.height + 31) / 32 + 1, map.height);
+    const MapError cutError = ErrorWhere(scene.pair, cut, Inside(c.width, c.height));
+    const MapError squareError = ErrorWhere(scene.pair, square, Inside(c.width, c.height));
+    EXPECT_GT(cutError.nodes, 100);
+    EXPECT_LE(cutError.rms, 1.2 * squareError.rms)
+        << "cut " << cutError.rms << " px, square " << squareError.rms << " px";
+  }
+}
+
+TEST(AnySize, AStripOneCellHighMatchesTheSquarePairAlongIt) {
+  const Scene scene(4160, 29);
+  TempDir dir;
+  const std::string strip = RegisterCut(dir, scene.pair, "strip", 4100, 64, 4100, 64);
+  const std::string square = RegisterCut(dir, scene.pair, "square", 4096, 4096, 4096, 4096);
+  const MapError stripError = ErrorWhere(scene.pair, strip, Inside(4096, 64));
+  const MapError squareError = ErrorWhere(scene.pair, square, Inside(4096, 64));
+  EXPECT_EQ(2 * 65, stripError.nodes);
+  EXPECT_LE(stripError.rms, 1.2 * squareError.rms)
+      << "strip " << stripError.rms << " px, square " << squareError.rms << " px";
+}
+
+// Texture with structure at several scales, defined everywhere, so that a
+// shifted copy is exact to the last grey level.
+double Texture(double x, double y) {
+  static const double kWaves[][4] = {{0.031, 0.012, 0.7, 30},  {-0.017, 0.043, 2.1, 25},
+                                     {0.071, -0.052, 4.0, 18}, {0.113, 0.089, 5.3, 12},
+                                     {-0.149, 0.127, 1.3, 9},  {0.23, -0.19, 3.3, 6}};
+  double value = 128;
+  for (const auto &w : kWaves) value += w[3] * std::sin(2 * M_PI * (w[0] * x + w[1] * y) + w[2]);
+  return value;
+}
+
+std::string ShiftedTexturePgm(int width, int height, double dx, double dy) {
+  std::string bytes = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      bytes.push_back(static_cast<char>(std::lround(Texture(x + 0.5 + dx, y + 0.5 + dy))));
+  return bytes;
+}
+
+TEST(AnySize, ATranslationOfOddSizesIsFoundAtEveryNode) {
+  TempDir dir;
+  const double dx = 5.3, dy = -3.6;
+  // The image shows the reference's point p + (dx, dy) at p.
+  dir.Write("image.pgm", ShiftedTexturePgm(777, 555, dx, dy));
+  dir.Write("reference.pgm", ShiftedTexturePgm(901, 613, 0, 0));
+  dir.Write("start.map", IdentityOver(901, 613));
+  const ProgramRun run = Pairalign(dir, {"image.pgm", "reference.pgm", "start.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  const ReadBack map(dir.File("out.map"));
+  ASSERT_NE(nullptr, map.nodes);
+  const double spacing = std::ldexp(1.0, map.level);
+  double worst = 0;
+  for (int j = 0; j < map.height; ++j)
+    for (int i = 0; i < map.width; ++i) {
+      const MapElement &node = map.nodes[j * map.width + i];
+      worst = std::max({worst, std::fabs(node.x * spacing - (i * spacing + dx)),
+                        std::fabs(node.y * spacing - (j * spacing + dy))});
+    }
+  EXPECT_LE(worst, 0.05);
+}
+
+TEST(AnyFormat, DeepAndColourFilesGiveTheMapOfTheirEightBitImage) {
+  const Scene scene(256, 17);
+  TempDir dir;
+  using anyimage_test::Samples;
+  Samples gray{256, 256, 1, {}};
+  for (int k = 0; k < 256 * 256; ++k) gray.values.push_back(scene.pair.image[k]);
+  const std::string reference = CutPgm(scene.pair.reference, 256, 256, 256);
+  struct Case {
+    const char *folder;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {{"pgm8", {}},
+                        {"tiff16", {"--range", "0", "65535"}},
+                        {"png16", {"--range", "0", "65535"}},
+                        {"rgb", {}}};
+  for (const Case &c : cases) {
+    std::filesystem::create_directories(dir.path() / c.folder);
+    dir.Write(std::string(c.folder) + "/reference", reference);
+    dir.Write(std::string(c.folder) + "/start.map", IdentityOver(256, 256));
+  }
+  // Each file is called "image", so that every pair is seeded alike.
+  dir.Write("pgm8/image", CutPgm(scene.pair.image, 256, 256, 256));
+  anyimage_test::TiffLayout tiled;
+  tiled.tile = 64;
+  ASSERT_TRUE(anyimage_test::WriteTiff(dir.File("tiff16/image"),
+                                       anyimage_test::Spread(gray, 1, 257), tiled));
+  ASSERT_TRUE(anyimage_test::WritePng(dir.File("png16/image"), anyimage_test::Spread(gray, 1, 257),
+                                      16, PNG_COLOR_TYPE_GRAY));
+  ASSERT_TRUE(anyimage_test::WritePng(dir.File("rgb/image"), anyimage_test::Spread(gray, 3, 1), 8,
+                                      PNG_COLOR_TYPE_RGB));
+  std::vector<std::vector<float>> maps;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = c.folder;
+    std::vector<std::string> args = {folder + "/image", folder + "/reference",
+                                     folder + "/start.map", folder + "/out.map"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = Pairalign(dir, args);
+    ASSERT_EQ(0, run.exitStatus) << run.err;
+    maps.push_back(ReadBack(dir.File(folder + "/out.map")).Values());
+  }
+  for (std::size_t k = 1; k < maps.size(); ++k) EXPECT_EQ(maps[0], maps[k]) << cases[k].folder;
+}
+
+// Nodes further than one mesh spacing (64 pixels) from both defects' bands.
+auto AwayFromDefects(const DemoPair &pair) {
+  return [&pair](double x, double y) {
+    for (const DemoDefect *defect : {&pair.fold, &pair.crack})
+      if (defect->present &&
+          std::fabs(DemoDefectDistance(defect, x, y)) <= defect->width / 2 + 64)
+        return false;
+    return true;
+  };
+}
+
+std::string PbmOf(const unsigned char *mask, int side) {
+  anyimage_test::Samples unusable{side, side, 1, {}};
+  for (int k = 0; k < side * side; ++k) unusable.values.push_back(mask[k] == 0 ? 1 : 0);
+  return anyimage_test::PbmBytes(unusable);
+}
+
+TEST(Masks, AMaskedFoldAndCrackLeaveTheRestAsAccurateAsAPairWithout) {
+  const Scene damaged(1024, 41, DEMO_DEFECT_FOLD | DEMO_DEFECT_CRACK);
+  const Scene clean(1024, 41);
+  ASSERT_NE(nullptr, damaged.pair.mask);
+  TempDir dir;
+  dir.Write("mask.pbm", PbmOf(damaged.pair.mask, 1024));
+  const std::string masked =
+      RegisterCut(dir, damaged.pair, "masked", 1024, 1024, 1024, 1024, {"--mask-image", "mask.pbm"});
+  const std::string unmasked = RegisterCut(dir, damaged.pair, "unmasked", 1024, 1024, 1024, 1024);
+  const std::string without = RegisterCut(dir, clean.pair, "clean", 1024, 1024, 1024, 1024);
+  const auto away = AwayFromDefects(damaged.pair);
+  const MapError maskedError = ErrorWhere(damaged.pair, masked, away);
+  const MapError unmaskedError = ErrorWhere(damaged.pair, unmasked, away);
+  const MapError cleanError = ErrorWhere(clean.pair, without, away);
+  EXPECT_GT(maskedError.nodes, 80);
+  EXPECT_LE(maskedError.rms, 1.2 * cleanError.rms)
+      << "masked " << maskedError.rms << " px, without defects " << cleanError.rms << " px";
+  // The mask is what keeps the defects from pulling the mesh.
+  EXPECT_GT(unmaskedError.rms, 1.5 * maskedError.rms)
+      << "unmasked " << unmaskedError.rms << " px, masked " << maskedError.rms << " px";
+}
+
+TEST(Scale, AQuarterResolutionMapIsWrittenForFullResolutionAndStaysClose) {
+  const Scene scene(2048, 53);
+  TempDir dir;
+  const std::string full = RegisterCut(dir, scene.pair, "full", 2048, 2048, 2048, 2048);
+  const std::string quarter =
+      RegisterCut(dir, scene.pair, "quarter", 2048, 2048, 2048, 2048, {"--scale", "2"});
+  const ReadBack map(quarter);
+  EXPECT_EQ(7, map.level);
+  EXPECT_EQ(2048 / 128 + 1, map.width);
+  const auto all = Inside(2048, 2048);
+  const MapError fullError = ErrorWhere(scene.pair, full, all);
+  const MapError quarterError = ErrorWhere(scene.pair, quarter, all);
+  EXPECT_LE(quarterError.rms, 2.0 * fullError.rms)
+      << "quarter " << quarterError.rms << " px, full " << fullError.rms << " px";
+}
+
+TEST(BadInput, IsRefusedInOneLineAndNothingIsWritten) {
+  TempDir dir;
+  dir.Write("image.pgm", pairreg_test::PgmBytes(256, 1.5));
+  dir.Write("reference.pgm", pairreg_test::PgmBytes(256));
+  dir.Write("start.map", IdentityOver(256, 256));
+  dir.Write("tiny.pgm", pairreg_test::PgmBytes(60, 0.0, 80));
+  dir.Write("empty.tif", std::string("II*\0\0\0\0\0", 8));
+  dir.Write("flat16.pgm", "P5\n256 256\n65535\n" + std::string(2 * 256 * 256, '\x12'));
+  anyimage_test::Samples ones{100, 100, 1, std::vector<uint32_t>(100 * 100, 0)};
+  dir.Write("small-mask.pbm", anyimage_test::PbmBytes(ones));
+  struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *says;
+  };
+  const Case cases[] = {
+      {"an image under 64 pixels", {"tiny.pgm", "reference.pgm", "start.map", "out.map"}, "60 x 80"},
+      {"an empty TIFF", {"image.pgm", "empty.tif", "start.map", "out.map"}, "empty.tif"},
+      {"a mask of another size",
+       {"image.pgm", "reference.pgm", "start.map", "out.map", "--mask-image", "small-mask.pbm"},
+       "100 x 100"},
+      {"a constant 16-bit image", {"flat16.pgm", "reference.pgm", "start.map", "out.map"},
+       "same value"},
+      {"a scale that leaves too few pixels",
+       {"image.pgm", "reference.pgm", "start.map", "out.map", "--scale", "3"}, "--scale 3"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run = Pairalign(dir, c.args);
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
+  }
+}
+
+TEST(AnySize, TheBatchFindsMasksByNameAndWritesPairalignsMap) {
+  const Scene scene(1024, 61, DEMO_DEFECT_FOLD);
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "masks");
+  std::filesystem::create_directories(dir.path() / "cmaps");
+  dir.Write("img.pgm", CutPgm(scene.pair.image, 1024, 1000, 700));
+  dir.Write("ref.pgm", CutPgm(scene.pair.reference, 1024, 960, 720));
+  anyimage_test::Samples unusable{1000, 700, 1, {}};
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 1000; ++x) unusable.values.push_back(scene.pair.mask[y * 1024 + x] == 0);
+  dir.Write("masks/img.pbm", anyimage_test::PbmBytes(unusable));
+  dir.Write("cmaps/start.map", IdentityOver(1000, 720));
+  dir.Write("pairs.lst", "img.pgm ref.pgm start\n");
+  const ProgramRun batch = RunToEnd(BATCH_PROGRAM, {"pairs.lst", "out"}, dir.path().string(), 600);
+  ASSERT_EQ(0, batch.exitStatus) << batch.err;
+  const ProgramRun single = Pairalign(
+      dir, {"img.pgm", "ref.pgm", "cmaps/start.map", "single.map", "--mask-image", "masks/img.pbm"});
+  ASSERT_EQ(0, single.exitStatus) << single.err;
+  EXPECT_EQ(ReadBack(dir.File("single.map")).Values(), ReadBack(dir.File("out/img.map")).Values());
+
+  // Rendered in the reference's frame, at the size of the reference the map names.
+  const ProgramRun warp =
+      RunToEnd(WARP_PROGRAM, {"img.pgm", "out/img.map", "warped.pgm"}, dir.path().string());
+  ASSERT_EQ(0, warp.exitStatus) << warp.err;
+  int width = 0, height = 0;
+  char error[4096];
+  ASSERT_EQ(1, ReadImageSize(dir.File("warped.pgm").c_str(), &width, &height, error)) << error;
+  EXPECT_EQ(960, width);
+  EXPECT_EQ(720, height);
+}
+
+}  // namespace
