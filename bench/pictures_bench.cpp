@@ -41,8 +41,19 @@ struct WavyMap {
   std::vector<MapElement> nodes;
 };
 
-std::string OutputPath() {
-  return "/tmp/pictures_bench-" + std::to_string(getpid()) + ".png";
+// Times `write`, a picture writer with all but its path and error bound,
+// and removes the picture.
+template <typename Write>
+void TimeWriting(benchmark::State &state, Write write) {
+  const std::string path = "/tmp/pictures_bench-" + std::to_string(getpid()) + ".png";
+  char error[4096];
+  for (auto _ : state) {
+    if (!write(path.c_str(), error)) {
+      state.SkipWithError(error);
+      break;
+    }
+  }
+  std::remove(path.c_str());
 }
 
 // Arguments: image width and height, reference width and height.
@@ -53,16 +64,10 @@ void BM_Overlay(benchmark::State &state) {
   const std::vector<unsigned char> reference = Texture(referenceWidth, referenceHeight);
   const WavyMap before(imageWidth, imageHeight), after(imageWidth, imageHeight);
   const MapGrid beforeGrid = before.Grid(), afterGrid = after.Grid();
-  const std::string path = OutputPath();
-  char error[4096];
-  for (auto _ : state) {
-    if (!WriteOverlayPngOf(path.c_str(), image.data(), imageWidth, imageHeight, reference.data(),
-                           referenceWidth, referenceHeight, &beforeGrid, &afterGrid, error)) {
-      state.SkipWithError(error);
-      break;
-    }
-  }
-  std::remove(path.c_str());
+  TimeWriting(state, [&](const char *path, char *error) {
+    return WriteOverlayPngOf(path, image.data(), imageWidth, imageHeight, reference.data(),
+                             referenceWidth, referenceHeight, &beforeGrid, &afterGrid, error);
+  });
 }
 BENCHMARK(BM_Overlay)
     ->Args({2048, 2048, 2048, 2048})
@@ -76,16 +81,10 @@ void BM_ErrorPlot(benchmark::State &state) {
   const std::vector<unsigned char> image = Texture(width, height);
   const WavyMap truth(width, height), map(width, height);
   const MapGrid truthGrid = truth.Grid(), mapGrid = map.Grid();
-  const std::string path = OutputPath();
-  char error[4096];
-  for (auto _ : state) {
-    if (!WriteErrorPlotPngOf(path.c_str(), image.data(), width, height, &truthGrid, &mapGrid,
-                             10.0, error)) {
-      state.SkipWithError(error);
-      break;
-    }
-  }
-  std::remove(path.c_str());
+  TimeWriting(state, [&](const char *path, char *error) {
+    return WriteErrorPlotPngOf(path, image.data(), width, height, &truthGrid, &mapGrid, 10.0,
+                               error);
+  });
 }
 BENCHMARK(BM_ErrorPlot)->Args({8192, 8192})->Args({6000, 9000})->Unit(benchmark::kMillisecond);
 
