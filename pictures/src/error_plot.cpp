@@ -1,4 +1,4 @@
-// error_plot.cpp -- WriteErrorPlotPng: the dimmed image with an arrow at each true node to where a map puts it.
+// error_plot.cpp -- WriteErrorPlotPngOf: the dimmed image with an arrow at each true node to where a map puts it.
 #include <pairreg/demopair.h>
 #include <pairreg/pictures.h>
 
@@ -29,13 +29,12 @@ Rgb ErrorColour(double error) {
 }
 
 // Half brightness leaves the structure readable under the arrows.
-RgbPicture DimmedImage(const unsigned char *image, int size, int factor) {
-  const std::vector<unsigned char> shrunk = ShrinkGray(image, size, factor);
-  const int side = ShrunkSide(size, factor);
-  RgbPicture picture(side, side);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const unsigned char grey = shrunk[static_cast<std::size_t>(y) * side + x] / 2;
+RgbPicture DimmedImage(const unsigned char *image, int width, int height, int factor) {
+  const GrayImage shrunk = ShrinkGray(image, width, height, factor);
+  RgbPicture picture(shrunk.width, shrunk.height);
+  for (int y = 0; y < shrunk.height; ++y)
+    for (int x = 0; x < shrunk.width; ++x) {
+      const unsigned char grey = shrunk.pixels[static_cast<std::size_t>(y) * shrunk.width + x] / 2;
       picture.Set(x, y, {grey, grey, grey});
     }
   return picture;
@@ -58,10 +57,10 @@ void DrawNodeError(RgbPicture &picture, const MapGrid &truth, const MapGrid &map
   DrawMark(picture, from, colour);
 }
 
-int WritePlot(const char *path, const unsigned char *image, int size, const MapGrid &truth,
-              const MapGrid &map, double arrowScale, char *error) {
-  const int factor = ShrinkFactor(size);
-  RgbPicture picture = DimmedImage(image, size, factor);
+int WritePlot(const char *path, const unsigned char *image, int width, int height,
+              const MapGrid &truth, const MapGrid &map, double arrowScale, char *error) {
+  const int factor = ShrinkFactor(width, height);
+  RgbPicture picture = DimmedImage(image, width, height, factor);
   for (int j = 0; j < truth.height; ++j)
     for (int i = 0; i < truth.width; ++i)
       DrawNodeError(picture, truth, map, i, j, arrowScale, factor);
@@ -71,19 +70,27 @@ int WritePlot(const char *path, const unsigned char *image, int size, const MapG
 }  // namespace
 }  // namespace pictures
 
-extern "C" int WriteErrorPlotPng(const char *path, const unsigned char *image, int size,
-                                 const MapGrid *truth, const MapGrid *map, double arrowScale,
-                                 char *error) {
+extern "C" int WriteErrorPlotPngOf(const char *path, const unsigned char *image, int width,
+                                   int height, const MapGrid *truth, const MapGrid *map,
+                                   double arrowScale, char *error) {
   using namespace pictures;
-  if (!CheckPicture(path, image, size, error)) return 0;
-  if (!CheckMap(truth, "true", 1, error) || !CheckMap(map, "compared", 2, error)) return 0;
+  if (!CheckPath(path, error) || !CheckImage(path, image, width, height, "image", error) ||
+      !CheckMap(truth, "true", 1, error) || !CheckMap(map, "compared", 2, error)) {
+    return 0;
+  }
   if (!(arrowScale > 0.0) || !std::isfinite(arrowScale)) {
     return Fail(error, "The arrow scale must be a positive number, not %g\n", arrowScale);
   }
   try {
-    return WritePlot(path, image, size, *truth, *map, arrowScale, error);
+    return WritePlot(path, image, width, height, *truth, *map, arrowScale, error);
   } catch (const std::bad_alloc &) {
     return Fail(error, "Out of memory for the picture %.*s of a %d x %d image\n", kShownPath,
-                path, size, size);
+                path, width, height);
   }
+}
+
+extern "C" int WriteErrorPlotPng(const char *path, const unsigned char *image, int size,
+                                 const MapGrid *truth, const MapGrid *map, double arrowScale,
+                                 char *error) {
+  return WriteErrorPlotPngOf(path, image, size, size, truth, map, arrowScale, error);
 }

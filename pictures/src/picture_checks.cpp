@@ -4,16 +4,25 @@
 #include "picture_message.h"
 
 namespace pictures {
+namespace {
 
-int CheckPicture(const char *path, const unsigned char *image, int size, char *error) {
+bool SideFits(int side) { return side >= 1 && side <= kLargestSide; }
+
+}  // namespace
+
+int CheckPath(const char *path, char *error) {
   if (path == nullptr) return Fail(error, "No path given for the picture\n");
-  if (image == nullptr) {
-    return Fail(error, "No image given for the picture %.*s\n", kShownPath, path);
+  return 1;
+}
+
+int CheckImage(const char *path, const unsigned char *pixels, int width, int height,
+               const char *what, char *error) {
+  if (pixels == nullptr) {
+    return Fail(error, "No %s given for the picture %.*s\n", what, kShownPath, path);
   }
-  constexpr int kLargestSize = 32768;
-  if (size < 1 || size > kLargestSize) {
-    return Fail(error, "Cannot draw a %d x %d image (sides of 1 to %d pixels)\n", size, size,
-                kLargestSize);
+  if (!SideFits(width) || !SideFits(height)) {
+    return Fail(error, "Cannot draw a %d x %d %s (sides of 1 to %d pixels)\n", width, height,
+                what, kLargestSide);
   }
   return 1;
 }

@@ -6,9 +6,15 @@
 
 namespace pictures {
 
-// A path, and an image of size x size pixels (size at least 1 and small
-// enough that an overlay's pixel count fits an int).
-int CheckPicture(const char *path, const unsigned char *image, int size, char *error);
+// The largest side of an image the writers draw.
+constexpr int kLargestSide = 65536;
+
+int CheckPath(const char *path, char *error);
+
+// An image called `what` in messages, for the picture at `path` (checked
+// already), of width x height pixels, each side 1 to kLargestSide.
+int CheckImage(const char *path, const unsigned char *pixels, int width, int height,
+               const char *what, char *error);
 
 // A map grid called `what` in messages, with nodes and at least
 // minNodes x minNodes of them.

@@ -5,24 +5,29 @@
 #include <cstddef>
 
 namespace pictures {
+namespace {
 
-int ShrinkFactor(int width) {
-  return std::max(1, (width + kMaxPictureWidth - 1) / kMaxPictureWidth);
+int FactorFor(int side) { return (side + kMaxPictureSide - 1) / kMaxPictureSide; }
+
+}  // namespace
+
+int ShrinkFactor(int width, int height) {
+  return std::max({1, FactorFor(width), FactorFor(height)});
 }
 
 int ShrunkSide(int size, int factor) { return (size + factor - 1) / factor; }
 
-std::vector<unsigned char> ShrinkGray(const unsigned char *pixels, int size, int factor) {
-  const int side = ShrunkSide(size, factor);
-  std::vector<unsigned char> shrunk(static_cast<std::size_t>(side) * side);
-  for (int by = 0; by < side; ++by)
-    for (int bx = 0; bx < side; ++bx) {
-      const int x1 = std::min(size, (bx + 1) * factor), y1 = std::min(size, (by + 1) * factor);
+GrayImage ShrinkGray(const unsigned char *pixels, int width, int height, int factor) {
+  GrayImage shrunk{{}, ShrunkSide(width, factor), ShrunkSide(height, factor)};
+  shrunk.pixels.resize(static_cast<std::size_t>(shrunk.width) * shrunk.height);
+  for (int by = 0; by < shrunk.height; ++by)
+    for (int bx = 0; bx < shrunk.width; ++bx) {
+      const int x1 = std::min(width, (bx + 1) * factor), y1 = std::min(height, (by + 1) * factor);
       unsigned long sum = 0, count = 0;
       for (int y = by * factor; y < y1; ++y)
         for (int x = bx * factor; x < x1; ++x, ++count)
-          sum += pixels[static_cast<std::size_t>(y) * size + x];
-      shrunk[static_cast<std::size_t>(by) * side + bx] =
+          sum += pixels[static_cast<std::size_t>(y) * width + x];
+      shrunk.pixels[static_cast<std::size_t>(by) * shrunk.width + bx] =
           static_cast<unsigned char>((sum + count / 2) / count);
     }
   return shrunk;

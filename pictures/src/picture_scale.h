@@ -1,4 +1,4 @@
-// picture_scale.h -- shrinking what would make a picture wider than a screen.
+// picture_scale.h -- shrinking what would make a picture larger than a screen.
 #ifndef PAIRREG_PICTURE_SCALE_H
 #define PAIRREG_PICTURE_SCALE_H
 
@@ -8,19 +8,25 @@
 
 namespace pictures {
 
-constexpr int kMaxPictureWidth = 2048;
+constexpr int kMaxPictureSide = 2048;
 
-// The smallest whole factor that brings a picture `width` pixels wide
-// down to kMaxPictureWidth or less (1 when it fits already).
-int ShrinkFactor(int width);
+// A grey image held by the picture writers, row-major.
+struct GrayImage {
+  std::vector<unsigned char> pixels;
+  int width, height;
+};
 
-// The side of a size x size image shrunk by `factor`: ceil(size / factor).
+// The smallest whole factor that brings a picture of width x height pixels
+// down to at most kMaxPictureSide a side (1 when it fits already).
+int ShrinkFactor(int width, int height);
+
+// A side of `size` pixels shrunk by `factor`: ceil(size / factor).
 int ShrunkSide(int size, int factor);
 
-// A size x size grey image shrunk by `factor`: each pixel the mean of a
+// A width x height grey image shrunk by `factor`: each pixel the mean of a
 // factor x factor block, the blocks at the right and bottom edges cut to
-// the image. The result is ShrunkSide pixels a side.
-std::vector<unsigned char> ShrinkGray(const unsigned char *pixels, int size, int factor);
+// the image.
+GrayImage ShrinkGray(const unsigned char *pixels, int width, int height, int factor);
 
 // Where the full-resolution position (x, y) falls in a picture shrunk by
 // `factor`.

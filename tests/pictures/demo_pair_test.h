@@ -27,17 +27,23 @@ class DemoPairTest : public ::testing::Test {
   TempDir dir_;
 };
 
-// Identity map nodes, nodes x nodes at level `level`, every one moved by
+// Identity map nodes, columns x rows at level `level`, every one moved by
 // (shiftX, shiftY) full-resolution pixels.
-inline std::vector<MapElement> ShiftedIdentity(int nodes, int level, double shiftX,
+inline std::vector<MapElement> ShiftedIdentity(int columns, int rows, int level, double shiftX,
                                                double shiftY) {
   const double spacing = 1 << level;
   std::vector<MapElement> map;
-  for (int j = 0; j < nodes; ++j)
-    for (int i = 0; i < nodes; ++i)
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < columns; ++i)
       map.push_back({static_cast<float>(i + shiftX / spacing),
                      static_cast<float>(j + shiftY / spacing), 1.0f});
   return map;
+}
+
+// The same for a square grid of nodes x nodes.
+inline std::vector<MapElement> ShiftedIdentity(int nodes, int level, double shiftX,
+                                               double shiftY) {
+  return ShiftedIdentity(nodes, nodes, level, shiftX, shiftY);
 }
 
 }  // namespace pairreg_test

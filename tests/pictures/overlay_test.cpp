@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "block_image.h"
 #include "demo_pair_test.h"
 #include "png_reading.h"
 #include "temp_dir.h"
 
 namespace {
 
+using pairreg_test::Blocks;
 using pairreg_test::DemoPairTest;
 using pairreg_test::Pixel;
 using pairreg_test::PngPicture;
@@ -115,22 +117,13 @@ TEST_F(OverlayTest, MeshOfANodeEvery4PixelsIsDrawnEvery16) {
   for (int x : {4, 8, 12, 20, kSize + 4}) EXPECT_FALSE(picture.At(x, 101) == mesh) << x;
 }
 
-// Sides of 2 x 2 blocks of one value, so that a picture shrunk by 2 shows
-// each block's value unchanged.
-std::vector<unsigned char> Blocks(int size) {
-  std::vector<unsigned char> image(static_cast<std::size_t>(size) * size);
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) image[y * size + x] = ((x / 2) * 7 + (y / 2) * 3) % 256;
-  return image;
-}
-
 TEST(OverlaySize, ShrinksPicturesWiderThan2048ByAWholeFactor) {
   struct Case { int size, width, height; };
   const Case cases[] = {{64, 128, 64}, {1024, 2048, 1024}, {1500, 1500, 750}, {2048, 2048, 1024}};
   TempDir dir;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
-    const std::vector<unsigned char> image = Blocks(c.size);
+    const std::vector<unsigned char> image = Blocks(c.size, c.size, 2);
     const int nodes = (c.size + 255) / 256 + 1;
     const std::vector<MapElement> identity = ShiftedIdentity(nodes, 8, 0, 0);
     const MapGrid map{identity.data(), 8, nodes, nodes, 0, 0};

@@ -60,6 +60,25 @@ Writer Plot(const Fixture &f, const MapGrid *truth, const MapGrid *map, double s
   };
 }
 
+// The pair's images are the fixture's noise, whatever sizes they are said to have.
+struct Sizes {
+  int imageWidth, imageHeight, referenceWidth, referenceHeight;
+};
+
+Writer OverlayOf(const Fixture &f, const unsigned char *image, const unsigned char *reference,
+                 Sizes sizes) {
+  return [=, &f](const char *path, char *error) {
+    return WriteOverlayPngOf(path, image, sizes.imageWidth, sizes.imageHeight, reference,
+                             sizes.referenceWidth, sizes.referenceHeight, &f.map, &f.map, error);
+  };
+}
+
+Writer PlotOf(const Fixture &f, const unsigned char *image, int width, int height) {
+  return [=, &f](const char *path, char *error) {
+    return WriteErrorPlotPngOf(path, image, width, height, &f.map, &f.map, 10.0, error);
+  };
+}
+
 std::vector<std::string> Entries(const std::filesystem::path &folder) {
   std::vector<std::string> names;
   for (const auto &entry : std::filesystem::directory_iterator(folder))
@@ -116,14 +135,30 @@ TEST(PictureFailure, WriteFailingHalfwayLeavesNoPartialFile) {
 
 TEST(PictureFailure, ArgumentsThatMakeNoPictureAreRefused) {
   Fixture f;
-  struct Case { const char *name; Writer write; };
+  const unsigned char *noise = f.image.data();
+  struct Case { const char *name; Writer write; const char *says; };
   const Case cases[] = {
-      {"overlay of a 1 x 1 map", Overlay(f, &f.map, &f.single, kSize)},
-      {"overlay without a map", Overlay(f, nullptr, &f.map, kSize)},
-      {"overlay of size 0", Overlay(f, &f.map, &f.map, 0)},
-      {"plot against a 1 x 1 map", Plot(f, &f.map, &f.single, 10.0)},
-      {"plot with a zero scale", Plot(f, &f.map, &f.map, 0.0)},
-      {"plot with a NaN scale", Plot(f, &f.map, &f.map, NAN)},
+      {"overlay of a 1 x 1 map", Overlay(f, &f.map, &f.single, kSize), "after map has 1 x 1"},
+      {"overlay without a map", Overlay(f, nullptr, &f.map, kSize), "No before map"},
+      {"overlay of size 0", Overlay(f, &f.map, &f.map, 0), "0 x 0 image (sides of 1 to 65536"},
+      {"plot against a 1 x 1 map", Plot(f, &f.map, &f.single, 10.0), "compared map has 1 x 1"},
+      {"plot with a zero scale", Plot(f, &f.map, &f.map, 0.0), "arrow scale"},
+      {"plot with a NaN scale", Plot(f, &f.map, &f.map, NAN), "arrow scale"},
+      {"overlay without a reference", OverlayOf(f, noise, nullptr, {64, 32, 32, 64}),
+       "No reference given for the picture"},
+      {"overlay without an image", OverlayOf(f, nullptr, noise, {64, 32, 32, 64}),
+       "No image given for the picture"},
+      {"overlay of a reference 0 wide", OverlayOf(f, noise, noise, {64, 32, 0, 64}),
+       "0 x 64 reference"},
+      {"overlay of a reference 65537 high", OverlayOf(f, noise, noise, {64, 32, 32, 65537}),
+       "32 x 65537 reference"},
+      {"overlay of an image 0 high", OverlayOf(f, noise, noise, {64, 0, 32, 64}),
+       "64 x 0 image"},
+      {"overlay of an image -1 wide", OverlayOf(f, noise, noise, {-1, 32, 32, 64}),
+       "-1 x 32 image"},
+      {"plot of an image 65537 wide", PlotOf(f, noise, 65537, 1), "65537 x 1 image"},
+      {"plot of an image 0 high", PlotOf(f, noise, 64, 0), "64 x 0 image"},
+      {"plot without an image", PlotOf(f, nullptr, 64, 64), "No image given"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,9 +166,14 @@ TEST(PictureFailure, ArgumentsThatMakeNoPictureAreRefused) {
     char error[4096] = "";
     EXPECT_EQ(0, c.write(dir.File("picture.png").c_str(), error));
     ASSERT_NE(0u, std::strlen(error));
-    EXPECT_EQ('\n', error[std::strlen(error) - 1]);
+    EXPECT_NE(nullptr, std::strstr(error, c.says)) << error;
+    // One line: its only line feed ends it.
+    EXPECT_EQ(error + std::strlen(error) - 1, std::strchr(error, '\n')) << error;
     EXPECT_TRUE(Entries(dir.path()).empty());
   }
+  char error[4096] = "";
+  EXPECT_EQ(0, PlotOf(f, noise, 64, 64)(nullptr, error));
+  EXPECT_NE(nullptr, std::strstr(error, "No path given")) << error;
 }
 
 }  // namespace

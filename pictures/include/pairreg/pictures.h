@@ -14,20 +14,36 @@
 extern "C" {
 #endif
 
-/* Two panels side by side, each `size` x `size` pixels (a picture of
- * 2 * size x size, or scaled down to at most 2048 pixels wide): the
+/* Two panels side by side in the reference's frame, each as large as the
+ * reference (a picture of 2 * referenceWidth x referenceHeight pixels, or
+ * shrunk by a whole factor to at most 2048 pixels wide and high): the
  * reference in one colour channel and the moving image warped through
  * `before` (left) and `after` (right) in another, so aligned structure
  * turns grey and misalignment shows as colour fringes; each map's mesh is
- * drawn over its panel. Both images are size x size. */
+ * drawn over its panel. The maps are grids over the moving image (of its
+ * own size) whose values are reference positions. Sides are 1 to 65536
+ * pixels; the picture's work holds no full-size copy of either image. */
+int WriteOverlayPngOf(const char *path, const unsigned char *image, int imageWidth,
+                      int imageHeight, const unsigned char *reference, int referenceWidth,
+                      int referenceHeight, const MapGrid *before, const MapGrid *after,
+                      char *error);
+
+/* WriteOverlayPngOf for a pair of two size x size images. */
 int WriteOverlayPng(const char *path, const unsigned char *image,
                     const unsigned char *reference, int size, const MapGrid *before,
                     const MapGrid *after, char *error);
 
-/* The image (size x size, drawn dimmed) with, at each node of `truth`, an
- * arrow from the true reference position to the one `map` gives, scaled by
+/* The image (width x height, drawn dimmed, shrunk like the overlay to at
+ * most 2048 pixels a side) with, at each node of `truth`, an arrow from
+ * the true reference position to the one `map` gives, scaled by
  * `arrowScale` so that sub-pixel errors can be seen, and a colour that
- * grows with the error's length. */
+ * grows with the error's length. The image is the reference, or any image
+ * in its frame. */
+int WriteErrorPlotPngOf(const char *path, const unsigned char *image, int width, int height,
+                        const MapGrid *truth, const MapGrid *map, double arrowScale,
+                        char *error);
+
+/* WriteErrorPlotPngOf for a size x size image. */
 int WriteErrorPlotPng(const char *path, const unsigned char *image, int size,
                       const MapGrid *truth, const MapGrid *map, double arrowScale,
                       char *error);
