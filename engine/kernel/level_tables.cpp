@@ -62,6 +62,8 @@ TileInputs MakeTileInputs(const EvalLevel &level, const LevelTables &tables,
   in.spacing = level.spacing;
   in.limitX = level.limitX;
   in.limitY = level.limitY;
+  in.imageWeight = level.imageWeight;
+  in.referenceWeight = level.referenceWeight;
   return in;
 }
 

@@ -32,7 +32,8 @@ class LevelTiles {
 
   int Tiles() const { return level_.tilesX * level_.tilesY; }
 
-  // Tile b's (b = by * tilesX + bx) six sums into out[0..5], on `slot`'s scratch.
+  // Tile b's (b = by * tilesX + bx) six sums into out[0..5], on `slot`'s
+  // scratch; six zeros at once for a tile whose moving weights are all 0.
   void Compute(TileSumsFunction tileSums, int b, int slot, float *out);
 
   // Every tile on the calling thread (slot 0), 6 * Tiles() sums.
@@ -42,6 +43,7 @@ class LevelTiles {
   EvalLevel level_{};
   LevelTables tables_;
   std::vector<float> mapX_, mapY_;
+  std::vector<bool> unusable_;  // per tile, empty without a moving weight plane
   TileInputs inputs_{};
   std::vector<float> scratch_;
   int scratchStride_ = 0;

@@ -43,6 +43,11 @@ struct TileInputs {
   const int *colI0, *colI1, *rowJ0, *rowJ1;
   const float *colAlpha, *rowBeta;
   float spacing, limitX, limitY;
+  // Null, or how much each pixel may count (EvalLevel's planes): a pixel's
+  // weight is then its validity times its own weight times the least
+  // weight of the reference texels it reads.
+  const float *imageWeight;      // width x (tilesY * 32)
+  const float *referenceWeight;  // refWidth x refHeight
 };
 
 TileInputs MakeTileInputs(const EvalLevel &level, const LevelTables &tables,

@@ -97,6 +97,7 @@ struct RowTaps {
   const float *topX, *bottomX, *topY, *bottomY;
   __m256 beta;
   const float *image;
+  const float *imageWeight;  // null without a moving weight plane
 };
 
 PR_AVX2_INLINE RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
@@ -110,6 +111,8 @@ PR_AVX2_INLINE RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
   r.bottomY = s.rowY + bottom;
   r.beta = _mm256_set1_ps(in.rowBeta[py]);
   r.image = in.image + py * in.width + x0;
+  r.imageWeight =
+      in.imageWeight != nullptr ? in.imageWeight + py * in.width + x0 : nullptr;
   return r;
 }
 
@@ -130,12 +133,21 @@ PR_AVX2_INLINE void LoadPairs8(const float *texels, const int *at, __m256 *left,
   *right = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
+PR_AVX2_INLINE __m256 Least4(__m256 t00, __m256 t10, __m256 t01, __m256 t11) {
+  return _mm256_min_ps(_mm256_min_ps(t00, t10), _mm256_min_ps(t01, t11));
+}
+
 // The reference's linear fetch for eight pixels. When every lane's four
 // texels lie inside the reference, clamping changes no index and each row's
 // two texels are neighbours in memory; otherwise the indices are clamped
-// one by one. Both read the same texels, so the bits agree.
+// one by one. Both read the same texels, so the bits agree. kWeighted also
+// stores the least reference weight of each lane's four texels in `least`
+// (1 without a reference weight plane).
+template <bool kWeighted>
 PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
-                                      const Tap8 &ty) {
+                                      const Tap8 &ty, __m256 *least) {
+  const bool weighted = kWeighted && in.referenceWeight != nullptr;
+  if (kWeighted) *least = _mm256_set1_ps(1.0f);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i outside = _mm256_or_si256(
       _mm256_or_si256(_mm256_cmpgt_epi32(zero, tx.base),
@@ -151,6 +163,12 @@ PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
     _mm256_store_si256(reinterpret_cast<__m256i *>(bottom), _mm256_add_epi32(first, width));
     LoadPairs8(in.reference, top, &t00, &t10);
     LoadPairs8(in.reference, bottom, &t01, &t11);
+    if (weighted) {
+      __m256 w00, w10, w01, w11;
+      LoadPairs8(in.referenceWeight, top, &w00, &w10);
+      LoadPairs8(in.referenceWeight, bottom, &w01, &w11);
+      *least = Least4(w00, w10, w01, w11);
+    }
   } else {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i i0 = ClampIndex8(tx.base, in.refWidth);
@@ -158,15 +176,25 @@ PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
     const __m256i row0 = _mm256_mullo_epi32(ClampIndex8(ty.base, in.refHeight), width);
     const __m256i row1 = _mm256_mullo_epi32(
         ClampIndex8(_mm256_add_epi32(ty.base, one), in.refHeight), width);
-    t00 = Gather(in.reference, _mm256_add_epi32(row0, i0));
-    t10 = Gather(in.reference, _mm256_add_epi32(row0, i1));
-    t01 = Gather(in.reference, _mm256_add_epi32(row1, i0));
-    t11 = Gather(in.reference, _mm256_add_epi32(row1, i1));
+    const __m256i at00 = _mm256_add_epi32(row0, i0);
+    const __m256i at10 = _mm256_add_epi32(row0, i1);
+    const __m256i at01 = _mm256_add_epi32(row1, i0);
+    const __m256i at11 = _mm256_add_epi32(row1, i1);
+    t00 = Gather(in.reference, at00);
+    t10 = Gather(in.reference, at10);
+    t01 = Gather(in.reference, at01);
+    t11 = Gather(in.reference, at11);
+    if (weighted) {
+      const float *w = in.referenceWeight;
+      *least = Least4(Gather(w, at00), Gather(w, at10), Gather(w, at01), Gather(w, at11));
+    }
   }
   return Lerp8(Lerp8(t00, t10, tx.weight), Lerp8(t01, t11, tx.weight), ty.weight);
 }
 
-// Pixels c .. c + 7 of a tile row, as simmath::SamplePixel.
+// Pixels c .. c + 7 of a tile row, as simmath::SamplePixel; kWeighted
+// weighs them as simmath::MaskedWeight.
+template <bool kWeighted>
 PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
                                      int c) {
   const __m256 mx = Lerp8(_mm256_loadu_ps(r.topX + c),
@@ -179,7 +207,8 @@ PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
   const __m256 spacing = _mm256_set1_ps(in.spacing);
   const Tap8 tx = LinearTap8(_mm256_mul_ps(mx, spacing), in.refWidth);
   const Tap8 ty = LinearTap8(_mm256_mul_ps(my, spacing), in.refHeight);
-  p.b = FetchReference8(in, tx, ty);
+  __m256 least;
+  p.b = FetchReference8<kWeighted>(in, tx, ty, &least);
 
   const __m256 zero = _mm256_setzero_ps();
   const __m256 inside = _mm256_and_ps(
@@ -188,6 +217,11 @@ PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
       _mm256_and_ps(_mm256_cmp_ps(my, zero, _CMP_GE_OQ),
                     _mm256_cmp_ps(my, _mm256_set1_ps(in.limitY), _CMP_LT_OQ)));
   p.w = _mm256_and_ps(inside, _mm256_set1_ps(1.0f));
+  if (kWeighted) {
+    const __m256 moving = r.imageWeight != nullptr ? _mm256_loadu_ps(r.imageWeight + c)
+                                                   : _mm256_set1_ps(1.0f);
+    p.w = _mm256_mul_ps(_mm256_mul_ps(p.w, moving), least);
+  }
   return p;
 }
 
@@ -205,14 +239,15 @@ PR_AVX2_INLINE void Accumulate8(__m256 sums[sm::kSums], const Pixels8 &p) {
 
 // Threads (tx .. tx + 7, ty): pixels (X, Y), (X + 16, Y), (X + 16, Y + 16),
 // (X, Y + 16) summed in that order, stored at the threads' shared entries.
+template <bool kWeighted>
 PR_AVX2 void ThreadSums8(const TileInputs &in, const RowTaps &upper,
                          const RowTaps &lower, int tx, int ty, float *sdata) {
   __m256 sums[sm::kSums];
   for (int k = 0; k < sm::kSums; ++k) sums[k] = _mm256_setzero_ps();
-  Accumulate8(sums, SamplePixels8(in, upper, tx));
-  Accumulate8(sums, SamplePixels8(in, upper, tx + sm::kBlockSide));
-  Accumulate8(sums, SamplePixels8(in, lower, tx + sm::kBlockSide));
-  Accumulate8(sums, SamplePixels8(in, lower, tx));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, upper, tx));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, upper, tx + sm::kBlockSide));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, lower, tx + sm::kBlockSide));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, lower, tx));
   const int t = sm::kBlockSide * ty + tx;
   for (int k = 0; k < sm::kSums; ++k) {
     _mm256_storeu_ps(sdata + sm::kBlockThreads * k + t, sums[k]);
@@ -251,6 +286,7 @@ PR_AVX2_INLINE void PrefetchNextTile(const TileInputs &in, int x0, int y0) {
   }
 }
 
+template <bool kWeighted>
 PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
                        const TileScratch &s, float *out) {
   const int x0 = bx * sm::kTileSide, y0 = by * sm::kTileSide;
@@ -261,7 +297,7 @@ PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
     const RowTaps upper = RowTapsAt(in, x0, y0 + ty, jFirst, s);
     const RowTaps lower = RowTapsAt(in, x0, y0 + ty + sm::kBlockSide, jFirst, s);
     for (int tx = 0; tx < sm::kBlockSide; tx += kLanes) {
-      ThreadSums8(in, upper, lower, tx, ty, s.sdata);
+      ThreadSums8<kWeighted>(in, upper, lower, tx, ty, s.sdata);
     }
   }
   ReduceTree(s.sdata);
@@ -274,7 +310,11 @@ PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
 // compiled for AVX2 by accident.
 void TileSumsAvx2(const TileInputs &in, int bx, int by, const TileScratch &s,
                   float *out) {
-  TileSums8(in, bx, by, s, out);
+  if (in.imageWeight != nullptr || in.referenceWeight != nullptr) {
+    TileSums8<true>(in, bx, by, s, out);
+  } else {
+    TileSums8<false>(in, bx, by, s, out);
+  }
 }
 
 bool HasAvx2Fma() {
