@@ -160,6 +160,7 @@ struct LinearTap {
   int i0;
   int i1;
   float weight;
+  int base;  // the unclamped floor, in [-1, size]
 };
 
 PR_HD inline LinearTap LinearTapAt(float coord, int size) {
@@ -170,6 +171,7 @@ PR_HD inline LinearTap LinearTapAt(float coord, int size) {
   tap.i0 = ClampIndex(i, size);
   tap.i1 = ClampIndex(i + 1, size);
   tap.weight = QuantiseWeight(Sub(x, base));
+  tap.base = i;
   return tap;
 }
 

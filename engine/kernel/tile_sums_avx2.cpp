@@ -133,21 +133,12 @@ PR_AVX2_INLINE void LoadPairs8(const float *texels, const int *at, __m256 *left,
   *right = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
-PR_AVX2_INLINE __m256 Least4(__m256 t00, __m256 t10, __m256 t01, __m256 t11) {
-  return _mm256_min_ps(_mm256_min_ps(t00, t10), _mm256_min_ps(t01, t11));
-}
-
 // The reference's linear fetch for eight pixels. When every lane's four
 // texels lie inside the reference, clamping changes no index and each row's
 // two texels are neighbours in memory; otherwise the indices are clamped
-// one by one. Both read the same texels, so the bits agree. kWeighted also
-// stores the least reference weight of each lane's four texels in `least`
-// (1 without a reference weight plane).
-template <bool kWeighted>
+// one by one. Both read the same texels, so the bits agree.
 PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
-                                      const Tap8 &ty, __m256 *least) {
-  const bool weighted = kWeighted && in.referenceWeight != nullptr;
-  if (kWeighted) *least = _mm256_set1_ps(1.0f);
+                                      const Tap8 &ty) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i outside = _mm256_or_si256(
       _mm256_or_si256(_mm256_cmpgt_epi32(zero, tx.base),
@@ -163,12 +154,6 @@ PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
     _mm256_store_si256(reinterpret_cast<__m256i *>(bottom), _mm256_add_epi32(first, width));
     LoadPairs8(in.reference, top, &t00, &t10);
     LoadPairs8(in.reference, bottom, &t01, &t11);
-    if (weighted) {
-      __m256 w00, w10, w01, w11;
-      LoadPairs8(in.referenceWeight, top, &w00, &w10);
-      LoadPairs8(in.referenceWeight, bottom, &w01, &w11);
-      *least = Least4(w00, w10, w01, w11);
-    }
   } else {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i i0 = ClampIndex8(tx.base, in.refWidth);
@@ -176,20 +161,29 @@ PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
     const __m256i row0 = _mm256_mullo_epi32(ClampIndex8(ty.base, in.refHeight), width);
     const __m256i row1 = _mm256_mullo_epi32(
         ClampIndex8(_mm256_add_epi32(ty.base, one), in.refHeight), width);
-    const __m256i at00 = _mm256_add_epi32(row0, i0);
-    const __m256i at10 = _mm256_add_epi32(row0, i1);
-    const __m256i at01 = _mm256_add_epi32(row1, i0);
-    const __m256i at11 = _mm256_add_epi32(row1, i1);
-    t00 = Gather(in.reference, at00);
-    t10 = Gather(in.reference, at10);
-    t01 = Gather(in.reference, at01);
-    t11 = Gather(in.reference, at11);
-    if (weighted) {
-      const float *w = in.referenceWeight;
-      *least = Least4(Gather(w, at00), Gather(w, at10), Gather(w, at01), Gather(w, at11));
-    }
+    t00 = Gather(in.reference, _mm256_add_epi32(row0, i0));
+    t10 = Gather(in.reference, _mm256_add_epi32(row0, i1));
+    t01 = Gather(in.reference, _mm256_add_epi32(row1, i0));
+    t11 = Gather(in.reference, _mm256_add_epi32(row1, i1));
   }
   return Lerp8(Lerp8(t00, t10, tx.weight), Lerp8(t01, t11, tx.weight), ty.weight);
+}
+
+// The least weight of the reference texels each lane's fetch reads, as
+// LeastWeightAt picks it (1 without a reference weight plane).
+PR_AVX2_INLINE __m256 LeastReferenceWeight8(const TileInputs &in, const Tap8 &tx,
+                                            const Tap8 &ty) {
+  if (in.leastReferenceWeight == nullptr) return _mm256_set1_ps(1.0f);
+  const __m256i low = _mm256_set1_epi32(-1);
+  const __m256i column = _mm256_min_epi32(_mm256_max_epi32(tx.base, low),
+                                          _mm256_set1_epi32(in.refWidth - 1));
+  const __m256i row = _mm256_min_epi32(_mm256_max_epi32(ty.base, low),
+                                       _mm256_set1_epi32(in.refHeight - 1));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i at = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_add_epi32(row, one), _mm256_set1_epi32(in.refWidth + 1)),
+      _mm256_add_epi32(column, one));
+  return Gather(in.leastReferenceWeight, at);
 }
 
 // Pixels c .. c + 7 of a tile row, as simmath::SamplePixel; kWeighted
@@ -207,8 +201,7 @@ PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
   const __m256 spacing = _mm256_set1_ps(in.spacing);
   const Tap8 tx = LinearTap8(_mm256_mul_ps(mx, spacing), in.refWidth);
   const Tap8 ty = LinearTap8(_mm256_mul_ps(my, spacing), in.refHeight);
-  __m256 least;
-  p.b = FetchReference8<kWeighted>(in, tx, ty, &least);
+  p.b = FetchReference8(in, tx, ty);
 
   const __m256 zero = _mm256_setzero_ps();
   const __m256 inside = _mm256_and_ps(
@@ -220,7 +213,7 @@ PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
   if (kWeighted) {
     const __m256 moving = r.imageWeight != nullptr ? _mm256_loadu_ps(r.imageWeight + c)
                                                    : _mm256_set1_ps(1.0f);
-    p.w = _mm256_mul_ps(_mm256_mul_ps(p.w, moving), least);
+    p.w = _mm256_mul_ps(_mm256_mul_ps(p.w, moving), LeastReferenceWeight8(in, tx, ty));
   }
   return p;
 }
@@ -310,7 +303,7 @@ PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
 // compiled for AVX2 by accident.
 void TileSumsAvx2(const TileInputs &in, int bx, int by, const TileScratch &s,
                   float *out) {
-  if (in.imageWeight != nullptr || in.referenceWeight != nullptr) {
+  if (in.imageWeight != nullptr || in.leastReferenceWeight != nullptr) {
     TileSums8<true>(in, bx, by, s, out);
   } else {
     TileSums8<false>(in, bx, by, s, out);

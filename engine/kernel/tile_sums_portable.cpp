@@ -43,8 +43,6 @@ void SampleRow(const TileInputs &in, int x0, int py, int jFirst,
   const float *image = in.image + py * in.width + x0;
   const float *imageWeight =
       kWeighted && in.imageWeight != nullptr ? in.imageWeight + py * in.width + x0 : nullptr;
-  const sm::TexelPlane referenceWeight = {in.referenceWeight, 1, in.refWidth,
-                                          in.refHeight};
   for (int c = 0; c < sm::kTileSide; ++c) {
     const float mx = sm::Lerp(top[c], bottom[c], beta);
     const float my = sm::Lerp(topY[c], bottomY[c], beta);
@@ -58,7 +56,10 @@ void SampleRow(const TileInputs &in, int x0, int py, int jFirst,
     if (kWeighted) {
       out[c].w = sm::MaskedWeight(
           out[c].w, imageWeight != nullptr ? imageWeight[c] : 1.0f,
-          in.referenceWeight != nullptr ? sm::LeastOfTaps(referenceWeight, tx, ty) : 1.0f);
+          in.leastReferenceWeight != nullptr
+              ? in.leastReferenceWeight[LeastWeightAt(tx.base, ty.base, in.refWidth,
+                                                      in.refHeight)]
+              : 1.0f);
     }
   }
 }
@@ -83,7 +84,7 @@ void TileSumsPortable(const TileInputs &in, int bx, int by,
   const int jFirst = in.rowJ0[y0];
   MapRowPass(in, x0, jFirst, in.rowJ1[y0 + sm::kTileSide - 1], s);
   const RowSampler sampleRow =
-      in.imageWeight != nullptr || in.referenceWeight != nullptr ? SampleRow<true>
+      in.imageWeight != nullptr || in.leastReferenceWeight != nullptr ? SampleRow<true>
                                                                  : SampleRow<false>;
   sm::PixelTerms rows[2][sm::kTileSide];
   for (int ty = 0; ty < sm::kBlockSide; ++ty) {
