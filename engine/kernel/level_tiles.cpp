@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "similarity_math.h"
 
 namespace pairreg {
 
@@ -17,22 +16,6 @@ constexpr int kTasksPerThread = 8;
 // Below this many tiles (about 60 us of work) waking a worker costs more
 // than it saves: the waiting thread computes them alone.
 constexpr int kTilesWorthAWorker = 16;
-
-// Whether every moving weight of tile b is 0, for each tile: padding
-// contributes nothing, so its tiles need no work.
-std::vector<bool> UnusableTiles(const EvalLevel &level) {
-  std::vector<bool> unusable(static_cast<size_t>(level.tilesX) * level.tilesY, true);
-  for (int y = 0; y < level.height; ++y) {
-    const float *row = level.imageWeight + static_cast<size_t>(y) * level.width;
-    for (int x = 0; x < level.width; ++x) {
-      if (row[x] != 0.0f) {
-        unusable[static_cast<size_t>(y / simmath::kTileSide) * level.tilesX +
-                 x / simmath::kTileSide] = false;
-      }
-    }
-  }
-  return unusable;
-}
 
 }  // namespace
 
@@ -52,7 +35,10 @@ void LevelTiles::Bind(const EvalLevel &level, int slots) {
   mapX_.assign(nodes, 0.0f);
   mapY_.assign(nodes, 0.0f);
   inputs_ = MakeTileInputs(level, tables_, mapX_.data(), mapY_.data());
-  unusable_ = level.imageWeight != nullptr ? UnusableTiles(level) : std::vector<bool>();
+  plainInputs_ = inputs_;
+  plainInputs_.imageWeight = nullptr;
+  plainInputs_.leastReferenceWeight = nullptr;
+  weights_.Bind(level, tables_);
   // A cache line of padding keeps the slots' scratch apart.
   scratchStride_ = TileScratchFloats(tables_) + 16;
   scratch_.assign(static_cast<size_t>(scratchStride_) * slots, 0.0f);
@@ -67,13 +53,15 @@ void LevelTiles::SetMap(const MeshNode *map) {
 
 void LevelTiles::Compute(TileSumsFunction tileSums, int b, int slot,
                          float *out) {
-  if (!unusable_.empty() && unusable_[b]) {
+  const TileWork work = weights_.WorkFor(b, mapX_.data(), mapY_.data());
+  if (work == TileWork::kNone) {
     for (int k = 0; k < kTileSums; ++k) out[k] = 0.0f;
     return;
   }
   const TileScratch scratch = TileScratchAt(
       scratch_.data() + static_cast<size_t>(slot) * scratchStride_, tables_);
-  tileSums(inputs_, b % level_.tilesX, b / level_.tilesX, scratch, out);
+  tileSums(work == TileWork::kPlain ? plainInputs_ : inputs_, b % level_.tilesX,
+           b / level_.tilesX, scratch, out);
 }
 
 void LevelTiles::ComputeAll(TileSumsFunction tileSums, float *sums) {

@@ -10,6 +10,7 @@
 
 #include "similarity_evaluator.h"
 #include "tile_sums.h"
+#include "tile_weights.h"
 
 namespace pairreg {
 
@@ -33,7 +34,7 @@ class LevelTiles {
   int Tiles() const { return level_.tilesX * level_.tilesY; }
 
   // Tile b's (b = by * tilesX + bx) six sums into out[0..5], on `slot`'s
-  // scratch; six zeros at once for a tile whose moving weights are all 0.
+  // scratch, by the cheapest work that gives the same bits (TileWeights).
   void Compute(TileSumsFunction tileSums, int b, int slot, float *out);
 
   // Every tile on the calling thread (slot 0), 6 * Tiles() sums.
@@ -43,8 +44,9 @@ class LevelTiles {
   EvalLevel level_{};
   LevelTables tables_;
   std::vector<float> mapX_, mapY_;
-  std::vector<bool> unusable_;  // per tile, empty without a moving weight plane
   TileInputs inputs_{};
+  TileInputs plainInputs_{};  // inputs_ without the weights
+  TileWeights weights_;
   std::vector<float> scratch_;
   int scratchStride_ = 0;
 };

@@ -102,6 +102,10 @@ float ReferenceWeight(int x, int y) {
   return x % 3 == 0 ? 1.0f : 0.5f + static_cast<float>(y % 64) / 128.0f;
 }
 float Unit(int, int) { return 1.0f; }
+// A canvas: the moving image usable left of column 150, the reference
+// everywhere but a small fold; most tiles then weigh 1 throughout.
+float CanvasWeight(int x, int) { return x < 150 ? 1.0f : 0.0f; }
+float FoldWeight(int x, int y) { return x >= 90 && x < 93 && y >= 70 && y < 140 ? 0.0f : 1.0f; }
 
 TEST(TileSumsAvx2, WeightedEqualsPortablePathAndModelBitForBit) {
   if (!HasAvx2Fma()) GTEST_SKIP() << "this CPU has no AVX2 and FMA";
@@ -112,6 +116,7 @@ TEST(TileSumsAvx2, WeightedEqualsPortablePathAndModelBitForBit) {
       {"moving weights only", MovingWeight, nullptr},
       {"reference weights only", nullptr, ReferenceWeight},
       {"both", MovingWeight, ReferenceWeight},
+      {"weights of 0 and 1: padding and a fold", CanvasWeight, FoldWeight},
   };
   for (const auto &c : kCases) {
     for (const bool wild : {false, true}) {

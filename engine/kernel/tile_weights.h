@@ -1,0 +1,45 @@
+// tile_weights.h -- which tiles of a masked level need the weighted sums, which none at all, and which the plain ones.
+//
+// Under masks most tiles lie wholly in usable pixels and read only usable
+// reference texels: their weights are all 1, and the plain tile sums give
+// the weighted ones' bits (1 x 1 x validity is the validity) at the plain
+// cost. Tiles of padding (moving weights all 0) give six zeros without
+// work. Only the tiles along a mask's edges pay for the weights.
+#ifndef PAIRREG_HOSTALIGN_TILE_WEIGHTS_H
+#define PAIRREG_HOSTALIGN_TILE_WEIGHTS_H
+
+#include <vector>
+
+#include "similarity_evaluator.h"
+#include "tile_sums.h"
+
+namespace pairreg {
+
+enum class TileWork { kPlain, kWeighted, kNone };
+
+class TileWeights {
+ public:
+  // Classifies `level`'s tiles by their moving weights and its reference
+  // texels by blocks; `tables` must be the level's.
+  void Bind(const EvalLevel &level, const LevelTables &tables);
+
+  // How tile b is summed under the trial map planes (nodesX per row):
+  // kPlain when the level has no masks, or when the tile's moving weights
+  // are all 1 and every reference texel its mapped points can read weighs 1.
+  TileWork WorkFor(int b, const float *mapX, const float *mapY) const;
+
+ private:
+  enum MovingKind : unsigned char { kAllZero, kAllOne, kMixed };
+  bool ReferenceAllOne(int x0, int y0, const float *mapX, const float *mapY) const;
+
+  EvalLevel level_{};
+  const LevelTables *tables_ = nullptr;
+  bool masked_ = false;
+  std::vector<MovingKind> moving_;        // per tile; all kAllOne without moving weights
+  std::vector<unsigned char> refAllOne_;  // per block of reference texels; empty: all one
+  int blocksX_ = 0, blocksY_ = 0;
+};
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_HOSTALIGN_TILE_WEIGHTS_H
