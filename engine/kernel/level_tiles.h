@@ -45,7 +45,6 @@ class LevelTiles {
   LevelTables tables_;
   std::vector<float> mapX_, mapY_;
   TileInputs inputs_{};
-  TileInputs plainInputs_{};  // inputs_ without the weights
   TileWeights weights_;
   std::vector<float> scratch_;
   int scratchStride_ = 0;

@@ -11,20 +11,23 @@ namespace pairreg {
 
 namespace {
 
-constexpr int kSide = simmath::kTileSide;  // tiles and reference blocks alike
+constexpr int kSide = simmath::kTileSide;
+// Reference blocks smaller than tiles: a tile near a mask's edge then
+// still finds all its texels usable more often.
+constexpr int kReferenceBlock = 8;
 
-// The kind of each kSide x kSide block of a plane of width x height weights.
+// The kind of each side x side block of a plane of width x height weights.
 template <typename Kind>
-std::vector<Kind> BlockKinds(const float *plane, int width, int height, Kind allZero,
-                             Kind allOne, Kind mixed) {
-  const int blocksX = (width + kSide - 1) / kSide, blocksY = (height + kSide - 1) / kSide;
+std::vector<Kind> BlockKinds(const float *plane, int width, int height, int side,
+                             Kind allZero, Kind allOne, Kind mixed) {
+  const int blocksX = (width + side - 1) / side, blocksY = (height + side - 1) / side;
   std::vector<Kind> kinds(static_cast<size_t>(blocksX) * blocksY);
   std::vector<unsigned char> seenZero(kinds.size(), 0), seenOne(kinds.size(), 0),
       seenOther(kinds.size(), 0);
   for (int y = 0; y < height; ++y) {
     const float *row = plane + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      const size_t block = static_cast<size_t>(y / kSide) * blocksX + x / kSide;
+      const size_t block = static_cast<size_t>(y / side) * blocksX + x / side;
       if (row[x] == 0.0f) {
         seenZero[block] = 1;
       } else if (row[x] == 1.0f) {
@@ -64,13 +67,14 @@ void TileWeights::Bind(const EvalLevel &level, const LevelTables &tables) {
   moving_.assign(static_cast<size_t>(level.tilesX) * level.tilesY, kAllOne);
   refAllOne_.clear();
   if (level.imageWeight != nullptr) {
-    moving_ = BlockKinds(level.imageWeight, level.width, level.height, kAllZero, kAllOne, kMixed);
+    moving_ = BlockKinds(level.imageWeight, level.width, level.height, kSide, kAllZero,
+                         kAllOne, kMixed);
   }
   if (level.referenceWeight != nullptr) {
-    blocksX_ = (level.refWidth + kSide - 1) / kSide;
-    blocksY_ = (level.refHeight + kSide - 1) / kSide;
+    blocksX_ = (level.refWidth + kReferenceBlock - 1) / kReferenceBlock;
+    blocksY_ = (level.refHeight + kReferenceBlock - 1) / kReferenceBlock;
     refAllOne_ = BlockKinds<unsigned char>(level.referenceWeight, level.refWidth,
-                                           level.refHeight, 0, 1, 0);
+                                           level.refHeight, kReferenceBlock, 0, 1, 0);
   }
 }
 
@@ -96,8 +100,8 @@ bool TileWeights::ReferenceAllOne(int x0, int y0, const float *mapX, const float
       !TexelRange(lowY, highY, level_.spacing, level_.refHeight, &firstY, &lastY)) {
     return false;
   }
-  for (int by = firstY / kSide; by <= lastY / kSide; ++by) {
-    for (int bx = firstX / kSide; bx <= lastX / kSide; ++bx) {
+  for (int by = firstY / kReferenceBlock; by <= lastY / kReferenceBlock; ++by) {
+    for (int bx = firstX / kReferenceBlock; bx <= lastX / kReferenceBlock; ++bx) {
       if (!refAllOne_[static_cast<size_t>(by) * blocksX_ + bx]) return false;
     }
   }
@@ -105,17 +109,15 @@ bool TileWeights::ReferenceAllOne(int x0, int y0, const float *mapX, const float
 }
 
 TileWork TileWeights::WorkFor(int b, const float *mapX, const float *mapY) const {
-  if (!masked_) return TileWork::kPlain;
-  switch (moving_[b]) {
-    case kAllZero:
-      return TileWork::kNone;
-    case kAllOne: {
-      const int x0 = (b % level_.tilesX) * kSide, y0 = (b / level_.tilesX) * kSide;
-      return ReferenceAllOne(x0, y0, mapX, mapY) ? TileWork::kPlain : TileWork::kWeighted;
-    }
-    default:
-      return TileWork::kWeighted;
+  TileWork work = {false, false, false};
+  if (!masked_) return work;
+  work.none = moving_[b] == kAllZero;
+  work.movingWeights = moving_[b] == kMixed;
+  if (!work.none) {
+    const int x0 = (b % level_.tilesX) * kSide, y0 = (b / level_.tilesX) * kSide;
+    work.referenceWeights = !ReferenceAllOne(x0, y0, mapX, mapY);
   }
+  return work;
 }
 
 }  // namespace pairreg

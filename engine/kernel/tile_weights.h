@@ -15,7 +15,13 @@
 
 namespace pairreg {
 
-enum class TileWork { kPlain, kWeighted, kNone };
+// What a tile's sums need: nothing at all (its moving weights are all 0),
+// or the tile sums with or without each weight plane.
+struct TileWork {
+  bool none;
+  bool movingWeights;
+  bool referenceWeights;
+};
 
 class TileWeights {
  public:
@@ -23,9 +29,9 @@ class TileWeights {
   // texels by blocks; `tables` must be the level's.
   void Bind(const EvalLevel &level, const LevelTables &tables);
 
-  // How tile b is summed under the trial map planes (nodesX per row):
-  // kPlain when the level has no masks, or when the tile's moving weights
-  // are all 1 and every reference texel its mapped points can read weighs 1.
+  // How tile b is summed under the trial map planes (nodesX per row): its
+  // moving weights are left out when they are all 1, the reference's when
+  // every texel its mapped points can read weighs 1.
   TileWork WorkFor(int b, const float *mapX, const float *mapY) const;
 
  private:
@@ -36,7 +42,7 @@ class TileWeights {
   const LevelTables *tables_ = nullptr;
   bool masked_ = false;
   std::vector<MovingKind> moving_;        // per tile; all kAllOne without moving weights
-  std::vector<unsigned char> refAllOne_;  // per block of reference texels; empty: all one
+  std::vector<unsigned char> refAllOne_;  // per reference block; empty: all one
   int blocksX_ = 0, blocksY_ = 0;
 };
 
