@@ -107,8 +107,7 @@ float Unit(int, int) { return 1.0f; }
 float CanvasWeight(int x, int) { return x < 150 ? 1.0f : 0.0f; }
 float FoldWeight(int x, int y) { return x >= 90 && x < 93 && y >= 70 && y < 140 ? 0.0f : 1.0f; }
 
-TEST(TileSumsAvx2, WeightedEqualsPortablePathAndModelBitForBit) {
-  if (!HasAvx2Fma()) GTEST_SKIP() << "this CPU has no AVX2 and FMA";
+TEST(TileSums, WeightedPathsEqualTheModelBitForBit) {
   const struct {
     const char *name;
     TestLevel::Weight image, reference;
@@ -131,8 +130,8 @@ TEST(TileSumsAvx2, WeightedEqualsPortablePathAndModelBitForBit) {
       const std::vector<float> unweighted = AllTiles(t, TileSumsPortable);
       t.SetWeights(c.image, c.reference);
       const std::vector<float> portable = AllTiles(t, TileSumsPortable);
-      EXPECT_TRUE(SameBits(portable, AllTiles(t, TileSumsAvx2)));
       EXPECT_TRUE(SameBits(model::AllTiles(t.level, t.map.data()), portable));
+      if (HasAvx2Fma()) EXPECT_TRUE(SameBits(portable, AllTiles(t, TileSumsAvx2)));
       EXPECT_FALSE(SameBits(unweighted, portable));
     }
   }
