@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-
 namespace pairreg {
 
 namespace {
