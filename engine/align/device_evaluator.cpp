@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "device_check.h"
+#include "fatal.h"
 #include "eval_kernel.h"
 #include "level_textures.h"
 
@@ -46,6 +47,11 @@ void DeviceEvaluator::EndCall() {
 }
 
 void DeviceEvaluator::BeginLevel(const EvalLevel &level) {
+  // The kernel has no weight textures: weighing masked pixels as valid
+  // would be silently wrong.
+  if (level.imageWeight != nullptr || level.referenceWeight != nullptr) {
+    Error("The device evaluator cannot take masks: register masked pairs on the host.\n");
+  }
   level_ = level;
   AllocateLevel();
   UploadImages();

@@ -22,6 +22,22 @@ void BuildAxisTaps(int pixels, int nodes, float spacing, std::vector<int> *i0,
   }
 }
 
+// LevelTables::leastReferenceWeight of `level`'s reference weight plane.
+void BuildLeastReferenceWeight(const EvalLevel &level, std::vector<float> *least) {
+  const int width = level.refWidth, height = level.refHeight;
+  const simmath::TexelPlane plane = {level.referenceWeight, 1, width, height};
+  least->resize(static_cast<size_t>(width + 1) * (height + 1));
+  for (int j = -1; j < height; ++j) {
+    const simmath::LinearTap ty = {simmath::ClampIndex(j, height),
+                                   simmath::ClampIndex(j + 1, height), 0.0f, j};
+    for (int i = -1; i < width; ++i) {
+      const simmath::LinearTap tx = {simmath::ClampIndex(i, width),
+                                     simmath::ClampIndex(i + 1, width), 0.0f, i};
+      (*least)[LeastWeightAt(i, j, width, height)] = simmath::LeastOfTaps(plane, tx, ty);
+    }
+  }
+}
+
 }  // namespace
 
 void BuildLevelTables(const EvalLevel &level, LevelTables *tables) {
@@ -40,6 +56,10 @@ void BuildLevelTables(const EvalLevel &level, LevelTables *tables) {
     most = std::max(most, span);
   }
   tables->mapRowsPerTile = most;
+  tables->leastReferenceWeight.clear();
+  if (level.referenceWeight != nullptr) {
+    BuildLeastReferenceWeight(level, &tables->leastReferenceWeight);
+  }
 }
 
 TileInputs MakeTileInputs(const EvalLevel &level, const LevelTables &tables,
@@ -62,6 +82,10 @@ TileInputs MakeTileInputs(const EvalLevel &level, const LevelTables &tables,
   in.spacing = level.spacing;
   in.limitX = level.limitX;
   in.limitY = level.limitY;
+  in.imageWeight = level.imageWeight;
+  in.leastReferenceWeight = tables.leastReferenceWeight.empty()
+                                ? nullptr
+                                : tables.leastReferenceWeight.data();
   return in;
 }
 

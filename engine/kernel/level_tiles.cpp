@@ -34,6 +34,7 @@ void LevelTiles::Bind(const EvalLevel &level, int slots) {
   mapX_.assign(nodes, 0.0f);
   mapY_.assign(nodes, 0.0f);
   inputs_ = MakeTileInputs(level, tables_, mapX_.data(), mapY_.data());
+  weights_.Bind(level, tables_);
   // A cache line of padding keeps the slots' scratch apart.
   scratchStride_ = TileScratchFloats(tables_) + 16;
   scratch_.assign(static_cast<size_t>(scratchStride_) * slots, 0.0f);
@@ -48,9 +49,19 @@ void LevelTiles::SetMap(const MeshNode *map) {
 
 void LevelTiles::Compute(TileSumsFunction tileSums, int b, int slot,
                          float *out) {
+  const TileWork work = weights_.WorkFor(b, mapX_.data(), mapY_.data());
+  if (work.none) {
+    for (int k = 0; k < kTileSums; ++k) out[k] = 0.0f;
+    return;
+  }
+  // A weight of 1 everywhere changes no bit: the planes that are all 1
+  // for this tile are left out.
+  TileInputs in = inputs_;
+  if (!work.movingWeights) in.imageWeight = nullptr;
+  if (!work.referenceWeights) in.leastReferenceWeight = nullptr;
   const TileScratch scratch = TileScratchAt(
       scratch_.data() + static_cast<size_t>(slot) * scratchStride_, tables_);
-  tileSums(inputs_, b % level_.tilesX, b / level_.tilesX, scratch, out);
+  tileSums(in, b % level_.tilesX, b / level_.tilesX, scratch, out);
 }
 
 void LevelTiles::ComputeAll(TileSumsFunction tileSums, float *sums) {

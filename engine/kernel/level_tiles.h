@@ -10,6 +10,7 @@
 
 #include "similarity_evaluator.h"
 #include "tile_sums.h"
+#include "tile_weights.h"
 
 namespace pairreg {
 
@@ -32,7 +33,8 @@ class LevelTiles {
 
   int Tiles() const { return level_.tilesX * level_.tilesY; }
 
-  // Tile b's (b = by * tilesX + bx) six sums into out[0..5], on `slot`'s scratch.
+  // Tile b's (b = by * tilesX + bx) six sums into out[0..5], on `slot`'s
+  // scratch, by the cheapest work that gives the same bits (TileWeights).
   void Compute(TileSumsFunction tileSums, int b, int slot, float *out);
 
   // Every tile on the calling thread (slot 0), 6 * Tiles() sums.
@@ -43,6 +45,7 @@ class LevelTiles {
   LevelTables tables_;
   std::vector<float> mapX_, mapY_;
   TileInputs inputs_{};
+  TileWeights weights_;
   std::vector<float> scratch_;
   int scratchStride_ = 0;
 };

@@ -160,6 +160,7 @@ struct LinearTap {
   int i0;
   int i1;
   float weight;
+  int base;  // the unclamped floor, in [-1, size]
 };
 
 PR_HD inline LinearTap LinearTapAt(float coord, int size) {
@@ -170,6 +171,7 @@ PR_HD inline LinearTap LinearTapAt(float coord, int size) {
   tap.i0 = ClampIndex(i, size);
   tap.i1 = ClampIndex(i + 1, size);
   tap.weight = QuantiseWeight(Sub(x, base));
+  tap.base = i;
   return tap;
 }
 
@@ -195,13 +197,27 @@ PR_HD inline float TexelAt(const TexelPlane &plane, int i, int j) {
   return plane.texels[(j * plane.width + i) * plane.pitch];
 }
 
-// Linear filter with clamp at unnormalised (u, v).
-PR_HD inline float FetchLinear(const TexelPlane &plane, float u, float v) {
-  const LinearTap tx = LinearTapAt(u, plane.width);
-  const LinearTap ty = LinearTapAt(v, plane.height);
+// The linear filter over the four texels that taps tx and ty select.
+PR_HD inline float FilterTaps(const TexelPlane &plane, const LinearTap &tx,
+                              const LinearTap &ty) {
   return LinearFilter(TexelAt(plane, tx.i0, ty.i0), TexelAt(plane, tx.i1, ty.i0),
                       TexelAt(plane, tx.i0, ty.i1), TexelAt(plane, tx.i1, ty.i1),
                       tx.weight, ty.weight);
+}
+
+// Linear filter with clamp at unnormalised (u, v).
+PR_HD inline float FetchLinear(const TexelPlane &plane, float u, float v) {
+  return FilterTaps(plane, LinearTapAt(u, plane.width), LinearTapAt(v, plane.height));
+}
+
+PR_HD inline float Least(float p, float q) { return q < p ? q : p; }
+
+// The least of the four texels that taps tx and ty select, whatever their
+// filter weights: a texel of weight 0 must not count at any fraction.
+PR_HD inline float LeastOfTaps(const TexelPlane &plane, const LinearTap &tx,
+                               const LinearTap &ty) {
+  return Least(Least(TexelAt(plane, tx.i0, ty.i0), TexelAt(plane, tx.i1, ty.i0)),
+               Least(TexelAt(plane, tx.i0, ty.i1), TexelAt(plane, tx.i1, ty.i1)));
 }
 
 // Point filter with clamp at unnormalised (u, v).
@@ -216,6 +232,12 @@ PR_HD inline float FetchPoint(const TexelPlane &plane, float u, float v) {
 // comparisons: a NaN component gives 0.
 PR_HD inline float PixelWeight(float mx, float my, float limitX, float limitY) {
   return (mx >= 0.0f && mx < limitX && my >= 0.0f && my < limitY) ? 1.0f : 0.0f;
+}
+
+// The weight of a pixel under masks: its validity, its own weight and the
+// least weight of the reference texels its fetch reads, in this order.
+PR_HD inline float MaskedWeight(float valid, float moving, float reference) {
+  return Mul(Mul(valid, moving), reference);
 }
 
 // What one pixel contributes: its weight w, the moving value a and the
@@ -256,8 +278,8 @@ PR_HD inline PixelTerms SamplePixel(const LevelTexels &tex, unsigned px,
 
 // --- One thread ----------------------------------------------------------------
 
-// Adds one pixel to a thread's six sums; a * w and b * w are exact (w is 0
-// or 1), the squared and cross terms are fused.
+// Adds one pixel to a thread's six sums; a * w and b * w are exact without
+// masks (w is 0 or 1), the squared and cross terms are fused.
 PR_HD inline void AccumulatePixel(float sums[kSums], float w, float a,
                                   float b) {
   const float aw = Mul(a, w);

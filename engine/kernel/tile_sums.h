@@ -27,7 +27,20 @@ struct LevelTables {
   std::vector<int> colI0, colI1, rowJ0, rowJ1;
   std::vector<float> colAlpha, rowBeta;
   int mapRowsPerTile = 0;  // most map rows one tile's pixel rows touch
+  // With a reference weight plane, what one reference fetch may weigh:
+  // entry (j + 1) * (refWidth + 1) + (i + 1) is the least weight of the
+  // texels a linear fetch with floor (i, j) reads, i from -1 to
+  // refWidth - 1, j likewise; a floor of refWidth reads what refWidth - 1
+  // reads. Empty without the plane.
+  std::vector<float> leastReferenceWeight;
 };
+
+// The entry of LevelTables::leastReferenceWeight for floors (i, j).
+inline int LeastWeightAt(int i, int j, int refWidth, int refHeight) {
+  const int column = i < -1 ? -1 : (i > refWidth - 1 ? refWidth - 1 : i);
+  const int row = j < -1 ? -1 : (j > refHeight - 1 ? refHeight - 1 : j);
+  return (row + 1) * (refWidth + 1) + column + 1;
+}
 
 // Fills `tables` for `level` (sizes as EvalLevel states them).
 void BuildLevelTables(const EvalLevel &level, LevelTables *tables);
@@ -43,6 +56,11 @@ struct TileInputs {
   const int *colI0, *colI1, *rowJ0, *rowJ1;
   const float *colAlpha, *rowBeta;
   float spacing, limitX, limitY;
+  // Null, or how much each pixel may count: a pixel's weight is then its
+  // validity times its own weight times the least weight of the reference
+  // texels it reads.
+  const float *imageWeight;           // EvalLevel's, width x (tilesY * 32)
+  const float *leastReferenceWeight;  // LevelTables' own
 };
 
 TileInputs MakeTileInputs(const EvalLevel &level, const LevelTables &tables,

@@ -97,6 +97,7 @@ struct RowTaps {
   const float *topX, *bottomX, *topY, *bottomY;
   __m256 beta;
   const float *image;
+  const float *imageWeight;  // null without a moving weight plane
 };
 
 PR_AVX2_INLINE RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
@@ -110,6 +111,8 @@ PR_AVX2_INLINE RowTaps RowTapsAt(const TileInputs &in, int x0, int py,
   r.bottomY = s.rowY + bottom;
   r.beta = _mm256_set1_ps(in.rowBeta[py]);
   r.image = in.image + py * in.width + x0;
+  r.imageWeight =
+      in.imageWeight != nullptr ? in.imageWeight + py * in.width + x0 : nullptr;
   return r;
 }
 
@@ -166,7 +169,26 @@ PR_AVX2_INLINE __m256 FetchReference8(const TileInputs &in, const Tap8 &tx,
   return Lerp8(Lerp8(t00, t10, tx.weight), Lerp8(t01, t11, tx.weight), ty.weight);
 }
 
-// Pixels c .. c + 7 of a tile row, as simmath::SamplePixel.
+// The least weight of the reference texels each lane's fetch reads, as
+// LeastWeightAt picks it (1 without a reference weight plane).
+PR_AVX2_INLINE __m256 LeastReferenceWeight8(const TileInputs &in, const Tap8 &tx,
+                                            const Tap8 &ty) {
+  if (in.leastReferenceWeight == nullptr) return _mm256_set1_ps(1.0f);
+  const __m256i low = _mm256_set1_epi32(-1);
+  const __m256i column = _mm256_min_epi32(_mm256_max_epi32(tx.base, low),
+                                          _mm256_set1_epi32(in.refWidth - 1));
+  const __m256i row = _mm256_min_epi32(_mm256_max_epi32(ty.base, low),
+                                       _mm256_set1_epi32(in.refHeight - 1));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i at = _mm256_add_epi32(
+      _mm256_mullo_epi32(_mm256_add_epi32(row, one), _mm256_set1_epi32(in.refWidth + 1)),
+      _mm256_add_epi32(column, one));
+  return Gather(in.leastReferenceWeight, at);
+}
+
+// Pixels c .. c + 7 of a tile row, as simmath::SamplePixel; kWeighted
+// weighs them as simmath::MaskedWeight.
+template <bool kWeighted>
 PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
                                      int c) {
   const __m256 mx = Lerp8(_mm256_loadu_ps(r.topX + c),
@@ -188,6 +210,11 @@ PR_AVX2_INLINE Pixels8 SamplePixels8(const TileInputs &in, const RowTaps &r,
       _mm256_and_ps(_mm256_cmp_ps(my, zero, _CMP_GE_OQ),
                     _mm256_cmp_ps(my, _mm256_set1_ps(in.limitY), _CMP_LT_OQ)));
   p.w = _mm256_and_ps(inside, _mm256_set1_ps(1.0f));
+  if (kWeighted) {
+    const __m256 moving = r.imageWeight != nullptr ? _mm256_loadu_ps(r.imageWeight + c)
+                                                   : _mm256_set1_ps(1.0f);
+    p.w = _mm256_mul_ps(_mm256_mul_ps(p.w, moving), LeastReferenceWeight8(in, tx, ty));
+  }
   return p;
 }
 
@@ -205,14 +232,15 @@ PR_AVX2_INLINE void Accumulate8(__m256 sums[sm::kSums], const Pixels8 &p) {
 
 // Threads (tx .. tx + 7, ty): pixels (X, Y), (X + 16, Y), (X + 16, Y + 16),
 // (X, Y + 16) summed in that order, stored at the threads' shared entries.
+template <bool kWeighted>
 PR_AVX2 void ThreadSums8(const TileInputs &in, const RowTaps &upper,
                          const RowTaps &lower, int tx, int ty, float *sdata) {
   __m256 sums[sm::kSums];
   for (int k = 0; k < sm::kSums; ++k) sums[k] = _mm256_setzero_ps();
-  Accumulate8(sums, SamplePixels8(in, upper, tx));
-  Accumulate8(sums, SamplePixels8(in, upper, tx + sm::kBlockSide));
-  Accumulate8(sums, SamplePixels8(in, lower, tx + sm::kBlockSide));
-  Accumulate8(sums, SamplePixels8(in, lower, tx));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, upper, tx));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, upper, tx + sm::kBlockSide));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, lower, tx + sm::kBlockSide));
+  Accumulate8(sums, SamplePixels8<kWeighted>(in, lower, tx));
   const int t = sm::kBlockSide * ty + tx;
   for (int k = 0; k < sm::kSums; ++k) {
     _mm256_storeu_ps(sdata + sm::kBlockThreads * k + t, sums[k]);
@@ -251,6 +279,7 @@ PR_AVX2_INLINE void PrefetchNextTile(const TileInputs &in, int x0, int y0) {
   }
 }
 
+template <bool kWeighted>
 PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
                        const TileScratch &s, float *out) {
   const int x0 = bx * sm::kTileSide, y0 = by * sm::kTileSide;
@@ -261,7 +290,7 @@ PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
     const RowTaps upper = RowTapsAt(in, x0, y0 + ty, jFirst, s);
     const RowTaps lower = RowTapsAt(in, x0, y0 + ty + sm::kBlockSide, jFirst, s);
     for (int tx = 0; tx < sm::kBlockSide; tx += kLanes) {
-      ThreadSums8(in, upper, lower, tx, ty, s.sdata);
+      ThreadSums8<kWeighted>(in, upper, lower, tx, ty, s.sdata);
     }
   }
   ReduceTree(s.sdata);
@@ -274,7 +303,11 @@ PR_AVX2 void TileSums8(const TileInputs &in, int bx, int by,
 // compiled for AVX2 by accident.
 void TileSumsAvx2(const TileInputs &in, int bx, int by, const TileScratch &s,
                   float *out) {
-  TileSums8(in, bx, by, s, out);
+  if (in.imageWeight != nullptr || in.leastReferenceWeight != nullptr) {
+    TileSums8<true>(in, bx, by, s, out);
+  } else {
+    TileSums8<false>(in, bx, by, s, out);
+  }
 }
 
 bool HasAvx2Fma() {

@@ -26,7 +26,9 @@ void MapRowPass(const TileInputs &in, int x0, int jFirst, int jLast,
   }
 }
 
-// Weight, image and reference values of the 32 pixels of tile row py.
+// Weight, image and reference values of the 32 pixels of tile row py;
+// kWeighted takes the weight planes into the weights.
+template <bool kWeighted>
 void SampleRow(const TileInputs &in, int x0, int py, int jFirst,
                const TileScratch &s, sm::PixelTerms *out) {
   const float *top = s.rowX + (in.rowJ0[py] - jFirst) * sm::kTileSide;
@@ -39,16 +41,31 @@ void SampleRow(const TileInputs &in, int x0, int py, int jFirst,
   // The point fetch at the pixel centre is the pixel itself: tiles lie
   // inside the image.
   const float *image = in.image + py * in.width + x0;
+  const float *imageWeight =
+      kWeighted && in.imageWeight != nullptr ? in.imageWeight + py * in.width + x0 : nullptr;
   for (int c = 0; c < sm::kTileSide; ++c) {
     const float mx = sm::Lerp(top[c], bottom[c], beta);
     const float my = sm::Lerp(topY[c], bottomY[c], beta);
+    const sm::LinearTap tx =
+        sm::LinearTapAt(sm::ReferenceCoordinate(mx, in.spacing), in.refWidth);
+    const sm::LinearTap ty =
+        sm::LinearTapAt(sm::ReferenceCoordinate(my, in.spacing), in.refHeight);
     out[c].a = image[c];
-    out[c].b = sm::FetchLinear(reference,
-                               sm::ReferenceCoordinate(mx, in.spacing),
-                               sm::ReferenceCoordinate(my, in.spacing));
+    out[c].b = sm::FilterTaps(reference, tx, ty);
     out[c].w = sm::PixelWeight(mx, my, in.limitX, in.limitY);
+    if (kWeighted) {
+      out[c].w = sm::MaskedWeight(
+          out[c].w, imageWeight != nullptr ? imageWeight[c] : 1.0f,
+          in.leastReferenceWeight != nullptr
+              ? in.leastReferenceWeight[LeastWeightAt(tx.base, ty.base, in.refWidth,
+                                                      in.refHeight)]
+              : 1.0f);
+    }
   }
 }
+
+using RowSampler = void (*)(const TileInputs &, int, int, int, const TileScratch &,
+                            sm::PixelTerms *);
 
 // The pixels of two tile rows, ty and ty + 16, looked up by thread pixel.
 struct RowPairSampler {
@@ -66,10 +83,13 @@ void TileSumsPortable(const TileInputs &in, int bx, int by,
   const int x0 = bx * sm::kTileSide, y0 = by * sm::kTileSide;
   const int jFirst = in.rowJ0[y0];
   MapRowPass(in, x0, jFirst, in.rowJ1[y0 + sm::kTileSide - 1], s);
+  const RowSampler sampleRow =
+      in.imageWeight != nullptr || in.leastReferenceWeight != nullptr ? SampleRow<true>
+                                                                 : SampleRow<false>;
   sm::PixelTerms rows[2][sm::kTileSide];
   for (int ty = 0; ty < sm::kBlockSide; ++ty) {
-    SampleRow(in, x0, y0 + ty, jFirst, s, rows[0]);
-    SampleRow(in, x0, y0 + ty + sm::kBlockSide, jFirst, s, rows[1]);
+    sampleRow(in, x0, y0 + ty, jFirst, s, rows[0]);
+    sampleRow(in, x0, y0 + ty + sm::kBlockSide, jFirst, s, rows[1]);
     // rows[0] is tile row ty, rows[1] tile row ty + 16: the sampler's base
     // row is y0 + ty.
     const RowPairSampler sample = {rows, static_cast<unsigned>(x0),

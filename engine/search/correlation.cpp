@@ -11,7 +11,9 @@ double StatsCorrelation(const double sums[kStatCount], float minCount) {
   const double n = sums[0];
   const double sumA = sums[1], sumAA = sums[2];
   const double sumB = sums[3], sumBB = sums[4], sumAB = sums[5];
-  if (n < static_cast<double>(minCount)) return kInvalidCorrelation;
+  // A mask may leave nothing usable, and the threshold 0 with it: no
+  // weight is still no correlation.
+  if (n < static_cast<double>(minCount) || n <= 0.0) return kInvalidCorrelation;
   const double mA = sumA / n;
   const double mB = sumB / n;
   const double variances = ((sumBB - (mB + mB) * sumB) + n * mB * mB) *

@@ -11,8 +11,8 @@ constexpr int kTotalCount = 7;
 constexpr int kSpringTotal = 6;
 
 // Pearson's coefficient of the image and reference values described by
-// `sums`; -1000000 when sums[0] is below minCount or the product of the two
-// variances is below 0.001.
+// `sums`; -1000000 when sums[0] is below minCount or not above 0, or the
+// product of the two variances is below 0.001.
 double StatsCorrelation(const double sums[kStatCount], float minCount);
 
 // springWeight * sums[6] - correlation of sums[0..5].

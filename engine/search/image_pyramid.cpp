@@ -43,6 +43,57 @@ void HalveLevel(const float *below, int belowWidth, float *above,
   }
 }
 
+// HalveLevel of an image and its weights together: the weights' mean, and
+// the image's weighted mean in the same order of terms. sum(w) / 4 and
+// sum(w) are exact scalings of one another, so unit weights give
+// HalveLevel's bits.
+void HalveMaskedLevel(const float *below, const float *belowWeight,
+                      int belowWidth, float *above, float *aboveWeight,
+                      int aboveWidth, int aboveHeight) {
+  for (int y = 0; y < aboveHeight; ++y) {
+    const std::size_t first = static_cast<std::size_t>(2 * y) * belowWidth;
+    const float *row0 = below + first, *row1 = row0 + belowWidth;
+    const float *w0 = belowWeight + first, *w1 = w0 + belowWidth;
+    const std::size_t at = static_cast<std::size_t>(y) * aboveWidth;
+    for (int x = 0; x < aboveWidth; ++x) {
+      const int l = 2 * x, r = 2 * x + 1;
+      const float weight = ((w0[r] + w0[l]) + w1[l]) + w1[r];
+      const float sum = ((row0[r] * w0[r] + row0[l] * w0[l]) + row1[l] * w1[l]) +
+                        row1[r] * w1[r];
+      above[at + x] = weight > 0.0f ? sum / weight : 0.0f;
+      aboveWeight[at + x] = 0.25f * weight;
+    }
+  }
+}
+
+float *MaskWeights(const unsigned char *mask, int side) {
+  const std::size_t count = static_cast<std::size_t>(side) * side;
+  float *level = AllocateArrayOrDie<float>(count, "weight level 0");
+  for (std::size_t i = 0; i < count; ++i) level[i] = mask[i] / 255.0f;
+  return level;
+}
+
+// Level 0 of `pyramid` from the pixels, after the checks every build makes.
+void StartPyramid(int width, int height, const unsigned char *pixels,
+                  int topLevel, const char *name, ImagePyramid *pyramid) {
+  CheckPairSize(width, height, topLevel);
+  if (pixels == nullptr) Error("The %s pixels are missing (null pointer).\n", name);
+  pyramid->topLevel = topLevel;
+  pyramid->width[0] = width;
+  pyramid->height[0] = height;
+  pyramid->level[0] = ConvertPixels(pixels, width);
+}
+
+// Sizes and allocates level k of `pyramid` from level k - 1.
+float *AddLevel(ImagePyramid *pyramid, int k, const char *what) {
+  pyramid->width[k] = pyramid->width[k - 1] >> 1;
+  pyramid->height[k] = pyramid->height[k - 1] >> 1;
+  const std::size_t count =
+      static_cast<std::size_t>(pyramid->width[k]) * pyramid->height[k];
+  pyramid->level[k] = AllocateArrayOrDie<float>(count, what);
+  return pyramid->level[k];
+}
+
 }  // namespace
 
 int TopLevelFor(int imageWidth) {
@@ -53,20 +104,29 @@ int TopLevelFor(int imageWidth) {
 
 void BuildImagePyramid(int width, int height, const unsigned char *pixels,
                        int topLevel, const char *name, ImagePyramid *pyramid) {
-  CheckPairSize(width, height, topLevel);
-  if (pixels == nullptr) Error("The %s pixels are missing (null pointer).\n", name);
-  pyramid->topLevel = topLevel;
-  pyramid->width[0] = width;
-  pyramid->height[0] = height;
-  pyramid->level[0] = ConvertPixels(pixels, width);
+  StartPyramid(width, height, pixels, topLevel, name, pyramid);
   for (int k = 1; k <= topLevel; ++k) {
-    pyramid->width[k] = pyramid->width[k - 1] >> 1;
-    pyramid->height[k] = pyramid->height[k - 1] >> 1;
-    const std::size_t count =
-        static_cast<std::size_t>(pyramid->width[k]) * pyramid->height[k];
-    pyramid->level[k] = AllocateArrayOrDie<float>(count, "pyramid level");
-    HalveLevel(pyramid->level[k - 1], pyramid->width[k - 1], pyramid->level[k],
+    float *above = AddLevel(pyramid, k, "pyramid level");
+    HalveLevel(pyramid->level[k - 1], pyramid->width[k - 1], above,
                pyramid->width[k], pyramid->height[k]);
+  }
+}
+
+void BuildMaskedImagePyramid(int width, int height, const unsigned char *pixels,
+                             const unsigned char *mask, int topLevel,
+                             const char *name, ImagePyramid *pyramid,
+                             ImagePyramid *weights) {
+  StartPyramid(width, height, pixels, topLevel, name, pyramid);
+  weights->topLevel = topLevel;
+  weights->width[0] = width;
+  weights->height[0] = height;
+  weights->level[0] = MaskWeights(mask, width);
+  for (int k = 1; k <= topLevel; ++k) {
+    float *above = AddLevel(pyramid, k, "pyramid level");
+    float *aboveWeight = AddLevel(weights, k, "weight level");
+    HalveMaskedLevel(pyramid->level[k - 1], weights->level[k - 1],
+                     pyramid->width[k - 1], above, aboveWeight,
+                     pyramid->width[k], pyramid->height[k]);
   }
 }
 

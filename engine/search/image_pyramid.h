@@ -28,6 +28,19 @@ int TopLevelFor(int imageWidth);
 void BuildImagePyramid(int width, int height, const unsigned char *pixels,
                        int topLevel, const char *name, ImagePyramid *pyramid);
 
+// BuildImagePyramid for an image with a mask (width x height bytes: 255
+// usable, 0 unusable, v between weighs v / 255). `weights` gets the weight
+// levels: level 0 is the mask / 255, every further weight the mean of the
+// four below, added as the pixels are. Every image pixel above level 0 is
+// the weighted mean sum(v w) / sum(w) of the four below, 0 where sum(w) is
+// 0, so an unusable pixel never reaches a coarser one; under a mask of 255
+// everywhere the levels equal BuildImagePyramid's bit for bit. Free both
+// with FreeImagePyramid.
+void BuildMaskedImagePyramid(int width, int height, const unsigned char *pixels,
+                             const unsigned char *mask, int topLevel,
+                             const char *name, ImagePyramid *pyramid,
+                             ImagePyramid *weights);
+
 // Frees every level of `pyramid` and empties it.
 void FreeImagePyramid(ImagePyramid *pyramid);
 

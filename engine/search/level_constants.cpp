@@ -17,10 +17,13 @@ LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
   const double spacing = std::ldexp(1.0, mapLevel - imageLevel);
   constants.logStepMin = static_cast<float>(std::log(0.02 / spacing));
   constants.logStepRange = kLogStepMax - constants.logStepMin;
-  const float pixels = static_cast<float>(imageWidth) * static_cast<float>(imageHeight);
-  constants.minCount = static_cast<float>(
-      static_cast<double>(pixels * kMinCoveragePercent) * 0.01);
+  constants.minCount =
+      CoverageThreshold(static_cast<float>(imageWidth) * static_cast<float>(imageHeight));
   return constants;
+}
+
+float CoverageThreshold(float usablePixels) {
+  return static_cast<float>(static_cast<double>(usablePixels * kMinCoveragePercent) * 0.01);
 }
 
 }  // namespace pairreg

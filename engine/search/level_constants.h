@@ -10,7 +10,7 @@ struct LevelConstants {
   int sweeps;          // ceil(2^L * 4 * sweepFactor): 256 at level 6
   float logStepMin;    // ln(0.02 / spacing): steps of 0.02 pixels at least
   float logStepRange;  // ln(0.5) - logStepMin
-  float minCount;      // valid pixels a correlation needs: half the level
+  float minCount;      // valid pixel weight a correlation needs: half the level's
 };
 
 // The constants of map level `mapLevel` whose image level has
@@ -20,6 +20,10 @@ struct LevelConstants {
 LevelConstants MakeLevelConstants(int mapLevel, int imageWidth,
                                   int imageHeight,
                                   float sweepFactor = kSweepFactor);
+
+// The weight of valid pixels a correlation needs on a level whose usable
+// pixels weigh `usablePixels` in all: kMinCoveragePercent of it.
+float CoverageThreshold(float usablePixels);
 
 }  // namespace pairreg
 

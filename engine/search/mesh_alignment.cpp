@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "host_memory.h"
 #include "image_pyramid.h"
+#include "level_constants.h"
 #include "level_state.h"
 #include "level_sweeps.h"
 #include "map_handoff.h"
@@ -18,13 +19,16 @@
 namespace pairreg {
 namespace {
 
-// Everything a call owns beyond one level: both pyramids and the node maps
-// of levels 6 ... P (lower entries stay null).
+// Everything a call owns beyond one level: both pyramids, their weight
+// pyramids when masked (else empty) and the node maps of levels 6 ... P
+// (lower entries stay null).
 // Freed however the call ends, a throw included.
 struct CallState {
   int topLevel = 0;
   ImagePyramid image;
   ImagePyramid reference;
+  ImagePyramid imageWeight;
+  ImagePyramid referenceWeight;
   MeshNode *nodeMap[kMaxLevels] = {};
 
   CallState() = default;
@@ -33,6 +37,8 @@ struct CallState {
   ~CallState() {
     FreeImagePyramid(&image);
     FreeImagePyramid(&reference);
+    FreeImagePyramid(&imageWeight);
+    FreeImagePyramid(&referenceWeight);
     for (MeshNode *map : nodeMap) std::free(map);
   }
 };
@@ -64,7 +70,28 @@ EvalLevel DescribeLevel(const CallState &call, int mapLevel) {
   // A pixel counts when its mapped point lies inside the reference.
   level.limitX = static_cast<float>(level.refWidth) / level.spacing;
   level.limitY = static_cast<float>(level.refHeight) / level.spacing;
+  level.imageWeight = call.imageWeight.level[imageLevel];
+  level.referenceWeight = call.referenceWeight.level[imageLevel];
   return level;
+}
+
+// The pyramid of one image, weighted when a mask is given and read.
+void BuildPyramid(int width, int height, const unsigned char *pixels,
+                  const unsigned char *mask, bool readMask, int topLevel,
+                  const char *name, ImagePyramid *pyramid, ImagePyramid *weights) {
+  if (readMask && mask != nullptr) {
+    BuildMaskedImagePyramid(width, height, pixels, mask, topLevel, name, pyramid, weights);
+  } else {
+    BuildImagePyramid(width, height, pixels, topLevel, name, pyramid);
+  }
+}
+
+// The total weight of the level's usable moving pixels.
+float UsablePixels(const EvalLevel &level) {
+  const std::size_t count = static_cast<std::size_t>(level.width) * level.height;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < count; ++i) sum += level.imageWeight[i];
+  return static_cast<float>(sum);
 }
 
 // Searches one map level; returns its last global correlation.
@@ -79,6 +106,11 @@ double SearchLevel(CallState *call, int mapLevel, SimilarityEvaluator &evaluator
   } release{&state};
   PrepareLevel(&state, call->nodeMap[mapLevel], mapLevel, level.nodesX - 1,
                level.nodesY - 1, level.width, level.height, sweepFactor);
+  // Padding and masked pixels can never be valid: coverage is a share of
+  // what can.
+  if (level.imageWeight != nullptr) {
+    state.constants.minCount = CoverageThreshold(UsablePixels(level));
+  }
   evaluator.BeginLevel(level);
   RunLevelSweeps(&state, evaluator);
   evaluator.EndLevel();
@@ -97,14 +129,13 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
                        const MapElement *initialMap,
                        MapUpdateCallback mapCallback, void *userData,
                        SimilarityEvaluator &evaluator, const SearchOptions &options) {
-  (void)imageAux;
-  (void)referenceAux;
   evaluator.BeginCall();
   CallState call;
   call.topLevel = TopLevelFor(imageWidth);
-  BuildImagePyramid(imageWidth, imageHeight, image, call.topLevel, "image", &call.image);
-  BuildImagePyramid(referenceWidth, referenceHeight, reference, call.topLevel,
-                    "reference", &call.reference);
+  BuildPyramid(imageWidth, imageHeight, image, imageAux, options.auxMasks, call.topLevel,
+               "image", &call.image, &call.imageWeight);
+  BuildPyramid(referenceWidth, referenceHeight, reference, referenceAux, options.auxMasks,
+               call.topLevel, "reference", &call.reference, &call.referenceWeight);
   if (mapCallback == nullptr) Error("The map callback is missing (null pointer).\n");
   AllocateNodeMaps(&call);
   InitialMapToTop(call.topLevel, initialMapLevel, initialMapWidth, initialMapHeight,

@@ -18,6 +18,12 @@ struct SearchOptions {
   // `sweepFactorFromCells` cells per side; the others keep kSweepFactor.
   float sweepFactor = kSweepFactor;
   int sweepFactorFromCells = 0;
+  // Reads the two aux buffers as masks of the image's size: 255 usable,
+  // 0 unusable (padding, folds), values between as weights v / 255; a null
+  // buffer leaves every pixel of its image usable. A masked pixel never
+  // counts in a correlation, its value never reaches a coarser level, and
+  // the coverage rule is taken of the usable weight.
+  bool auxMasks = false;
 
   // The sweep factor of a level whose mesh has `cells` cells per side.
   float SweepFactorFor(int cells) const {
@@ -33,8 +39,8 @@ struct SearchOptions {
 // evaluating trial maps through `evaluator`; after each level calls
 // `mapCallback` once (see ReportLevelMap) and refines the map for the next.
 //
-// Only reads `image`, `reference` and `initialMap`; never reads the two aux
-// buffers. Draws from the process-wide drand48 sequence without seeding it.
+// Only reads `image`, `reference` and `initialMap`, and the two aux buffers
+// only under options.auxMasks. Draws from the process-wide drand48 sequence without seeding it.
 // Returns the global correlation after the last sweep of level 6, or
 // -1000000 when that evaluation was invalid. Ends the process through
 // Error on a wrong size ("Image size must be a power of 2 and must match

@@ -29,6 +29,10 @@ struct EvalLevel {
   int tilesX, tilesY;     // gx = width / 32, gy = height / 32
   float spacing;          // pixels of the level per map unit: 64
   float limitX, limitY;   // a map value is valid below these: w, h
+  // How much each pixel may count, 0 to 1, or null when every pixel counts
+  // fully. Only the host evaluator takes them.
+  const float *imageWeight = nullptr;      // width x height
+  const float *referenceWeight = nullptr;  // refWidth x refHeight
 };
 
 // Six sums per tile, in this order, tile b = by * tilesX + bx at 6 * b.

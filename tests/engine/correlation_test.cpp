@@ -36,6 +36,7 @@ TEST(Correlation, InvalidCasesGiveMinusAMillion) {
   };
   const Case kCases[] = {
       {"no pixels", {}, 0.5f},
+      {"no pixels against a threshold of 0: nothing usable", {}, 0.0f},
       {"fewer pixels than minCount", {{1, 2}, {2, 4}, {3, 7}}, 4.0f},
       {"flat image", {{5, 1}, {5, 2}, {5, 3}}, 1.0f},
       {"flat reference", {{1, 9}, {2, 9}, {3, 9}}, 1.0f},

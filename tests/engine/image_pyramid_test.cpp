@@ -1,4 +1,4 @@
-// image_pyramid_test.cpp -- the top level of a pair and the float pyramid's values.
+// image_pyramid_test.cpp -- the top level of a pair and the float pyramid's values, plain and under a mask.
 #include "image_pyramid.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 namespace {
 
 using pairreg::BuildImagePyramid;
+using pairreg::BuildMaskedImagePyramid;
 using pairreg::FreeImagePyramid;
 using pairreg::ImagePyramid;
 using pairreg::TopLevelFor;
@@ -86,6 +87,56 @@ TEST(ImagePyramid, LevelOneOfAKnownBlockIsItsMean) {
   EXPECT_EQ(0.0f, pyramid.level[1][1]);
   EXPECT_EQ(12.0f / 4096.0f, pyramid.level[6][0]);
   FreeImagePyramid(&pyramid);
+}
+
+TEST(MaskedImagePyramid, FullMaskGivesThePlainLevelsAndUnitWeights) {
+  const int side = 1024;
+  const std::vector<unsigned char> pixels = pairreg_test::PatternImage(side);
+  const std::vector<unsigned char> mask(static_cast<size_t>(side) * side, 255);
+  ImagePyramid plain, masked, weights;
+  BuildImagePyramid(side, side, pixels.data(), 10, "image", &plain);
+  BuildMaskedImagePyramid(side, side, pixels.data(), mask.data(), 10, "image", &masked, &weights);
+  for (int k = 0; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    const size_t count = static_cast<size_t>(plain.width[k]) * plain.height[k];
+    ASSERT_EQ(plain.width[k], masked.width[k]);
+    ASSERT_EQ(plain.width[k], weights.width[k]);
+    EXPECT_EQ(0, std::memcmp(plain.level[k], masked.level[k], count * sizeof(float)));
+    EXPECT_EQ(std::vector<float>(count, 1.0f),
+              std::vector<float>(weights.level[k], weights.level[k] + count));
+  }
+  FreeImagePyramid(&plain);
+  FreeImagePyramid(&masked);
+  FreeImagePyramid(&weights);
+}
+
+TEST(MaskedImagePyramid, UnusablePixelsNeverReachACoarserLevel) {
+  // Block (0, 0) of level 0: values 10, 20 / 30, 200 with the 200 masked;
+  // block (1, 0): 40, 80 / 0, 0 weighing 255, 51 / 0, 0; the rest of the
+  // image is masked garbage.
+  std::vector<unsigned char> pixels(64 * 64, 250), mask(64 * 64, 0);
+  const int at[8] = {0, 1, 64, 65, 2, 3, 66, 67};
+  const unsigned char value[8] = {10, 20, 30, 200, 40, 80, 0, 0};
+  const unsigned char weight[8] = {255, 255, 255, 0, 255, 51, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    pixels[at[i]] = value[i];
+    mask[at[i]] = weight[i];
+  }
+  ImagePyramid pyramid, weights;
+  BuildMaskedImagePyramid(64, 64, pixels.data(), mask.data(), 6, "image", &pyramid, &weights);
+  EXPECT_EQ(0.2f, weights.level[0][at[5]]);
+  EXPECT_FLOAT_EQ(20.0f, pyramid.level[1][0]);
+  EXPECT_EQ(0.75f, weights.level[1][0]);
+  EXPECT_FLOAT_EQ((40.0f + 80.0f * 0.2f) / 1.2f, pyramid.level[1][1]);
+  EXPECT_FLOAT_EQ(0.3f, weights.level[1][1]);
+  // A block with no usable pixel is 0, whatever lies under its mask.
+  EXPECT_EQ(0.0f, pyramid.level[1][2]);
+  EXPECT_EQ(0.0f, weights.level[1][2]);
+  // Two levels up only the two blocks count, each by its weight.
+  EXPECT_FLOAT_EQ((20.0f * 0.75f + 56.0f / 1.2f * 0.3f) / 1.05f, pyramid.level[2][0]);
+  EXPECT_FLOAT_EQ(1.05f / 4.0f, weights.level[2][0]);
+  FreeImagePyramid(&pyramid);
+  FreeImagePyramid(&weights);
 }
 
 TEST(ImagePyramidDeathTest, WrongSizeEndsWithTheSizeMessage) {

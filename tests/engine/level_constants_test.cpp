@@ -31,6 +31,24 @@ TEST(LevelConstants, SweepsAndCoverageFollowTheLevel) {
   }
 }
 
+TEST(LevelConstants, CoverageIsHalfTheUsableWeight) {
+  const struct {
+    const char *name;
+    float usable, threshold;
+  } kCases[] = {
+      {"a whole 1024 level", 1048576.0f, 524288.0f},
+      {"1536 x 1024 in a 2048 canvas: 37.5 %", 1572864.0f, 786432.0f},
+      {"fractional weights", 1000.5f, 500.25f},
+      {"nothing usable", 0.0f, 0.0f},
+  };
+  for (const auto &c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.threshold, pairreg::CoverageThreshold(c.usable));
+  }
+  // The fixed search's threshold is the same rule over every pixel.
+  EXPECT_EQ(pairreg::CoverageThreshold(4096.0f), MakeLevelConstants(6, 64, 64).minCount);
+}
+
 TEST(LevelConstants, StepRangeRunsFrom2HundredthsOfAPixelToHalfACell) {
   for (int level = 6; level <= 12; ++level) {
     SCOPED_TRACE(level);

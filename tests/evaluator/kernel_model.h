@@ -66,6 +66,21 @@ inline Terms Pixel(const EvalLevel &level, const MeshNode *map, unsigned px,
   t.w = (mx >= 0.0f && mx < level.limitX && my >= 0.0f && my < level.limitY)
             ? 1.0f
             : 0.0f;
+  if (level.imageWeight != nullptr) {
+    t.w *= level.imageWeight[Clamp(static_cast<int>(py), level.height) * level.width +
+                             Clamp(static_cast<int>(px), level.width)];
+  }
+  if (level.referenceWeight != nullptr) {
+    // Every texel the reference fetch reads, whatever its filter weight.
+    int i0, i1, j0, j1;
+    float unused;
+    Axis(mx * level.spacing, level.refWidth, &i0, &i1, &unused);
+    Axis(my * level.spacing, level.refHeight, &j0, &j1, &unused);
+    const float *w = level.referenceWeight;
+    const int width = level.refWidth;
+    t.w *= std::fmin(std::fmin(w[j0 * width + i0], w[j0 * width + i1]),
+                     std::fmin(w[j1 * width + i0], w[j1 * width + i1]));
+  }
   return t;
 }
 

@@ -19,6 +19,7 @@ namespace pairreg {
 struct TestLevel {
   std::vector<float> image, reference;
   std::vector<MeshNode> map;
+  std::vector<float> imageWeight, referenceWeight;
   EvalLevel level{};
 
   TestLevel(int cellsX, int cellsY, float spacing = 64.0f) {
@@ -60,8 +61,26 @@ struct TestLevel {
         map[static_cast<size_t>(j) * level.nodesX + i] = node(i, j);
   }
 
+  // Weight planes for the image and the reference from weight(x, y); a
+  // null function leaves that plane out.
+  using Weight = std::function<float(int, int)>;
+  void SetWeights(const Weight &image, const Weight &reference) {
+    level.imageWeight = Fill(image, level.width, level.height, &imageWeight);
+    level.referenceWeight = Fill(reference, level.refWidth, level.refHeight, &referenceWeight);
+  }
+
   size_t SumCount() const {
     return static_cast<size_t>(6) * level.tilesX * level.tilesY;
+  }
+
+ private:
+  static const float *Fill(const Weight &weight, int width, int height,
+                           std::vector<float> *plane) {
+    plane->clear();
+    if (!weight) return nullptr;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) plane->push_back(weight(x, y));
+    return plane->data();
   }
 };
 

@@ -1,4 +1,4 @@
-// vector_path_test.cpp -- the AVX2 tile sums equal the portable ones bit for bit, on levels and maps that reach every branch.
+// vector_path_test.cpp -- the AVX2 tile sums equal the portable ones bit for bit, on levels, maps and weights that reach every branch.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +86,64 @@ TEST(TileSumsAvx2, EqualsPortablePathBitForBit) {
       EXPECT_GT(valid, 0.0f);
       EXPECT_LT(valid, static_cast<float>(t.level.width * t.level.height));
     }
+  }
+}
+
+// Weights of every kind: fractions, zero bands narrower and wider than a
+// tile, whole tiles of zeros (skipped as padding) and lone zero texels.
+float MovingWeight(int x, int y) {
+  if (x >= 96 && y < 64) return 0.0f;  // padding: whole tiles
+  if (y % 37 == 5) return 0.0f;
+  return static_cast<float>((x * 7 + y * 3) % 256) / 255.0f;
+}
+float ReferenceWeight(int x, int y) {
+  if (x >= 40 && x < 44) return 0.0f;
+  if ((x * 11 + y * 5) % 97 == 0) return 0.0f;
+  return x % 3 == 0 ? 1.0f : 0.5f + static_cast<float>(y % 64) / 128.0f;
+}
+float Unit(int, int) { return 1.0f; }
+// A canvas: the moving image usable left of column 150, the reference
+// everywhere but a small fold; most tiles then weigh 1 throughout.
+float CanvasWeight(int x, int) { return x < 150 ? 1.0f : 0.0f; }
+float FoldWeight(int x, int y) { return x >= 90 && x < 93 && y >= 70 && y < 140 ? 0.0f : 1.0f; }
+
+TEST(TileSums, WeightedPathsEqualTheModelBitForBit) {
+  const struct {
+    const char *name;
+    TestLevel::Weight image, reference;
+  } kCases[] = {
+      {"moving weights only", MovingWeight, nullptr},
+      {"reference weights only", nullptr, ReferenceWeight},
+      {"both", MovingWeight, ReferenceWeight},
+      {"weights of 0 and 1: padding and a fold", CanvasWeight, FoldWeight},
+  };
+  for (const auto &c : kCases) {
+    for (const bool wild : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (wild ? ", wild map" : ", smooth warp"));
+      TestLevel t(4, 3, 64.0f);
+      std::mt19937 random(13);
+      if (wild) {
+        t.SetMap([&](int, int) { return WildNode(random); });
+      } else {
+        t.SetMap(SmoothWarp);
+      }
+      const std::vector<float> unweighted = AllTiles(t, TileSumsPortable);
+      t.SetWeights(c.image, c.reference);
+      const std::vector<float> portable = AllTiles(t, TileSumsPortable);
+      EXPECT_TRUE(SameBits(model::AllTiles(t.level, t.map.data()), portable));
+      if (HasAvx2Fma()) EXPECT_TRUE(SameBits(portable, AllTiles(t, TileSumsAvx2)));
+      EXPECT_FALSE(SameBits(unweighted, portable));
+    }
+  }
+}
+
+TEST(TileSums, UnitWeightsGiveTheBitsOfNoWeights) {
+  for (const TileSumsFunction tileSums : {&TileSumsPortable, FastestTileSums()}) {
+    TestLevel t(4, 3, 64.0f);
+    t.SetMap(SmoothWarp);
+    const std::vector<float> unweighted = AllTiles(t, tileSums);
+    t.SetWeights(Unit, Unit);
+    EXPECT_TRUE(SameBits(unweighted, AllTiles(t, tileSums)));
   }
 }
 
