@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "banded_system.h"
 #include "bending_terms.h"
+#include "mesh_system.h"
 #include "spline_map.h"
 #include "spline_taps.h"
 #include "worker_pool.h"
@@ -29,10 +29,11 @@ struct CellSums {
   // Per slot pair: xx, xy, yy of w_s w_s' g g^T (full, both orders).
   std::array<double, kMaxSlots * kMaxSlots * 3> h{};
   std::array<double, kMaxSlots * 2> g{};  // per slot: w_s e g
-  double squares = 0.0;                    // sum of e^2
+  double squares = 0.0;                    // sum of w e^2
   double outside = 0.0;                    // what the pixels mapped off the reference cost
-  double considered = 0.0;                 // pixels away from the image's edges
-  // For the gain and offset: valid pixels and the moments of r and m.
+  double offReference = 0.0;               // the weight of those pixels
+  // For the gain and offset: the weight of the valid pixels and the
+  // weighted moments of r and m.
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
 };
 
@@ -93,12 +94,15 @@ class Pass {
       }
     double rowH[kMaxTaps][kMaxTaps][3] = {};
     double rowG[kMaxTaps][2] = {};
-    const float *moving = &images_.moving.values[static_cast<std::size_t>(y) *
-                                                 images_.moving.width + cx * s];
+    const std::size_t rowStart = static_cast<std::size_t>(y) * images_.moving.width + cx * s;
+    const float *moving = &images_.moving.values[rowStart];
+    const float *movingWeight =
+        images_.movingWeight.values.empty() ? nullptr : &images_.movingWeight.values[rowStart];
     for (int px = 0; px < s; ++px) {
       const int x = cx * s + px;
       if (x < images_.margin || x >= images_.moving.width - images_.margin) continue;
-      sums->considered += 1.0;
+      const double mw = movingWeight ? movingWeight[px] : 1.0;
+      if (mw == 0.0) continue;
       const double *a = xTaps[px].weight;
       double mxd = 0.0, myd = 0.0;
       for (int k = 0; k < kx; ++k) {
@@ -108,14 +112,18 @@ class Pass {
       const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
       const double m = moving[px];
       if (!Inside(mx, my)) {
-        sums->outside += LeavingCost(x, y, m);
+        sums->outside += mw * LeavingCost(x, y, m);
+        sums->offReference += mw;
         continue;
       }
       const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
+      const double w = mw * ReferenceWeight(tap);
+      if (w == 0.0) continue;
       const double r = Sample(images_.reference, tap);
       const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
       const double e = intensity_.gain * r + intensity_.offset - m;
-      const double gxx = gx * gx, gxy = gx * gy, gyy = gy * gy;
+      const double we = w * e;
+      const double gxx = w * gx * gx, gxy = w * gx * gy, gyy = w * gy * gy;
       for (int k = 0; k < kx; ++k) {
         for (int k2 = k; k2 < kx; ++k2) {
           const double aa = a[k] * a[k2];
@@ -123,15 +131,15 @@ class Pass {
           rowH[k][k2][1] += aa * gxy;
           rowH[k][k2][2] += aa * gyy;
         }
-        rowG[k][0] += a[k] * e * gx;
-        rowG[k][1] += a[k] * e * gy;
+        rowG[k][0] += a[k] * we * gx;
+        rowG[k][1] += a[k] * we * gy;
       }
-      sums->squares += e * e;
-      sums->n += 1.0;
-      sums->r += r;
-      sums->m += m;
-      sums->rr += r * r;
-      sums->rm += r * m;
+      sums->squares += we * e;
+      sums->n += w;
+      sums->r += w * r;
+      sums->m += w * m;
+      sums->rr += w * r * r;
+      sums->rm += w * r * m;
     }
     const int slots = sums->slots;
     for (int l = 0; l < ky; ++l)
@@ -149,6 +157,14 @@ class Pass {
             h[2] += bb * row[2];
           }
       }
+  }
+
+  // The least weight among the texels a sample reads: one masked texel
+  // makes the sample meaningless.
+  double ReferenceWeight(const BilinearTap &t) const {
+    if (images_.referenceWeight.values.empty()) return 1.0;
+    const float *v = images_.referenceWeight.values.data();
+    return std::min(std::min(v[t.i00], v[t.i10]), std::min(v[t.i01], v[t.i11]));
   }
 
   // Points this close to the reference's edges read made-up neighbours.
@@ -169,6 +185,7 @@ class Pass {
     const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
     if (!Inside(fx, fy)) return leaving_.typical;
     const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, fx, fy);
+    if (ReferenceWeight(tap) == 0.0) return leaving_.typical;
     const double e = intensity_.gain * Sample(images_.reference, tap) + intensity_.offset - m;
     return std::max(e * e, leaving_.typical);
   }
@@ -182,7 +199,7 @@ class Pass {
 
 // Sums of a whole pass, cells added in index order.
 struct PassTotals {
-  double squares = 0.0, outside = 0.0, considered = 0.0;
+  double squares = 0.0, outside = 0.0, offReference = 0.0;
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
 };
 
@@ -215,14 +232,15 @@ class Refinement {
         start_(*mesh),
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
-        terms_(BendingTerms(mesh->nodesX, mesh->nodesY)) {}
+        terms_(BendingTerms(mesh->nodesX, mesh->nodesY)),
+        system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {
     intensity_ = FitIntensity(RunPass(mesh_));
     PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
     leaving_ = {&start_, totals.squares / totals.n};
-    totals.outside = (totals.considered - totals.n) * leaving_.typical;
+    totals.outside = totals.offReference * leaving_.typical;
     const double curvature = MeanDataCurvature(cells_);
     const Weights weights{settings_.bending * curvature, settings_.pull * curvature};
     // The sums at the accepted mesh; every pass overwrites all of cells_,
@@ -267,7 +285,7 @@ class Refinement {
     for (const CellSums &c : cells_) {
       t.squares += c.squares;
       t.outside += c.outside;
-      t.considered += c.considered;
+      t.offReference += c.offReference;
       t.n += c.n;
       t.r += c.r;
       t.m += c.m;
@@ -294,21 +312,20 @@ class Refinement {
   // Solves for the damped Gauss-Newton step from the accepted sums and
   // writes mesh_ + step, within the trust region, into `trial`.
   bool Step(const std::vector<CellSums> &cells, const Weights &weights, double damping,
-            PixelMesh *trial, double *largestStep) const {
-    const int n = 2 * mesh_.nodesX * mesh_.nodesY;
-    // A cell couples nodes up to three rows and columns apart.
-    BandedSystem system(n, 6 * mesh_.nodesX + 8);
+            PixelMesh *trial, double *largestStep) {
+    const int n = system_.Unknowns();
+    system_.Clear();
     std::vector<double> rhs(n, 0.0);
-    AddData(cells, &system, &rhs);
-    AddPenalties(weights, &system, &rhs);
-    for (int i = 0; i < n; ++i) system.Add(i, i, damping * system.Diagonal(i) + 1e-9);
-    if (!system.Solve(&rhs)) return false;
+    AddData(cells, &system_, &rhs);
+    AddPenalties(weights, &system_, &rhs);
+    for (int i = 0; i < n; ++i) system_.Add(i, i, damping * system_.Diagonal(i) + 1e-9);
+    if (!system_.Solve(&rhs)) return false;
     for (double &v : rhs) v *= settings_.stepStretch;
     *trial = Bounded(rhs, largestStep);
     return true;
   }
 
-  void AddData(const std::vector<CellSums> &cells, BandedSystem *system,
+  void AddData(const std::vector<CellSums> &cells, MeshSystem *system,
                std::vector<double> *rhs) const {
     const double gain = intensity_.gain;
     for (const CellSums &c : cells) {
@@ -328,7 +345,7 @@ class Refinement {
     }
   }
 
-  void AddPenalties(const Weights &w, BandedSystem *system, std::vector<double> *rhs) const {
+  void AddPenalties(const Weights &w, MeshSystem *system, std::vector<double> *rhs) const {
     for (const Term &term : terms_) {
       const double tx = TermValue(term, mesh_.x), ty = TermValue(term, mesh_.y);
       for (int a = 0; a < term.count; ++a) {
@@ -390,6 +407,7 @@ class Refinement {
   PixelMesh &mesh_;
   std::vector<CellSums> cells_;
   const std::vector<Term> terms_;
+  MeshSystem system_;
   Intensity intensity_;
   Leaving leaving_;
 };

@@ -12,7 +12,7 @@
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
 #include "refined_align.h"
-#include "smoothing.h"
+#include "refinement_images.h"
 #include "spline_map.h"
 #include "worker_pool.h"
 
@@ -72,16 +72,6 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
   if (level > 6) kept.callback(kept.userData, map, level, width, height, offsetX, offsetY);
 }
 
-RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *reference,
-                              int side) {
-  RefinementImages images;
-  images.moving = GaussianSmoothed(image, side, side, kSmoothingSigma);
-  images.reference = GaussianSmoothed(reference, side, side, kSmoothingSigma);
-  Gradients(images.reference, &images.gradX, &images.gradY);
-  images.margin = static_cast<int>(std::ceil(3.0f * kSmoothingSigma)) + 1;
-  return images;
-}
-
 // The image at half the resolution: each pixel the rounded mean of four.
 std::vector<unsigned char> HalfResolution(const unsigned char *pixels, int side) {
   const int half = side / 2;
@@ -112,8 +102,9 @@ void RefineAtHalfResolution(const unsigned char *image, const unsigned char *ref
   const std::vector<unsigned char> halfReference = HalfResolution(reference, side);
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedPair(halfImage.data(), halfReference.data(), side / 2), settings, threads,
-             anchor, &half);
+  RefineMesh(SmoothedPair(halfImage.data(), nullptr, halfReference.data(), nullptr, side / 2,
+                          kSmoothingSigma),
+             settings, threads, anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
@@ -129,7 +120,8 @@ PixelMesh Refined(const unsigned char *image, const unsigned char *reference, in
   RefineAtHalfResolution(image, reference, side, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(image, reference, side), settings, threads, searched, &mesh);
+  RefineMesh(SmoothedPair(image, nullptr, reference, nullptr, side, kSmoothingSigma), settings,
+             threads, searched, &mesh);
   return mesh;
 }
 

@@ -1,4 +1,4 @@
-// smoothing.cpp -- separable Gaussian smoothing and central-difference gradients.
+// smoothing.cpp -- separable Gaussian smoothing, plain or normalised by a mask, and central-difference gradients.
 #include "smoothing.h"
 
 #include <cmath>
@@ -37,13 +37,42 @@ Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizonta
   return out;
 }
 
+Plane Smoothed(const Plane &plane, float sigma) {
+  const std::vector<float> kernel = GaussianKernel(sigma);
+  return Convolve(Convolve(plane, kernel, true), kernel, false);
+}
+
+// Below this much smoothed weight a pixel's value rests on too few usable
+// neighbours (far less than the kernel's own centre carries).
+constexpr float kLeastSmoothedWeight = 1e-3f;
+
 }  // namespace
 
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma) {
   Plane plane(width, height);
   for (std::size_t i = 0; i < plane.values.size(); ++i) plane.values[i] = pixels[i];
-  const std::vector<float> kernel = GaussianKernel(sigma);
-  return Convolve(Convolve(plane, kernel, true), kernel, false);
+  return Smoothed(plane, sigma);
+}
+
+void MaskedGaussianSmoothed(const unsigned char *pixels, const unsigned char *mask, int width,
+                            int height, float sigma, Plane *smoothed, Plane *weight) {
+  Plane product(width, height);
+  *weight = Plane(width, height);
+  for (std::size_t i = 0; i < product.values.size(); ++i) {
+    weight->values[i] = mask[i] / 255.0f;
+    product.values[i] = pixels[i] * weight->values[i];
+  }
+  *smoothed = Smoothed(product, sigma);
+  const Plane smoothedWeight = Smoothed(*weight, sigma);
+  for (std::size_t i = 0; i < product.values.size(); ++i) {
+    const float w = smoothedWeight.values[i];
+    if (w < kLeastSmoothedWeight) {
+      smoothed->values[i] = 0.0f;
+      weight->values[i] = 0.0f;
+    } else {
+      smoothed->values[i] /= w;
+    }
+  }
 }
 
 void Gradients(const Plane &plane, Plane *gradX, Plane *gradY) {
