@@ -49,9 +49,15 @@ struct Leaving {
 
 class Pass {
  public:
+  // `momentsOnly`: only what the gain and offset fit needs.
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
-       const Leaving &leaving, std::vector<CellSums> *cells)
-      : images_(images), mesh_(mesh), intensity_(intensity), leaving_(leaving), cells_(*cells) {}
+       const Leaving &leaving, bool momentsOnly, std::vector<CellSums> *cells)
+      : images_(images),
+        mesh_(mesh),
+        intensity_(intensity),
+        leaving_(leaving),
+        momentsOnly_(momentsOnly),
+        cells_(*cells) {}
 
   // All cells of one row of cells.
   void Row(int cy) {
@@ -120,6 +126,12 @@ class Pass {
       const double w = mw * ReferenceWeight(tap);
       if (w == 0.0) continue;
       const double r = Sample(images_.reference, tap);
+      sums->n += w;
+      sums->r += w * r;
+      sums->m += w * m;
+      sums->rr += w * r * r;
+      sums->rm += w * r * m;
+      if (momentsOnly_) continue;
       const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
       const double e = intensity_.gain * r + intensity_.offset - m;
       const double we = w * e;
@@ -135,11 +147,6 @@ class Pass {
         rowG[k][1] += a[k] * we * gy;
       }
       sums->squares += we * e;
-      sums->n += w;
-      sums->r += w * r;
-      sums->m += w * m;
-      sums->rr += w * r * r;
-      sums->rm += w * r * m;
     }
     const int slots = sums->slots;
     for (int l = 0; l < ky; ++l)
@@ -194,6 +201,7 @@ class Pass {
   const PixelMesh &mesh_;
   const Intensity intensity_;
   const Leaving leaving_;
+  const bool momentsOnly_;
   std::vector<CellSums> &cells_;
 };
 
@@ -236,7 +244,7 @@ class Refinement {
         system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {
-    intensity_ = FitIntensity(RunPass(mesh_));
+    intensity_ = FitIntensity(RunPass(mesh_, true));
     PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
     leaving_ = {&start_, totals.squares / totals.n};
@@ -277,8 +285,8 @@ class Refinement {
            w.bending * BendingEnergy(terms_, mesh.x, mesh.y);
   }
 
-  PassTotals RunPass(const PixelMesh &mesh) {
-    Pass pass(images_, mesh, intensity_, leaving_, &cells_);
+  PassTotals RunPass(const PixelMesh &mesh, bool momentsOnly = false) {
+    Pass pass(images_, mesh, intensity_, leaving_, momentsOnly, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
