@@ -1,7 +1,7 @@
-// mesh_system.cpp -- the fixed sparsity pattern of a mesh's normal equations and Eigen's simplicial LDL^T on it.
+// mesh_system.cpp -- the fixed sparsity pattern of a mesh's normal equations and Eigen's conjugate gradient on it.
 #include "mesh_system.h"
 
-#include <Eigen/SparseCholesky>
+#include <Eigen/IterativeLinearSolvers>
 #include <Eigen/SparseCore>
 
 #include <algorithm>
@@ -49,7 +49,7 @@ Matrix LowerPattern(int nodesX, int nodesY) {
 
 struct MeshSystem::Impl {
   Matrix lower;
-  Eigen::SimplicialLDLT<Matrix, Eigen::Lower, Eigen::AMDOrdering<int>> solver;
+  Eigen::ConjugateGradient<Matrix, Eigen::Lower, Eigen::DiagonalPreconditioner<double>> solver;
 
   // Where entry (row, col), row >= col, lives among the values.
   int Position(int row, int col) const {
@@ -62,6 +62,8 @@ struct MeshSystem::Impl {
 
 MeshSystem::MeshSystem(int nodesX, int nodesY) : impl_(new Impl) {
   impl_->lower = LowerPattern(nodesX, nodesY);
+  // Far below what moves a node by a measurable fraction of a pixel.
+  impl_->solver.setTolerance(1e-10);
   impl_->solver.analyzePattern(impl_->lower);
 }
 
@@ -81,12 +83,15 @@ void MeshSystem::Add(int i, int j, double v) {
 double MeshSystem::Diagonal(int i) const { return impl_->lower.valuePtr()[impl_->Position(i, i)]; }
 
 bool MeshSystem::Solve(std::vector<double> *rhs) {
+  // A positive definite matrix has a positive diagonal; the iteration
+  // itself would not notice one that is not.
+  for (int i = 0; i < Unknowns(); ++i)
+    if (!(Diagonal(i) > 0.0)) return false;
   impl_->solver.factorize(impl_->lower);
   if (impl_->solver.info() != Eigen::Success) return false;
-  if (!(impl_->solver.vectorD().minCoeff() > 0.0)) return false;
   Eigen::Map<Eigen::VectorXd> b(rhs->data(), static_cast<Eigen::Index>(rhs->size()));
   b = impl_->solver.solve(b).eval();
-  return true;
+  return impl_->solver.info() == Eigen::Success && b.allFinite();
 }
 
 }  // namespace pairreg

@@ -1,11 +1,13 @@
-// mesh_system.h -- the refinement's normal equations over a mesh's nodes, solved by sparse Cholesky in time about linear in the nodes.
+// mesh_system.h -- the refinement's normal equations over a mesh's nodes, solved by conjugate gradient in time about linear in the nodes.
 //
 // Unknown 2 * node + c is coordinate c (0: x, 1: y) of node j * nodesX + i.
 // Only nodes at most three rows and three columns apart are coupled (a
 // cell's spline reads four by four nodes, the bending terms four in a
-// line), so the pattern is fixed by the mesh's shape: it is ordered
-// (approximate minimum degree) and analysed once, and every solve only
-// factorises the values.
+// line), so the pattern is fixed by the mesh's shape and built once. The
+// solve is a conjugate gradient preconditioned by the diagonal: the data
+// term makes the system well conditioned, and a sparse Cholesky's fill on
+// a 2-D mesh of this reach grew with the square of the nodes. It runs on
+// one thread in a fixed order, so the step never depends on the threads.
 #ifndef PAIRREG_REFINE_MESH_SYSTEM_H
 #define PAIRREG_REFINE_MESH_SYSTEM_H
 
@@ -28,8 +30,8 @@ class MeshSystem {
   void Add(int i, int j, double v);
   double Diagonal(int i) const;
 
-  // Solves the system for `rhs` in place; false when it is not positive
-  // definite. The entries stay as they were.
+  // Solves the system for `rhs` in place; false when its diagonal is not
+  // positive or the iteration fails. The entries stay as they were.
   bool Solve(std::vector<double> *rhs);
 
  private:

@@ -1,4 +1,4 @@
-// mesh_system_test.cpp -- the sparse solve of a mesh's normal equations against Eigen's dense LDL^T, and its refusal of an indefinite system.
+// mesh_system_test.cpp -- the sparse solve of a mesh's normal equations against Eigen's dense LDL^T, and its refusal of a system with a negative diagonal.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -55,7 +55,7 @@ TEST(MeshSystem, SolvesAsTheDenseFactorisationDoesAndAgainAfterClearing) {
   }
 }
 
-TEST(MeshSystem, RefusesASystemThatIsNotPositiveDefinite) {
+TEST(MeshSystem, RefusesASystemWithANegativeDiagonal) {
   MeshSystem system(3, 3);
   for (int i = 0; i < system.Unknowns(); ++i) system.Add(i, i, i == 7 ? -1.0 : 1.0);
   std::vector<double> rhs(system.Unknowns(), 1.0);
