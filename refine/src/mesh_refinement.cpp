@@ -1,4 +1,4 @@
-// mesh_refinement.cpp -- the per-cell Gauss-Newton sums, the bending penalty and the damped steps.
+// mesh_refinement.cpp -- the passes' totals, the bending penalty and the damped Gauss-Newton steps.
 #include "mesh_refinement.h"
 
 #include <algorithm>
@@ -8,202 +8,12 @@
 
 #include "bending_terms.h"
 #include "mesh_system.h"
-#include "spline_map.h"
-#include "spline_taps.h"
+#include "refinement_pass.h"
 #include "worker_pool.h"
 
 namespace pairreg {
 
 namespace {
-
-// Pixels along a cell side, at most.
-constexpr int kMaxCellPixels = 64;
-
-// A cell reads up to 4 x 4 nodes: x taps times y taps.
-constexpr int kMaxTaps = 4;
-constexpr int kMaxSlots = kMaxTaps * kMaxTaps;
-
-struct CellSums {
-  int slots = 0;
-  int node[kMaxSlots] = {};
-  // Per slot pair: xx, xy, yy of w_s w_s' g g^T (full, both orders).
-  std::array<double, kMaxSlots * kMaxSlots * 3> h{};
-  std::array<double, kMaxSlots * 2> g{};  // per slot: w_s e g
-  double squares = 0.0;                    // sum of w e^2
-  double outside = 0.0;                    // what the pixels mapped off the reference cost
-  double offReference = 0.0;               // the weight of those pixels
-  // For the gain and offset: the weight of the valid pixels and the
-  // weighted moments of r and m.
-  double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
-};
-
-struct Intensity {
-  double gain = 1.0, offset = 0.0;
-};
-
-// What a pixel mapped off the reference costs, once the descent's start is known.
-struct Leaving {
-  const PixelMesh *start = nullptr;  // null: nothing yet
-  double typical = 0.0;              // mean squared residual at the start
-};
-
-class Pass {
- public:
-  // `momentsOnly`: only what the gain and offset fit needs.
-  Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
-       const Leaving &leaving, bool momentsOnly, std::vector<CellSums> *cells)
-      : images_(images),
-        mesh_(mesh),
-        intensity_(intensity),
-        leaving_(leaving),
-        momentsOnly_(momentsOnly),
-        cells_(*cells) {}
-
-  // All cells of one row of cells.
-  void Row(int cy) {
-    for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy);
-  }
-
- private:
-  void Cell(int cx, int cy) {
-    const int s = mesh_.spacing;
-    CellSums sums;
-    AxisTaps xTaps[kMaxCellPixels];
-    for (int px = 0; px < s; ++px) xTaps[px] = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
-    // Every pixel of the cell reads the same nodes, only with other weights.
-    const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
-    const int kx = xTaps[0].count;
-    sums.slots = kx * yNodes.count;
-    for (int l = 0; l < yNodes.count; ++l)
-      for (int k = 0; k < kx; ++k)
-        sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps[0].node[k];
-    for (int py = 0; py < s; ++py) {
-      const int y = cy * s + py;
-      if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
-      PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums);
-    }
-    cells_[static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx] = sums;
-  }
-
-  // One pixel row of a cell: the sums along the row per x tap pair, then
-  // spread over the y tap pairs (the weights are separable).
-  void PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y, CellSums *sums) {
-    const int s = mesh_.spacing, kx = xTaps[0].count, ky = yTaps.count;
-    // The nodes of this row blended along y: one column of values per x tap.
-    double colX[kMaxTaps] = {}, colY[kMaxTaps] = {};
-    for (int k = 0; k < kx; ++k)
-      for (int l = 0; l < ky; ++l) {
-        const std::size_t node =
-            static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps[0].node[k];
-        colX[k] += yTaps.weight[l] * mesh_.x[node];
-        colY[k] += yTaps.weight[l] * mesh_.y[node];
-      }
-    double rowH[kMaxTaps][kMaxTaps][3] = {};
-    double rowG[kMaxTaps][2] = {};
-    const std::size_t rowStart = static_cast<std::size_t>(y) * images_.moving.width + cx * s;
-    const float *moving = &images_.moving.values[rowStart];
-    const float *movingWeight =
-        images_.movingWeight.values.empty() ? nullptr : &images_.movingWeight.values[rowStart];
-    for (int px = 0; px < s; ++px) {
-      const int x = cx * s + px;
-      if (x < images_.margin || x >= images_.moving.width - images_.margin) continue;
-      const double mw = movingWeight ? movingWeight[px] : 1.0;
-      if (mw == 0.0) continue;
-      const double *a = xTaps[px].weight;
-      double mxd = 0.0, myd = 0.0;
-      for (int k = 0; k < kx; ++k) {
-        mxd += a[k] * colX[k];
-        myd += a[k] * colY[k];
-      }
-      const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
-      const double m = moving[px];
-      if (!Inside(mx, my)) {
-        sums->outside += mw * LeavingCost(x, y, m);
-        sums->offReference += mw;
-        continue;
-      }
-      const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
-      const double w = mw * ReferenceWeight(tap);
-      if (w == 0.0) continue;
-      const double r = Sample(images_.reference, tap);
-      sums->n += w;
-      sums->r += w * r;
-      sums->m += w * m;
-      sums->rr += w * r * r;
-      sums->rm += w * r * m;
-      if (momentsOnly_) continue;
-      const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
-      const double e = intensity_.gain * r + intensity_.offset - m;
-      const double we = w * e;
-      const double gxx = w * gx * gx, gxy = w * gx * gy, gyy = w * gy * gy;
-      for (int k = 0; k < kx; ++k) {
-        for (int k2 = k; k2 < kx; ++k2) {
-          const double aa = a[k] * a[k2];
-          rowH[k][k2][0] += aa * gxx;
-          rowH[k][k2][1] += aa * gxy;
-          rowH[k][k2][2] += aa * gyy;
-        }
-        rowG[k][0] += a[k] * we * gx;
-        rowG[k][1] += a[k] * we * gy;
-      }
-      sums->squares += we * e;
-    }
-    const int slots = sums->slots;
-    for (int l = 0; l < ky; ++l)
-      for (int k = 0; k < kx; ++k) {
-        const int slot = l * kx + k;
-        sums->g[2 * slot] += yTaps.weight[l] * rowG[k][0];
-        sums->g[2 * slot + 1] += yTaps.weight[l] * rowG[k][1];
-        for (int l2 = 0; l2 < ky; ++l2)
-          for (int k2 = 0; k2 < kx; ++k2) {
-            const double bb = yTaps.weight[l] * yTaps.weight[l2];
-            const double *row = rowH[std::min(k, k2)][std::max(k, k2)];
-            double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
-            h[0] += bb * row[0];
-            h[1] += bb * row[1];
-            h[2] += bb * row[2];
-          }
-      }
-  }
-
-  // The least weight among the texels a sample reads: one masked texel
-  // makes the sample meaningless.
-  double ReferenceWeight(const BilinearTap &t) const {
-    if (images_.referenceWeight.values.empty()) return 1.0;
-    const float *v = images_.referenceWeight.values.data();
-    return std::min(std::min(v[t.i00], v[t.i10]), std::min(v[t.i01], v[t.i11]));
-  }
-
-  // Points this close to the reference's edges read made-up neighbours.
-  bool Inside(float mx, float my) const {
-    const float margin = static_cast<float>(images_.margin);
-    return mx >= margin && mx < static_cast<float>(images_.reference.width) - margin &&
-           my >= margin && my < static_cast<float>(images_.reference.height) - margin;
-  }
-
-  // A pixel pushed off the reference costs what it cost where the descent
-  // started, and no less than a typical residual: pushing a badly fitting
-  // pixel out must never pay, or the descent shrinks the map away from
-  // the structures it cannot match.
-  double LeavingCost(int x, int y, double m) const {
-    if (!leaving_.start) return 0.0;
-    double sx, sy;
-    SplineMapAt(*leaving_.start, x + 0.5, y + 0.5, &sx, &sy);
-    const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
-    if (!Inside(fx, fy)) return leaving_.typical;
-    const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, fx, fy);
-    if (ReferenceWeight(tap) == 0.0) return leaving_.typical;
-    const double e = intensity_.gain * Sample(images_.reference, tap) + intensity_.offset - m;
-    return std::max(e * e, leaving_.typical);
-  }
-
-  const RefinementImages &images_;
-  const PixelMesh &mesh_;
-  const Intensity intensity_;
-  const Leaving leaving_;
-  const bool momentsOnly_;
-  std::vector<CellSums> &cells_;
-};
 
 // Sums of a whole pass, cells added in index order.
 struct PassTotals {
@@ -244,7 +54,7 @@ class Refinement {
         system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {
-    intensity_ = FitIntensity(RunPass(mesh_, true));
+    intensity_ = FitIntensity(RunPass(mesh_, Pass::kMoments));
     PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
     leaving_ = {&start_, totals.squares / totals.n};
@@ -285,8 +95,8 @@ class Refinement {
            w.bending * BendingEnergy(terms_, mesh.x, mesh.y);
   }
 
-  PassTotals RunPass(const PixelMesh &mesh, bool momentsOnly = false) {
-    Pass pass(images_, mesh, intensity_, leaving_, momentsOnly, &cells_);
+  PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull) {
+    Pass pass(images_, mesh, intensity_, leaving_, mode, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
