@@ -70,7 +70,11 @@ class Refinement {
       PixelMesh trial = mesh_;
       double largestStep = 0.0;
       if (!Step(accepted, weights, damping, &trial, &largestStep)) break;
-      const double trialEnergy = Energy(RunPass(trial), trial, weights);
+      // Gauss-Newton's curvature changes little over a short step: only a
+      // long one has it summed anew.
+      const Pass::Mode mode =
+          largestStep > settings_.curvatureStep ? Pass::kFull : Pass::kGradient;
+      const double trialEnergy = Energy(RunPass(trial, mode, &accepted), trial, weights);
       if (trialEnergy < energy) {
         mesh_ = trial;
         energy = trialEnergy;
@@ -95,8 +99,9 @@ class Refinement {
            w.bending * BendingEnergy(terms_, mesh.x, mesh.y);
   }
 
-  PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull) {
-    Pass pass(images_, mesh, intensity_, leaving_, mode, &cells_);
+  PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull,
+                     const std::vector<CellSums> *curvature = nullptr) {
+    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;

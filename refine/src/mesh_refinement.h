@@ -60,6 +60,9 @@ struct RefinementSettings {
   // ends further from the anchor than the search's own largest step.
   double maxStep = 0.125;
   double maxMove = 0.5;
+  // Pixels: after a shorter step the data term's curvature is kept from
+  // the last pass that summed it, and the pass sums only the gradient.
+  double curvatureStep = 1.0;
 };
 
 // Refines `mesh` in place; the image must be (nodesX - 1) * spacing by

@@ -28,8 +28,10 @@ void Pass::Cell(int cx, int cy) {
     if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
     PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums);
   }
+  const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
   if (mode_ == kFull) MirrorCurvature(&sums);
-  cells_[static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx] = sums;
+  if (mode_ == kGradient) sums.h = (*curvature_)[cell].h;
+  cells_[cell] = sums;
 }
 
 // The rows fill only slot pairs in order (other >= slot); the matrix is symmetric.

@@ -47,16 +47,19 @@ struct Leaving {
 class Pass {
  public:
   enum Mode {
-    kMoments,  // only what the gain and offset fit needs
-    kFull,     // everything
+    kMoments,   // only what the gain and offset fit needs
+    kGradient,  // all but the curvature h, copied from `curvature`
+    kFull,      // everything
   };
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
-       const Leaving &leaving, Mode mode, std::vector<CellSums> *cells)
+       const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
+       std::vector<CellSums> *cells)
       : images_(images),
         mesh_(mesh),
         intensity_(intensity),
         leaving_(leaving),
         mode_(mode),
+        curvature_(curvature),
         cells_(*cells) {}
 
   // All cells of one row of cells.
@@ -76,6 +79,7 @@ class Pass {
   const Intensity intensity_;
   const Leaving leaving_;
   const Mode mode_;
+  const std::vector<CellSums> *curvature_;
   std::vector<CellSums> &cells_;
 };
 
