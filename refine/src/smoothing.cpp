@@ -2,6 +2,7 @@
 #include "smoothing.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pairreg {
 
@@ -19,17 +20,26 @@ std::vector<float> GaussianKernel(float sigma) {
   return kernel;
 }
 
-// One pass along rows (horizontal) or columns, edges repeated.
+// One pass along rows (horizontal) or columns, edges repeated. Away from
+// the edges the taps need no clamping; the sum's order is the same.
 Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizontal) {
   const int radius = static_cast<int>(kernel.size() / 2);
+  const int length = horizontal ? in.width : in.height;
+  const std::ptrdiff_t step = horizontal ? 1 : in.width;
   Plane out(in.width, in.height);
   for (int y = 0; y < in.height; ++y) {
     for (int x = 0; x < in.width; ++x) {
+      const int along = horizontal ? x : y;
+      const float *centre = &in.values[static_cast<std::size_t>(y) * in.width + x];
       float sum = 0.0f;
-      for (int k = -radius; k <= radius; ++k) {
-        const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
-                                   : in.at(x, ClampTo(y + k, in.height));
-        sum += kernel[k + radius] * v;
+      if (along >= radius && along + radius < length) {
+        for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] * centre[k * step];
+      } else {
+        for (int k = -radius; k <= radius; ++k) {
+          const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
+                                     : in.at(x, ClampTo(y + k, in.height));
+          sum += kernel[k + radius] * v;
+        }
       }
       out.at(x, y) = sum;
     }
