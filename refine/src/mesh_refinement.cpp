@@ -1,4 +1,4 @@
-// mesh_refinement.cpp -- the per-cell Gauss-Newton sums, the bending penalty and the damped steps.
+// mesh_refinement.cpp -- the passes' totals, the bending penalty and the damped Gauss-Newton steps.
 #include "mesh_refinement.h"
 
 #include <algorithm>
@@ -6,183 +6,18 @@
 #include <cmath>
 #include <utility>
 
-#include "banded_system.h"
 #include "bending_terms.h"
-#include "spline_map.h"
-#include "spline_taps.h"
+#include "mesh_system.h"
+#include "refinement_pass.h"
 #include "worker_pool.h"
 
 namespace pairreg {
 
 namespace {
 
-// Pixels along a cell side, at most.
-constexpr int kMaxCellPixels = 64;
-
-// A cell reads up to 4 x 4 nodes: x taps times y taps.
-constexpr int kMaxTaps = 4;
-constexpr int kMaxSlots = kMaxTaps * kMaxTaps;
-
-struct CellSums {
-  int slots = 0;
-  int node[kMaxSlots] = {};
-  // Per slot pair: xx, xy, yy of w_s w_s' g g^T (full, both orders).
-  std::array<double, kMaxSlots * kMaxSlots * 3> h{};
-  std::array<double, kMaxSlots * 2> g{};  // per slot: w_s e g
-  double squares = 0.0;                    // sum of e^2
-  double outside = 0.0;                    // what the pixels mapped off the reference cost
-  double considered = 0.0;                 // pixels away from the image's edges
-  // For the gain and offset: valid pixels and the moments of r and m.
-  double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
-};
-
-struct Intensity {
-  double gain = 1.0, offset = 0.0;
-};
-
-// What a pixel mapped off the reference costs, once the descent's start is known.
-struct Leaving {
-  const PixelMesh *start = nullptr;  // null: nothing yet
-  double typical = 0.0;              // mean squared residual at the start
-};
-
-class Pass {
- public:
-  Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
-       const Leaving &leaving, std::vector<CellSums> *cells)
-      : images_(images), mesh_(mesh), intensity_(intensity), leaving_(leaving), cells_(*cells) {}
-
-  // All cells of one row of cells.
-  void Row(int cy) {
-    for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy);
-  }
-
- private:
-  void Cell(int cx, int cy) {
-    const int s = mesh_.spacing;
-    CellSums sums;
-    AxisTaps xTaps[kMaxCellPixels];
-    for (int px = 0; px < s; ++px) xTaps[px] = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
-    // Every pixel of the cell reads the same nodes, only with other weights.
-    const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
-    const int kx = xTaps[0].count;
-    sums.slots = kx * yNodes.count;
-    for (int l = 0; l < yNodes.count; ++l)
-      for (int k = 0; k < kx; ++k)
-        sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps[0].node[k];
-    for (int py = 0; py < s; ++py) {
-      const int y = cy * s + py;
-      if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
-      PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums);
-    }
-    cells_[static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx] = sums;
-  }
-
-  // One pixel row of a cell: the sums along the row per x tap pair, then
-  // spread over the y tap pairs (the weights are separable).
-  void PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y, CellSums *sums) {
-    const int s = mesh_.spacing, kx = xTaps[0].count, ky = yTaps.count;
-    // The nodes of this row blended along y: one column of values per x tap.
-    double colX[kMaxTaps] = {}, colY[kMaxTaps] = {};
-    for (int k = 0; k < kx; ++k)
-      for (int l = 0; l < ky; ++l) {
-        const std::size_t node =
-            static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps[0].node[k];
-        colX[k] += yTaps.weight[l] * mesh_.x[node];
-        colY[k] += yTaps.weight[l] * mesh_.y[node];
-      }
-    double rowH[kMaxTaps][kMaxTaps][3] = {};
-    double rowG[kMaxTaps][2] = {};
-    const float *moving = &images_.moving.values[static_cast<std::size_t>(y) *
-                                                 images_.moving.width + cx * s];
-    for (int px = 0; px < s; ++px) {
-      const int x = cx * s + px;
-      if (x < images_.margin || x >= images_.moving.width - images_.margin) continue;
-      sums->considered += 1.0;
-      const double *a = xTaps[px].weight;
-      double mxd = 0.0, myd = 0.0;
-      for (int k = 0; k < kx; ++k) {
-        mxd += a[k] * colX[k];
-        myd += a[k] * colY[k];
-      }
-      const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
-      const double m = moving[px];
-      if (!Inside(mx, my)) {
-        sums->outside += LeavingCost(x, y, m);
-        continue;
-      }
-      const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
-      const double r = Sample(images_.reference, tap);
-      const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
-      const double e = intensity_.gain * r + intensity_.offset - m;
-      const double gxx = gx * gx, gxy = gx * gy, gyy = gy * gy;
-      for (int k = 0; k < kx; ++k) {
-        for (int k2 = k; k2 < kx; ++k2) {
-          const double aa = a[k] * a[k2];
-          rowH[k][k2][0] += aa * gxx;
-          rowH[k][k2][1] += aa * gxy;
-          rowH[k][k2][2] += aa * gyy;
-        }
-        rowG[k][0] += a[k] * e * gx;
-        rowG[k][1] += a[k] * e * gy;
-      }
-      sums->squares += e * e;
-      sums->n += 1.0;
-      sums->r += r;
-      sums->m += m;
-      sums->rr += r * r;
-      sums->rm += r * m;
-    }
-    const int slots = sums->slots;
-    for (int l = 0; l < ky; ++l)
-      for (int k = 0; k < kx; ++k) {
-        const int slot = l * kx + k;
-        sums->g[2 * slot] += yTaps.weight[l] * rowG[k][0];
-        sums->g[2 * slot + 1] += yTaps.weight[l] * rowG[k][1];
-        for (int l2 = 0; l2 < ky; ++l2)
-          for (int k2 = 0; k2 < kx; ++k2) {
-            const double bb = yTaps.weight[l] * yTaps.weight[l2];
-            const double *row = rowH[std::min(k, k2)][std::max(k, k2)];
-            double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
-            h[0] += bb * row[0];
-            h[1] += bb * row[1];
-            h[2] += bb * row[2];
-          }
-      }
-  }
-
-  // Points this close to the reference's edges read made-up neighbours.
-  bool Inside(float mx, float my) const {
-    const float margin = static_cast<float>(images_.margin);
-    return mx >= margin && mx < static_cast<float>(images_.reference.width) - margin &&
-           my >= margin && my < static_cast<float>(images_.reference.height) - margin;
-  }
-
-  // A pixel pushed off the reference costs what it cost where the descent
-  // started, and no less than a typical residual: pushing a badly fitting
-  // pixel out must never pay, or the descent shrinks the map away from
-  // the structures it cannot match.
-  double LeavingCost(int x, int y, double m) const {
-    if (!leaving_.start) return 0.0;
-    double sx, sy;
-    SplineMapAt(*leaving_.start, x + 0.5, y + 0.5, &sx, &sy);
-    const float fx = static_cast<float>(sx), fy = static_cast<float>(sy);
-    if (!Inside(fx, fy)) return leaving_.typical;
-    const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, fx, fy);
-    const double e = intensity_.gain * Sample(images_.reference, tap) + intensity_.offset - m;
-    return std::max(e * e, leaving_.typical);
-  }
-
-  const RefinementImages &images_;
-  const PixelMesh &mesh_;
-  const Intensity intensity_;
-  const Leaving leaving_;
-  std::vector<CellSums> &cells_;
-};
-
 // Sums of a whole pass, cells added in index order.
 struct PassTotals {
-  double squares = 0.0, outside = 0.0, considered = 0.0;
+  double squares = 0.0, outside = 0.0, offReference = 0.0;
   double n = 0.0, r = 0.0, m = 0.0, rr = 0.0, rm = 0.0;
 };
 
@@ -215,14 +50,15 @@ class Refinement {
         start_(*mesh),
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
-        terms_(BendingTerms(mesh->nodesX, mesh->nodesY)) {}
+        terms_(BendingTerms(mesh->nodesX, mesh->nodesY)),
+        system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {
-    intensity_ = FitIntensity(RunPass(mesh_));
+    intensity_ = FitIntensity(RunPass(mesh_, Pass::kMoments));
     PassTotals totals = RunPass(mesh_);
     if (totals.n < 1.0) return;
     leaving_ = {&start_, totals.squares / totals.n};
-    totals.outside = (totals.considered - totals.n) * leaving_.typical;
+    totals.outside = totals.offReference * leaving_.typical;
     const double curvature = MeanDataCurvature(cells_);
     const Weights weights{settings_.bending * curvature, settings_.pull * curvature};
     // The sums at the accepted mesh; every pass overwrites all of cells_,
@@ -234,7 +70,11 @@ class Refinement {
       PixelMesh trial = mesh_;
       double largestStep = 0.0;
       if (!Step(accepted, weights, damping, &trial, &largestStep)) break;
-      const double trialEnergy = Energy(RunPass(trial), trial, weights);
+      // Gauss-Newton's curvature changes little over a short step: only a
+      // long one has it summed anew.
+      const Pass::Mode mode =
+          largestStep > settings_.curvatureStep ? Pass::kFull : Pass::kGradient;
+      const double trialEnergy = Energy(RunPass(trial, mode, &accepted), trial, weights);
       if (trialEnergy < energy) {
         mesh_ = trial;
         energy = trialEnergy;
@@ -259,15 +99,16 @@ class Refinement {
            w.bending * BendingEnergy(terms_, mesh.x, mesh.y);
   }
 
-  PassTotals RunPass(const PixelMesh &mesh) {
-    Pass pass(images_, mesh, intensity_, leaving_, &cells_);
+  PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull,
+                     const std::vector<CellSums> *curvature = nullptr) {
+    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
     for (const CellSums &c : cells_) {
       t.squares += c.squares;
       t.outside += c.outside;
-      t.considered += c.considered;
+      t.offReference += c.offReference;
       t.n += c.n;
       t.r += c.r;
       t.m += c.m;
@@ -294,21 +135,20 @@ class Refinement {
   // Solves for the damped Gauss-Newton step from the accepted sums and
   // writes mesh_ + step, within the trust region, into `trial`.
   bool Step(const std::vector<CellSums> &cells, const Weights &weights, double damping,
-            PixelMesh *trial, double *largestStep) const {
-    const int n = 2 * mesh_.nodesX * mesh_.nodesY;
-    // A cell couples nodes up to three rows and columns apart.
-    BandedSystem system(n, 6 * mesh_.nodesX + 8);
+            PixelMesh *trial, double *largestStep) {
+    const int n = system_.Unknowns();
+    system_.Clear();
     std::vector<double> rhs(n, 0.0);
-    AddData(cells, &system, &rhs);
-    AddPenalties(weights, &system, &rhs);
-    for (int i = 0; i < n; ++i) system.Add(i, i, damping * system.Diagonal(i) + 1e-9);
-    if (!system.Solve(&rhs)) return false;
+    AddData(cells, &system_, &rhs);
+    AddPenalties(weights, &system_, &rhs);
+    for (int i = 0; i < n; ++i) system_.Add(i, i, damping * system_.Diagonal(i) + 1e-9);
+    if (!system_.Solve(&rhs)) return false;
     for (double &v : rhs) v *= settings_.stepStretch;
     *trial = Bounded(rhs, largestStep);
     return true;
   }
 
-  void AddData(const std::vector<CellSums> &cells, BandedSystem *system,
+  void AddData(const std::vector<CellSums> &cells, MeshSystem *system,
                std::vector<double> *rhs) const {
     const double gain = intensity_.gain;
     for (const CellSums &c : cells) {
@@ -328,7 +168,7 @@ class Refinement {
     }
   }
 
-  void AddPenalties(const Weights &w, BandedSystem *system, std::vector<double> *rhs) const {
+  void AddPenalties(const Weights &w, MeshSystem *system, std::vector<double> *rhs) const {
     for (const Term &term : terms_) {
       const double tx = TermValue(term, mesh_.x), ty = TermValue(term, mesh_.y);
       for (int a = 0; a < term.count; ++a) {
@@ -390,6 +230,7 @@ class Refinement {
   PixelMesh &mesh_;
   std::vector<CellSums> cells_;
   const std::vector<Term> terms_;
+  MeshSystem system_;
   Intensity intensity_;
   Leaving leaving_;
 };

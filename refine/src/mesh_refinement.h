@@ -1,7 +1,7 @@
 // mesh_refinement.h -- moves a mesh's nodes by damped Gauss-Newton so that the reference seen through it matches the moving image.
 //
 // The objective is half the sum, over the moving image's pixels whose
-// mapped point lies inside the reference, of (gain * R(M(p)) + offset -
+// mapped point lies inside the reference, of W(p) (gain * R(M(p)) + offset -
 // I(p))^2, plus what the pixels mapped off the reference cost (what each
 // cost at the start, at least the start's mean), plus `bending` times half
 // the sum of squared third differences of the node positions along rows
@@ -9,6 +9,10 @@
 // (bending_terms.h), plus a weak pull toward an anchor map. R and I are
 // the smoothed images, M the Catmull-Rom spline through the nodes
 // (spline_taps.h), gain and offset fitted once from the starting mesh.
+// W(p) is the moving pixel's weight times the least weight among the
+// reference texels the sample at M(p) reads, so that no masked or padded
+// texel counts; a masked moving pixel costs nothing, on or off the
+// reference, and the nodes over it follow their neighbours.
 // Steps are bounded per pass and no node strays far from the anchor.
 // Each pass sums per cell in a fixed order and adds the cells in a fixed
 // order, so the result does not depend on the number of threads.
@@ -33,6 +37,8 @@ struct RefinementImages {
   Plane moving;               // smoothed
   Plane reference;            // smoothed
   Plane gradX, gradY;         // of the smoothed reference
+  // How much each pixel counts, 0 to 1; empty: every pixel fully.
+  Plane movingWeight, referenceWeight;
   // Pixels this close to an image's edge were smoothed with made-up
   // neighbours: neither the moving pixels there nor points mapped there count.
   int margin = 0;
@@ -54,6 +60,9 @@ struct RefinementSettings {
   // ends further from the anchor than the search's own largest step.
   double maxStep = 0.125;
   double maxMove = 0.5;
+  // Pixels: after a shorter step the data term's curvature is kept from
+  // the last pass that summed it, and the pass sums only the gradient.
+  double curvatureStep = 1.0;
 };
 
 // Refines `mesh` in place; the image must be (nodesX - 1) * spacing by

@@ -12,7 +12,7 @@
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
 #include "refined_align.h"
-#include "smoothing.h"
+#include "refinement_images.h"
 #include "spline_map.h"
 #include "worker_pool.h"
 

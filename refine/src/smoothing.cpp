@@ -1,7 +1,8 @@
-// smoothing.cpp -- separable Gaussian smoothing and central-difference gradients.
+// smoothing.cpp -- separable Gaussian smoothing, plain or normalised by a mask, and central-difference gradients.
 #include "smoothing.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace pairreg {
 
@@ -19,17 +20,26 @@ std::vector<float> GaussianKernel(float sigma) {
   return kernel;
 }
 
-// One pass along rows (horizontal) or columns, edges repeated.
+// One pass along rows (horizontal) or columns, edges repeated. Away from
+// the edges the taps need no clamping; the sum's order is the same.
 Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizontal) {
   const int radius = static_cast<int>(kernel.size() / 2);
+  const int length = horizontal ? in.width : in.height;
+  const std::ptrdiff_t step = horizontal ? 1 : in.width;
   Plane out(in.width, in.height);
   for (int y = 0; y < in.height; ++y) {
     for (int x = 0; x < in.width; ++x) {
+      const int along = horizontal ? x : y;
+      const float *centre = &in.values[static_cast<std::size_t>(y) * in.width + x];
       float sum = 0.0f;
-      for (int k = -radius; k <= radius; ++k) {
-        const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
-                                   : in.at(x, ClampTo(y + k, in.height));
-        sum += kernel[k + radius] * v;
+      if (along >= radius && along + radius < length) {
+        for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] * centre[k * step];
+      } else {
+        for (int k = -radius; k <= radius; ++k) {
+          const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
+                                     : in.at(x, ClampTo(y + k, in.height));
+          sum += kernel[k + radius] * v;
+        }
       }
       out.at(x, y) = sum;
     }
@@ -37,13 +47,42 @@ Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizonta
   return out;
 }
 
+Plane Smoothed(const Plane &plane, float sigma) {
+  const std::vector<float> kernel = GaussianKernel(sigma);
+  return Convolve(Convolve(plane, kernel, true), kernel, false);
+}
+
+// Below this much smoothed weight a pixel's value rests on too few usable
+// neighbours (far less than the kernel's own centre carries).
+constexpr float kLeastSmoothedWeight = 1e-3f;
+
 }  // namespace
 
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma) {
   Plane plane(width, height);
   for (std::size_t i = 0; i < plane.values.size(); ++i) plane.values[i] = pixels[i];
-  const std::vector<float> kernel = GaussianKernel(sigma);
-  return Convolve(Convolve(plane, kernel, true), kernel, false);
+  return Smoothed(plane, sigma);
+}
+
+void MaskedGaussianSmoothed(const unsigned char *pixels, const unsigned char *mask, int width,
+                            int height, float sigma, Plane *smoothed, Plane *weight) {
+  Plane product(width, height);
+  *weight = Plane(width, height);
+  for (std::size_t i = 0; i < product.values.size(); ++i) {
+    weight->values[i] = mask[i] / 255.0f;
+    product.values[i] = pixels[i] * weight->values[i];
+  }
+  *smoothed = Smoothed(product, sigma);
+  const Plane smoothedWeight = Smoothed(*weight, sigma);
+  for (std::size_t i = 0; i < product.values.size(); ++i) {
+    const float w = smoothedWeight.values[i];
+    if (w < kLeastSmoothedWeight) {
+      smoothed->values[i] = 0.0f;
+      weight->values[i] = 0.0f;
+    } else {
+      smoothed->values[i] /= w;
+    }
+  }
 }
 
 void Gradients(const Plane &plane, Plane *gradX, Plane *gradY) {

@@ -10,6 +10,15 @@ namespace pairreg {
 // pixels (edges repeat their last pixel).
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma);
 
+// The image smoothed over its usable pixels only (normalised convolution:
+// the smoothed product of value and weight over the smoothed weight), so
+// that no masked pixel's value reaches a usable one. `mask` holds each
+// pixel's weight, 255 for fully usable, 0 for not. `weight` gets the mask's
+// weights, 0 to 1, and 0 where too little usable weight lies near a pixel
+// to stand for a value; `smoothed` is 0 there.
+void MaskedGaussianSmoothed(const unsigned char *pixels, const unsigned char *mask, int width,
+                            int height, float sigma, Plane *smoothed, Plane *weight);
+
 // Central differences (one-sided at the edges), in grey levels per pixel.
 void Gradients(const Plane &plane, Plane *gradX, Plane *gradY);
 

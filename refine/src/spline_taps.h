@@ -28,6 +28,14 @@ inline AxisTaps SplineTaps(int cell, double t, int nodes) {
   const double w[4] = {0.5 * (-t3 + 2 * t2 - t), 0.5 * (3 * t3 - 5 * t2 + 2),
                        0.5 * (-3 * t3 + 4 * t2 + t), 0.5 * (t3 - t2)};
   AxisTaps taps;
+  if (cell >= 1 && cell + 2 < nodes) {  // four real nodes, nothing to fold
+    taps.count = 4;
+    for (int k = 0; k < 4; ++k) {
+      taps.node[k] = cell - 1 + k;
+      taps.weight[k] = w[k];
+    }
+    return taps;
+  }
   // The nodes the cell reads, the made-up ones folded in: up to two on
   // each side, within the axis.
   const int first = std::max(0, std::min(cell - 1, nodes - 4));

@@ -1,0 +1,19 @@
+// refinement_images.h -- the smoothed pair, its gradients and weights that the refinement fits, from 8-bit images and their masks.
+#ifndef PAIRREG_REFINE_REFINEMENT_IMAGES_H
+#define PAIRREG_REFINE_REFINEMENT_IMAGES_H
+
+#include "mesh_refinement.h"
+
+namespace pairreg {
+
+// Both images are side by side pixels; a mask (255 usable, 0 not, between
+// partly) may be null, and one that leaves every pixel usable counts as
+// none, so that the refinement is exactly the unmasked one. `sigma` is the
+// smoothing's, in pixels.
+RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *imageMask,
+                              const unsigned char *reference,
+                              const unsigned char *referenceMask, int side, float sigma);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_REFINE_REFINEMENT_IMAGES_H
