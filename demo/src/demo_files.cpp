@@ -36,6 +36,24 @@ bool WritePairList(const std::string &path, char *error) {
   return true;
 }
 
+// A PBM's set bits are black; black marks what registration must not use.
+bool WriteMask(const DemoPair *pair, const std::string &path, char *error) {
+  if (pair->mask == nullptr) return true;
+  const int size = pair->size, rowBytes = (size + 7) / 8;
+  auto *bits = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(rowBytes) * size, 1));
+  if (bits == nullptr) {
+    std::snprintf(error, 4096, "Out of memory for the mask's bitmap\n");
+    return false;
+  }
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (pair->mask[static_cast<std::size_t>(y) * size + x] == 0)
+        bits[static_cast<std::size_t>(y) * rowBytes + x / 8] |= 0x80 >> (x % 8);
+  const bool written = WriteBitmap(path.c_str(), bits, size, size, 0, error) != 0;
+  std::free(bits);
+  return written;
+}
+
 }  // namespace
 
 extern "C" int WriteDemoPair(const DemoPair *pair, const char *folder, char *error) {
@@ -50,6 +68,7 @@ extern "C" int WriteDemoPair(const DemoPair *pair, const char *folder, char *err
                     error) &&
          WriteMap((base + "truth.map").c_str(), pair->truth, pair->truthLevel, pair->truthWidth,
                   pair->truthHeight, 0, 0, "image.pgm", "reference.pgm", 0, error) &&
+         WriteMask(pair, base + "mask.pbm", error) &&
          WriteIdentityMap(pair, cmaps + "/identity.map", error) &&
          WritePairList(base + "pairs.lst", error);
 }

@@ -24,21 +24,31 @@ void FieldPositionAt(const float *field, int width, int height, double x, double
 
 }  // namespace
 
-extern "C" int CompareFieldWithTruth(const MapElement *truth, int truthLevel, int truthWidth,
-                                     int truthHeight, int truthOffsetX, int truthOffsetY,
-                                     const float *field, int width, int height, MapError *result,
-                                     char *error) {
+extern "C" int CompareFieldWithTruthLeavingOut(const MapElement *truth, int truthLevel,
+                                               int truthWidth, int truthHeight, int truthOffsetX,
+                                               int truthOffsetY, const unsigned char *leaveOut,
+                                               const float *field, int width, int height,
+                                               MapError *result, char *error) {
   if (width < 2 || height < 2) {
     std::snprintf(error, 4096,
                   "A displacement field of %d x %d pixels cannot be interpolated: it needs 2 x 2\n",
                   width, height);
     return 0;
   }
-  const demopair::TruthGrid grid{truth, truthLevel, truthWidth, truthHeight, truthOffsetX, truthOffsetY};
+  const demopair::TruthGrid grid{truth, truthLevel, truthWidth, truthHeight, truthOffsetX, truthOffsetY, leaveOut};
   return demopair::MeasureAtTruthNodes(
       grid,
       [&](double x, double y, double *rx, double *ry) {
         FieldPositionAt(field, width, height, x, y, rx, ry);
       },
       result, error);
+}
+
+extern "C" int CompareFieldWithTruth(const MapElement *truth, int truthLevel, int truthWidth,
+                                     int truthHeight, int truthOffsetX, int truthOffsetY,
+                                     const float *field, int width, int height, MapError *result,
+                                     char *error) {
+  return CompareFieldWithTruthLeavingOut(truth, truthLevel, truthWidth, truthHeight, truthOffsetX,
+                                         truthOffsetY, nullptr, field, width, height, result,
+                                         error);
 }

@@ -21,20 +21,31 @@ extern "C" void MapPositionAt(const MapElement *map, int level, int width, int h
   *referenceY = spacing * (w00 * a00.y + w10 * a10.y + w01 * a01.y + w11 * a11.y);
 }
 
-extern "C" int CompareWithTruth(const MapElement *truth, int truthLevel, int truthWidth,
-                                int truthHeight, int truthOffsetX, int truthOffsetY,
-                                const MapElement *map, int level, int width, int height,
-                                int offsetX, int offsetY, MapError *result, char *error) {
+extern "C" int CompareWithTruthLeavingOut(const MapElement *truth, int truthLevel,
+                                          int truthWidth, int truthHeight, int truthOffsetX,
+                                          int truthOffsetY, const unsigned char *leaveOut,
+                                          const MapElement *map, int level, int width,
+                                          int height, int offsetX, int offsetY,
+                                          MapError *result, char *error) {
   if (width < 2 || height < 2) {
     std::snprintf(error, 4096, "A map of %d x %d nodes cannot be interpolated: it needs 2 x 2\n",
                   width, height);
     return 0;
   }
-  const demopair::TruthGrid grid{truth, truthLevel, truthWidth, truthHeight, truthOffsetX, truthOffsetY};
+  const demopair::TruthGrid grid{truth, truthLevel, truthWidth, truthHeight, truthOffsetX, truthOffsetY, leaveOut};
   return demopair::MeasureAtTruthNodes(
       grid,
       [&](double x, double y, double *rx, double *ry) {
         MapPositionAt(map, level, width, height, offsetX, offsetY, x, y, rx, ry);
       },
       result, error);
+}
+
+extern "C" int CompareWithTruth(const MapElement *truth, int truthLevel, int truthWidth,
+                                int truthHeight, int truthOffsetX, int truthOffsetY,
+                                const MapElement *map, int level, int width, int height,
+                                int offsetX, int offsetY, MapError *result, char *error) {
+  return CompareWithTruthLeavingOut(truth, truthLevel, truthWidth, truthHeight, truthOffsetX,
+                                    truthOffsetY, nullptr, map, level, width, height, offsetX,
+                                    offsetY, result, error);
 }

@@ -31,8 +31,13 @@ bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, M
   std::vector<double> distances;
   distances.reserve(static_cast<std::size_t>(truth.width) * truth.height);
   double sumSquares = 0.0;
+  int leftOut = 0;
   for (int j = 0; j < truth.height; ++j)
     for (int i = 0; i < truth.width; ++i) {
+      if (truth.leaveOut != nullptr && truth.leaveOut[j * truth.width + i] != 0) {
+        ++leftOut;
+        continue;
+      }
       const MapElement &node = truth.nodes[j * truth.width + i];
       double rx, ry;
       positionAt((i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &rx, &ry);
@@ -40,6 +45,11 @@ bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, M
       sumSquares += distance * distance;
       distances.push_back(distance);
     }
+  if (distances.empty()) {
+    std::snprintf(error, 4096, "All %d nodes of the true map are left out\n", leftOut);
+    return false;
+  }
+  result->leftOut = leftOut;
   result->nodes = static_cast<int>(distances.size());
   result->rms = std::sqrt(sumSquares / result->nodes);
   result->largest = *std::max_element(distances.begin(), distances.end());

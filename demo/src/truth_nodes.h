@@ -11,6 +11,7 @@ namespace demopair {
 struct TruthGrid {
   const MapElement *nodes;
   int level, width, height, offsetX, offsetY;
+  const unsigned char *leaveOut;  // one byte a node, not 0 to leave it out; may be null
 };
 
 // The reference position, in full-resolution pixels, that the mapping
@@ -18,8 +19,8 @@ struct TruthGrid {
 using PositionAt = std::function<void(double x, double y, double *referenceX, double *referenceY)>;
 
 // Fills `result` with the distances between the truth's and `positionAt`'s
-// reference positions at each truth node; false, with the message in
-// `error`, when the truth has no nodes.
+// reference positions at each truth node not left out; false, with the
+// message in `error`, when no node is left to measure.
 bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, MapError *result,
                          char *error);
 

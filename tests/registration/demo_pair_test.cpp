@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,8 +64,8 @@ ThroughTruth CompareThroughTruth(const DemoPair &pair, double imageNoise, double
 TEST(DemoPair, RejectsUnsupportedSizesAndDisplacements) {
   struct Case { const char *name; int size; double displacement; };
   const Case cases[] = {
-      {"zero", 0, 20.0},           {"below 64", 32, 20.0},        {"not a power of two", 100, 20.0},
-      {"above 8192", 16384, 20.0}, {"negative", -64, 20.0},       {"negative displacement", 64, -1.0},
+      {"zero", 0, 20.0},           {"below 64", 63, 20.0},        {"above 32768", 32769, 20.0},
+      {"negative", -64, 20.0},     {"negative displacement", 64, -1.0},
       {"displacement above 64", 64, 65.0}, {"NaN displacement", 64, NAN},
   };
   for (const Case &c : cases) {
@@ -106,20 +107,62 @@ TEST(DemoPair, LeavesTheProcessRandomSequenceAlone) {
   FreeDemoPair(&pair);
 }
 
-TEST(DemoPair, TrueMapHasANodeEvery64PixelsAndMovesUpTo20) {
-  for (int size : {64, 256, 1024}) {
+// FNV-1a over the image, the reference and the true map's nodes.
+std::uint64_t Checksum(const DemoPair &pair) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  auto add = [&](const void *data, std::size_t bytes) {
+    for (std::size_t k = 0; k < bytes; ++k) {
+      hash ^= static_cast<const unsigned char *>(data)[k];
+      hash *= 0x100000001b3ull;
+    }
+  };
+  const std::size_t pixels = static_cast<std::size_t>(pair.size) * pair.size;
+  add(pair.image, pixels);
+  add(pair.reference, pixels);
+  add(pair.truth, sizeof(MapElement) * pair.truthWidth * pair.truthHeight);
+  return hash;
+}
+
+// Benchmarks and earlier measurements rest on these pairs staying as they
+// were when only powers of two were made. The checksums were taken from
+// the files that pairreg_demo_pair [--sections] 64 FOLDER 3 wrote when
+// built at commit 839d546, before any size was allowed (the pixels of
+// image.pgm and reference.pgm, then the nodes of truth.map); the 1024 pairs
+// of that build were compared with cmp as well.
+TEST(DemoPair, PowerOfTwoPairsAreThoseOfTheFormerGenerator) {
+  struct Case { const char *name; DemoPairKind kind; std::uint64_t checksum; };
+  const Case cases[] = {
+      {"easy", DEMO_PAIR_EASY, 0x417fd2ac0271958dull},
+      {"sections", DEMO_PAIR_SECTIONS, 0xd3774a9badd712d0ull},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    char error[4096];
+    DemoPair pair;
+    ASSERT_EQ(1, MakeDemoPairOfKind(64, 3, DEMO_PAIR_MAX_DISPLACEMENT, c.kind, &pair, error)) << error;
+    EXPECT_EQ(c.checksum, Checksum(pair));
+    EXPECT_EQ(nullptr, pair.mask);
+    FreeDemoPair(&pair);
+  }
+}
+
+TEST(DemoPair, TrueMapHasANodeEvery64PixelsCoversTheImageAndMovesUpTo20) {
+  for (int size : {64, 200, 256, 1000, 1024}) {
     SCOPED_TRACE(size);
     char error[4096];
     DemoPair pair;
     ASSERT_EQ(1, MakeDemoPair(size, 3, 20.0, &pair, error)) << error;
     EXPECT_EQ(6, pair.truthLevel);
-    EXPECT_EQ(size / 64 + 1, pair.truthWidth);
-    EXPECT_EQ(size / 64 + 1, pair.truthHeight);
+    EXPECT_EQ((size + 63) / 64 + 1, pair.truthWidth);
+    EXPECT_EQ((size + 63) / 64 + 1, pair.truthHeight);
+    EXPECT_GE(64 * (pair.truthWidth - 1), size);
     double largest = 0.0;
     for (int j = 0; j < pair.truthHeight; ++j)
       for (int i = 0; i < pair.truthWidth; ++i) {
         const MapElement &node = pair.truth[j * pair.truthWidth + i];
-        largest = std::max(largest, 64.0 * std::hypot(node.x - i, node.y - j));
+        // The bound holds over the image; the last nodes may lie beyond it.
+        if (64 * std::max(i, j) <= size)
+          largest = std::max(largest, 64.0 * std::hypot(node.x - i, node.y - j));
         EXPECT_EQ(1.0f, node.c);
       }
     EXPECT_LE(largest, 20.0 + 1e-3);
@@ -129,31 +172,35 @@ TEST(DemoPair, TrueMapHasANodeEvery64PixelsAndMovesUpTo20) {
 }
 
 // The moving image shows the scene through the true map: its pixels agree
-// with the reference there far better than with the identity.
+// with the reference there far better than with the identity, up to the
+// far edge of sizes that are not a multiple of the node spacing.
 TEST(DemoPair, ImageMatchesTheReferenceThroughTheTrueMap) {
-  char error[4096];
-  DemoPair pair;
-  ASSERT_EQ(1, MakeDemoPair(256, 5, 20.0, &pair, error)) << error;
-  auto meanSquaredDifference = [&](bool throughTruth) {
-    double sum = 0.0;
-    int n = 0;
-    for (int y = 32; y < 224; y += 2)
-      for (int x = 32; x < 224; x += 2) {
-        double rx = x + 0.5, ry = y + 0.5;
-        if (throughTruth)
-          MapPositionAt(pair.truth, 6, pair.truthWidth, pair.truthHeight, 0, 0, x + 0.5, y + 0.5, &rx, &ry);
-        const int ix = static_cast<int>(rx), iy = static_cast<int>(ry);
-        // The image carries a gain of 0.8 and an offset of 30.
-        const double predicted = 0.8 * pair.reference[iy * 256 + ix] + 30.0;
-        sum += (pair.image[y * 256 + x] - predicted) * (pair.image[y * 256 + x] - predicted);
-        ++n;
-      }
-    return sum / n;
-  };
-  const double aligned = meanSquaredDifference(true), unaligned = meanSquaredDifference(false);
-  std::printf("mean squared difference: through the true map %.1f, identity %.1f\n", aligned, unaligned);
-  EXPECT_LT(aligned, 0.6 * unaligned);
-  FreeDemoPair(&pair);
+  for (int size : {256, 232}) {
+    SCOPED_TRACE(size);
+    char error[4096];
+    DemoPair pair;
+    ASSERT_EQ(1, MakeDemoPair(size, 5, 20.0, &pair, error)) << error;
+    auto meanSquaredDifference = [&](bool throughTruth) {
+      double sum = 0.0;
+      int n = 0;
+      for (int y = 32; y < size - 32; y += 2)
+        for (int x = 32; x < size - 8; x += 2) {
+          double rx = x + 0.5, ry = y + 0.5;
+          if (throughTruth)
+            MapPositionAt(pair.truth, 6, pair.truthWidth, pair.truthHeight, 0, 0, x + 0.5, y + 0.5, &rx, &ry);
+          const int ix = std::clamp(static_cast<int>(rx), 0, size - 1), iy = std::clamp(static_cast<int>(ry), 0, size - 1);
+          // The image carries a gain of 0.8 and an offset of 30.
+          const double predicted = 0.8 * pair.reference[iy * size + ix] + 30.0;
+          sum += (pair.image[y * size + x] - predicted) * (pair.image[y * size + x] - predicted);
+          ++n;
+        }
+      return sum / n;
+    };
+    const double aligned = meanSquaredDifference(true), unaligned = meanSquaredDifference(false);
+    std::printf("mean squared difference: through the true map %.1f, identity %.1f\n", aligned, unaligned);
+    EXPECT_LT(aligned, 0.6 * unaligned);
+    FreeDemoPair(&pair);
+  }
 }
 
 TEST(DemoPairKind, EachKindCarriesItsNoiseContrastAndBrightness) {
@@ -252,7 +299,8 @@ TEST(DemoPair, WritesAFolderReadyForTheTools) {
 
 TEST(DemoIdentityMap, CoversTheImageAtLevelEightOrTheTop) {
   struct Case { int size, level, nodes; };
-  const Case cases[] = {{64, 6, 2}, {128, 7, 2}, {256, 8, 2}, {1024, 8, 5}, {4096, 8, 17}};
+  const Case cases[] = {{64, 6, 2},  {128, 7, 2},  {256, 8, 2},   {1024, 8, 5},
+                        {4096, 8, 17}, {100, 6, 3}, {200, 7, 3}, {1000, 8, 5}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
     int level, width, height;

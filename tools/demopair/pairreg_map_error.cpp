@@ -9,11 +9,12 @@
 #include <pairreg/pictures.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 const char kUsage[] =
-    "Usage: pairreg_map_error [--plot FILE.png] TRUE_MAP MAP...\n"
+    "Usage: pairreg_map_error [--plot FILE.png] [--mask MASK.pbm --band PIXELS] TRUE_MAP MAP...\n"
     "       pairreg_map_error TRUE_MAP --field WIDTH HEIGHT FIELD.raw\n"
     "For each MAP prints the root mean square, the 95th percentile and the largest\n"
     "distance, in pixels, between the reference positions that MAP and TRUE_MAP give\n"
@@ -25,7 +26,17 @@ const char kUsage[] =
     "it is interpolated bilinearly between pixel centres.\n"
     "--plot FILE.png draws the first MAP's errors as arrows (20 times their length)\n"
     "from the true position at each node, over the reference that TRUE_MAP names\n"
-    "(found beside TRUE_MAP), green for small errors to red for a pixel and more.\n";
+    "(found beside TRUE_MAP), green for small errors to red for a pixel and more.\n"
+    "--mask MASK.pbm --band PIXELS leaves out of the figures the nodes of TRUE_MAP that\n"
+    "lie within PIXELS (0 or more) of an unusable pixel of the moving image's mask\n"
+    "(black, a set bit, is unusable, as pairreg_demo_pair writes it), and each line\n"
+    "says how many it left out.\n";
+
+struct Options {
+  const char *plotName = nullptr;
+  const char *maskName = nullptr;
+  const char *bandText = nullptr;
+};
 
 // Arrows this many times their length, so that sub-pixel errors show.
 constexpr double kArrowScale = 20.0;
@@ -74,12 +85,14 @@ bool PlotMap(const char *plotName, const char *truthName, const MapFile &truth,
   return plotted;
 }
 
-bool CompareMap(const MapFile &truth, const char *name, MapError *result, char *error) {
+bool CompareMap(const MapFile &truth, const unsigned char *leaveOut, const char *name,
+                MapError *result, char *error) {
   MapFile map;
   return Load(name, map, error) &&
-         CompareWithTruth(truth.nodes, truth.level, truth.width, truth.height, truth.offsetX,
-                          truth.offsetY, map.nodes, map.level, map.width, map.height,
-                          map.offsetX, map.offsetY, result, error);
+         CompareWithTruthLeavingOut(truth.nodes, truth.level, truth.width, truth.height,
+                                    truth.offsetX, truth.offsetY, leaveOut, map.nodes, map.level,
+                                    map.width, map.height, map.offsetX, map.offsetY, result,
+                                    error);
 }
 
 bool ParseSide(const char *text, int *side) {
@@ -90,8 +103,8 @@ bool ParseSide(const char *text, int *side) {
   return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && value <= 1 << 30;
 }
 
-bool CompareField(const MapFile &truth, const char *widthText, const char *heightText,
-                  const char *name, MapError *result, char *error) {
+bool CompareField(const MapFile &truth, const unsigned char *leaveOut, const char *widthText,
+                  const char *heightText, const char *name, MapError *result, char *error) {
   int width, height;
   if (!ParseSide(widthText, &width) || !ParseSide(heightText, &height)) {
     std::snprintf(error, 4096, "--field needs a width and a height in pixels, not \"%.100s\" and \"%.100s\"\n",
@@ -101,10 +114,84 @@ bool CompareField(const MapFile &truth, const char *widthText, const char *heigh
   float *field = nullptr;
   const bool compared =
       ReadDisplacementField(name, width, height, &field, error) &&
-      CompareFieldWithTruth(truth.nodes, truth.level, truth.width, truth.height, truth.offsetX,
-                            truth.offsetY, field, width, height, result, error);
+      CompareFieldWithTruthLeavingOut(truth.nodes, truth.level, truth.width, truth.height,
+                                      truth.offsetX, truth.offsetY, leaveOut, field, width,
+                                      height, result, error);
   std::free(field);
   return compared;
+}
+
+// Takes the leading options off the arguments; false, with a message, on a
+// bad one.
+bool TakeOptions(int &argc, char **&argv, Options &options) {
+  struct Known { const char *name; const char **value; };
+  const Known known[] = {{"--plot", &options.plotName},
+                         {"--mask", &options.maskName},
+                         {"--band", &options.bandText}};
+  while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+    const Known *found = nullptr;
+    for (const Known &option : known)
+      if (std::strcmp(argv[1], option.name) == 0) found = &option;
+    if (found == nullptr) break;  // TRUE_MAP, as before, fails to load
+    if (argc < 3) {
+      std::fprintf(stderr, "pairreg_map_error: %s needs a value\n", argv[1]);
+      return false;
+    }
+    *found->value = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
+  if ((options.maskName == nullptr) != (options.bandText == nullptr)) {
+    std::fputs("pairreg_map_error: --mask and --band go together\n", stderr);
+    return false;
+  }
+  return true;
+}
+
+bool ParseBand(const char *text, double *band) {
+  char *end;
+  errno = 0;
+  *band = std::strtod(text, &end);
+  return *text != '\0' && *end == '\0' && errno == 0 && *band >= 0.0 && *band <= 1e6;
+}
+
+// The mask as bytes, 255 usable and 0 unusable, from a bitmap whose set bits are unusable.
+bool ReadMask(const char *name, std::vector<unsigned char> &mask, int *width, int *height,
+              char *error) {
+  unsigned char *bits = nullptr;
+  if (!ReadBitmap(name, &bits, width, height, -1, -1, -1, -1, error)) return false;
+  const int rowBytes = (*width + 7) / 8;
+  mask.assign(static_cast<std::size_t>(*width) * *height, 255);
+  for (int y = 0; y < *height; ++y)
+    for (int x = 0; x < *width; ++x)
+      if (bits[static_cast<std::size_t>(y) * rowBytes + x / 8] & (0x80 >> (x % 8)))
+        mask[static_cast<std::size_t>(y) * *width + x] = 0;
+  std::free(bits);
+  return true;
+}
+
+// One byte a truth node, not 0 for a node near the mask; empty without a mask.
+bool NodesToLeaveOut(const Options &options, const MapFile &truth,
+                     std::vector<unsigned char> &leaveOut, char *error) {
+  if (options.maskName == nullptr) return true;
+  double band;
+  if (!ParseBand(options.bandText, &band)) {
+    std::snprintf(error, 4096, "--band needs a distance in pixels, not \"%.100s\"\n",
+                  options.bandText);
+    return false;
+  }
+  std::vector<unsigned char> mask;
+  int width, height;
+  if (!ReadMask(options.maskName, mask, &width, &height, error)) return false;
+  unsigned char *near = TruthNodesNearMask(truth.level, truth.width, truth.height, truth.offsetX,
+                                           truth.offsetY, mask.data(), width, height, band);
+  if (near == nullptr) {
+    std::snprintf(error, 4096, "Out of memory for the nodes near the mask\n");
+    return false;
+  }
+  leaveOut.assign(near, near + static_cast<std::size_t>(truth.width) * truth.height);
+  std::free(near);
+  return true;
 }
 
 }  // namespace
@@ -114,16 +201,9 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  const char *plotName = nullptr;
-  if (argc > 1 && std::strcmp(argv[1], "--plot") == 0) {
-    if (argc < 3) {
-      std::fputs("pairreg_map_error: --plot needs FILE.png\n", stderr);
-      return 1;
-    }
-    plotName = argv[2];
-    argv += 2;
-    argc -= 2;
-  }
+  Options options;
+  if (!TakeOptions(argc, argv, options)) return 1;
+  const char *plotName = options.plotName;
   if (argc < 3) {
     std::fputs(kUsage, stderr);
     return 1;
@@ -138,6 +218,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "pairreg_map_error: %s", error);
     return 1;
   }
+  std::vector<unsigned char> leaveOut;
+  if (!NodesToLeaveOut(options, truth, leaveOut, error)) {
+    std::fprintf(stderr, "pairreg_map_error: %s", error);
+    return 1;
+  }
+  const unsigned char *leaving = leaveOut.empty() ? nullptr : leaveOut.data();
   const char *firstMap = nullptr;
   for (int i = 2; i < argc;) {
     const bool isField = std::strcmp(argv[i], "--field") == 0;
@@ -147,14 +233,18 @@ int main(int argc, char **argv) {
     }
     const char *name = isField ? argv[i + 3] : argv[i];
     MapError result;
-    const bool compared = isField ? CompareField(truth, argv[i + 1], argv[i + 2], name, &result, error)
-                                  : CompareMap(truth, name, &result, error);
+    const bool compared =
+        isField ? CompareField(truth, leaving, argv[i + 1], argv[i + 2], name, &result, error)
+                : CompareMap(truth, leaving, name, &result, error);
     if (!compared) {
       std::fprintf(stderr, "pairreg_map_error: %s: %s", name, error);
       return 1;
     }
-    std::printf("%s: rms %.3f px, p95 %.3f px, largest %.3f px over %d nodes\n", name, result.rms,
+    std::printf("%s: rms %.3f px, p95 %.3f px, largest %.3f px over %d nodes", name, result.rms,
                 result.p95, result.largest, result.nodes);
+    if (leaving != nullptr)
+      std::printf(", %d left out within %s px of the mask", result.leftOut, options.bandText);
+    std::putchar('\n');
     if (!isField && firstMap == nullptr) firstMap = name;
     i += isField ? 4 : 1;
   }
