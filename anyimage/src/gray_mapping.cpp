@@ -22,12 +22,14 @@ int ValueAtRank(const std::vector<uint64_t> &histogram, uint64_t rank) {
 
 std::string ChooseMapping(const std::string &path, int bits, const pairreg::GrayRange &range,
                           const std::vector<uint16_t> &values, GrayMapping *mapping) {
-  if (range.given) {
-    *mapping = {false, range.low, range.high};
-    return "";
-  }
+  // 8-bit data are what the registration takes: a range names the values
+  // of deeper images only, so one --range serves a pair of mixed depths.
   if (bits == 8) {
     *mapping = {};
+    return "";
+  }
+  if (range.given) {
+    *mapping = {false, range.low, range.high};
     return "";
   }
   std::vector<uint64_t> histogram(65536, 0);

@@ -80,7 +80,7 @@ struct SquarePair {
   int side;
 };
 
-RefinementImages SmoothedPair(const SquarePair &pair) {
+RefinementImages SmoothedImages(const SquarePair &pair) {
   return SmoothedPair(pair.image, pair.imageMask, pair.reference, pair.referenceMask, pair.side,
                       kSmoothingSigma);
 }
@@ -140,7 +140,7 @@ void RefineAtHalfResolution(const SquarePair &pair, const RefinementSettings &se
                             MaskOrNull(reference), pair.side / 2};
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedPair(halfPair), settings, threads, anchor, &half);
+  RefineMesh(SmoothedImages(halfPair), settings, threads, anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
@@ -155,7 +155,7 @@ PixelMesh Refined(const SquarePair &pair, int threads, const PixelMesh &searched
   RefineAtHalfResolution(pair, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(pair), settings, threads, searched, &mesh);
+  RefineMesh(SmoothedImages(pair), settings, threads, searched, &mesh);
   return mesh;
 }
 

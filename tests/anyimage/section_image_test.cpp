@@ -220,12 +220,12 @@ TEST(SectionImage, DeepDataStretchBetweenThe01And999thPercentiles) {
   }
 }
 
-TEST(SectionImage, RangeMapsAnyDepthLinearlyAndClamps) {
+TEST(SectionImage, RangeMapsDeepDataLinearlyAndClampsAndLeavesEightBitsAlone) {
   pairreg_test::TempDir dir;
   const Samples ramp =
       anyimage_test::Gray(256, 64, [](int x, int) { return static_cast<uint32_t>(x); });
-  const std::string path = dir.Write("ramp.pgm", anyimage_test::PgmBytes(ramp, 255));
-  const Read read = ReadWith(path, {true, 100, 151});
+  const std::string deep = dir.Write("ramp16.pgm", anyimage_test::PgmBytes(ramp, 65535));
+  const Read read = ReadWith(deep, {true, 100, 151});
   ASSERT_EQ(read.why, "");
   for (int x = 0; x < 256; ++x) {
     const double exact = std::clamp((x - 100) * 5.0, 0.0, 255.0);
@@ -233,6 +233,12 @@ TEST(SectionImage, RangeMapsAnyDepthLinearlyAndClamps) {
   }
   EXPECT_EQ(read.report.low, 100);
   EXPECT_EQ(read.report.high, 151);
+
+  // A pair of a deep image and an 8-bit reference shares one range.
+  const std::string bytes = dir.Write("ramp8.pgm", anyimage_test::PgmBytes(ramp, 255));
+  const Read eight = ReadWith(bytes, {true, 100, 151});
+  ASSERT_EQ(eight.why, "");
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(eight.image.pixels[x], x);
 }
 
 }  // namespace

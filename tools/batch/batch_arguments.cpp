@@ -39,7 +39,7 @@ const char kUsage[] =
     "  --threads N             host threads per pair (default: one per core); the maps\n"
     "                          do not depend on it.\n"
     "  --scale S               as pairalign: register at 1/2^S, write full-resolution maps.\n"
-    "  --range LO HI           as pairalign: the gray values that become 0 and 255.\n";
+    "  --range LO HI           as pairalign: the 16-bit values that become 0 and 255.\n";
 
 // Thrown from the option readers, so that a caller can decide who prints
 // and whether the process ends.

@@ -30,9 +30,9 @@ const char kUsage[] =
     "  --size W H       make the output W x H pixels\n"
     "IMAGE may be any image pairalign reads (TIFF, PNG, PGM or JPEG, 8 or 16 bits,\n"
     "gray or colour); OUTPUT has 8 bits, deeper images reaching them as in pairalign:\n"
-    "  --range LO HI    the gray values that become 0 and 255 (default: 8-bit\n"
-    "                   images as they are, deeper ones stretched from their\n"
-    "                   0.1st to their 99.9th percentile)\n";
+    "  --range LO HI    the 16-bit values that become 0 and 255 (default: their\n"
+    "                   0.1st to their 99.9th percentile; 8-bit images are\n"
+    "                   read as they are)\n";
 
 char error[4096];
 

@@ -15,9 +15,10 @@
 // channels give that same gray exactly.
 //
 // To 8 bits:
-// - 8-bit data without a range pass through unchanged: byte for byte what
-//   picfile's ReadImage gives for the same file.
-// - With a range [low, high] (in the file's own units, any depth):
+// - 8-bit data pass through unchanged, whatever the range: byte for byte
+//   what picfile's ReadImage gives for the same file. So one range serves a
+//   pair of a 16-bit image and an 8-bit reference.
+// - Deeper data with a range [low, high] (in the file's own units):
 //   out = round(clamp((v - low) * 255 / (high - low), 0, 255)).
 // - Deeper data without a range are stretched robustly: of the N values of
 //   the reduced image, sorted, the one at rank floor((N - 1) / 1000) (the
@@ -60,7 +61,8 @@ struct GrayImage {
   std::vector<unsigned char> pixels;
 };
 
-// A --range LO HI, in the file's own units.
+// A --range LO HI, in the file's own units; it applies to images of more
+// than 8 bits.
 struct GrayRange {
   bool given = false;
   double low = 0, high = 0;
