@@ -1,6 +1,7 @@
 // smoothing.cpp -- separable Gaussian smoothing, plain or normalised by a mask, and central-difference gradients.
 #include "smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -56,6 +57,20 @@ Plane Smoothed(const Plane &plane, float sigma) {
 // neighbours (far less than the kernel's own centre carries).
 constexpr float kLeastSmoothedWeight = 1e-3f;
 
+// The least value within `radius` pixels along rows (horizontal) or columns.
+Plane RunningMinimum(const Plane &in, int radius, bool horizontal) {
+  Plane out(in.width, in.height);
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      float least = in.at(x, y);
+      for (int k = -radius; k <= radius; ++k)
+        least = std::min(least, horizontal ? in.at(ClampTo(x + k, in.width), y)
+                                           : in.at(x, ClampTo(y + k, in.height)));
+      out.at(x, y) = least;
+    }
+  return out;
+}
+
 }  // namespace
 
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma) {
@@ -74,6 +89,13 @@ void MaskedGaussianSmoothed(const unsigned char *pixels, const unsigned char *ma
   }
   *smoothed = Smoothed(product, sigma);
   const Plane smoothedWeight = Smoothed(*weight, sigma);
+  // A pixel whose smoothing (or gradient) reached a masked one holds a
+  // value the other image, smoothed over whole neighbourhoods, never shows
+  // there: it would pull the mesh along the mask's edge. It counts only as
+  // far as its whole neighbourhood is usable, as an image's edge pixels do
+  // not count at all.
+  const int reach = static_cast<int>(std::ceil(3.0f * sigma)) + 1;
+  *weight = RunningMinimum(RunningMinimum(*weight, reach, true), reach, false);
   for (std::size_t i = 0; i < product.values.size(); ++i) {
     const float w = smoothedWeight.values[i];
     if (w < kLeastSmoothedWeight) {

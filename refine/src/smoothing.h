@@ -13,9 +13,10 @@ Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float
 // The image smoothed over its usable pixels only (normalised convolution:
 // the smoothed product of value and weight over the smoothed weight), so
 // that no masked pixel's value reaches a usable one. `mask` holds each
-// pixel's weight, 255 for fully usable, 0 for not. `weight` gets the mask's
-// weights, 0 to 1, and 0 where too little usable weight lies near a pixel
-// to stand for a value; `smoothed` is 0 there.
+// pixel's weight, 255 for fully usable, 0 for not. `weight` gets, 0 to 1,
+// the least of the mask's weights within the smoothing's reach (3 sigma,
+// and a pixel more for the gradients); `smoothed` is 0 where too little
+// usable weight lies near a pixel to stand for a value.
 void MaskedGaussianSmoothed(const unsigned char *pixels, const unsigned char *mask, int width,
                             int height, float sigma, Plane *smoothed, Plane *weight);
 

@@ -168,15 +168,34 @@ TEST(AnySize, AStripOneCellHighMatchesTheSquarePairAlongIt) {
       << "strip " << stripError.rms << " px, square " << squareError.rms << " px";
 }
 
-// Texture with structure at several scales, defined everywhere, so that a
-// shifted copy is exact to the last grey level.
+// A lattice value in [-1, 1] from a hash of its coordinates.
+double LatticeValue(long i, long j, unsigned salt) {
+  unsigned long h = static_cast<unsigned long>(i) * 73856093ul ^
+                    static_cast<unsigned long>(j) * 19349663ul ^ salt * 83492791ul;
+  h ^= h >> 13;
+  h *= 0x5bd1e995ul;
+  h ^= h >> 15;
+  return static_cast<double>(h % 2001) / 1000.0 - 1.0;
+}
+
+// Smooth value noise of lattice spacing `scale`, defined everywhere.
+double ValueNoise(double x, double y, double scale, unsigned salt) {
+  const double u = x / scale, v = y / scale;
+  const long i = static_cast<long>(std::floor(u)), j = static_cast<long>(std::floor(v));
+  const double fu = u - i, fv = v - j;
+  const double su = fu * fu * (3 - 2 * fu), sv = fv * fv * (3 - 2 * fv);
+  const double top = LatticeValue(i, j, salt) +
+                     su * (LatticeValue(i + 1, j, salt) - LatticeValue(i, j, salt));
+  const double bottom = LatticeValue(i, j + 1, salt) +
+                        su * (LatticeValue(i + 1, j + 1, salt) - LatticeValue(i, j + 1, salt));
+  return top + sv * (bottom - top);
+}
+
+// Texture with structure at several scales and no period, defined
+// everywhere, so that a shifted copy is exact to the last grey level.
 double Texture(double x, double y) {
-  static const double kWaves[][4] = {{0.031, 0.012, 0.7, 30},  {-0.017, 0.043, 2.1, 25},
-                                     {0.071, -0.052, 4.0, 18}, {0.113, 0.089, 5.3, 12},
-                                     {-0.149, 0.127, 1.3, 9},  {0.23, -0.19, 3.3, 6}};
-  double value = 128;
-  for (const auto &w : kWaves) value += w[3] * std::sin(2 * M_PI * (w[0] * x + w[1] * y) + w[2]);
-  return value;
+  return 128 + 40 * ValueNoise(x, y, 7, 1) + 35 * ValueNoise(x, y, 19, 2) +
+         30 * ValueNoise(x, y, 53, 3);
 }
 
 std::string ShiftedTexturePgm(int width, int height, double dx, double dy) {
