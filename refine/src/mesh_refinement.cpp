@@ -2,7 +2,6 @@
 #include "mesh_refinement.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
