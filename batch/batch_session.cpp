@@ -82,7 +82,11 @@ bool BatchSession::Keep(int index, const SummaryRow *row) {
   return true;
 }
 
-const char *BatchSession::SearchName() const { return engine_.refined ? "refined" : "exact"; }
+// A map made at reduced scale is another map: "refined/scale2".
+std::string BatchSession::SearchName() const {
+  const std::string search = engine_.refined ? "refined" : "exact";
+  return engine_.scale == 0 ? search : search + "/scale" + std::to_string(engine_.scale);
+}
 
 void BatchSession::WriteSummaryNow() {
   lastWrite_ = std::chrono::steady_clock::now();

@@ -49,7 +49,7 @@ class BatchSession {
  private:
   void Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier);
   bool Keep(int index, const SummaryRow *row);
-  const char *SearchName() const;
+  std::string SearchName() const;
 
   std::string outdir_;
   EngineOptions engine_;

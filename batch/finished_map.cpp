@@ -40,12 +40,8 @@ bool AllFinite(const MapElement *nodes, std::size_t count) {
   return true;
 }
 
-// Nodes of a grid of `level` over `pixels` full-resolution pixels read at
-// 1 / 2^scale: the search's own rule for the working image's side.
-int NodesOver(int pixels, int scale, int level) {
-  const int working = (pixels + (1 << scale) - 1) >> scale;
-  return (working + (1 << level) - 1) / (1 << level) + 1;
-}
+// Nodes of a grid of `level` over `pixels` pixels, the far edge included.
+int NodesOver(int pixels, int level) { return (pixels + (1 << level) - 1) / (1 << level) + 1; }
 
 }  // namespace
 
@@ -63,12 +59,13 @@ std::string WhyNotFinished(const BatchPair &pair, const EngineOptions &engine) {
   int imageWidth = 0, imageHeight = 0;
   if (!pairreg::ReadImageFileSize(pair.imagePath, &imageWidth, &imageHeight).empty())
     return "the image's size cannot be read";
-  // The refined search ends with level 5's nodes, every 32 working pixels;
-  // the exact one with level 6's.
+  // The refined search ends with level 5's nodes, every 32 pixels; the
+  // exact one with level 6's. A map made at reduced scale is restated with
+  // that layout, but a run at another scale makes another map.
   const int finestLevel = refined ? 5 : 6;
-  const int across = NodesOver(imageWidth, engine.scale, finestLevel);
-  const int down = NodesOver(imageHeight, engine.scale, finestLevel);
-  if (level != finestLevel + engine.scale || width != across || height != down)
+  const int across = NodesOver(imageWidth, finestLevel);
+  const int down = NodesOver(imageHeight, finestLevel);
+  if (level != finestLevel || width != across || height != down)
     return "the map is not the " + std::string(refined ? "refined" : "exact") + " search's finished map";
   const std::size_t count = static_cast<std::size_t>(width) * height;
   if (!AllFinite(nodes.get(), count)) return "the map holds values that are not numbers";

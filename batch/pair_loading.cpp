@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
 
 #include <pairreg/picfile.h>
 #include <pairreg/warp.h>
@@ -69,7 +72,7 @@ std::string CheckMap(const InitialMap &map, int imageSide) {
 }
 
 // The initial map at the registration's resolution: the same nodes and
-// values, a level `scale` lower (see AtFullResolution).
+// values, a level `scale` lower.
 std::string ToWorkingResolution(int scale, InitialMap *map) {
   if (map->level < scale)
     return "the initial map's nodes (level " + std::to_string(map->level) +
@@ -115,9 +118,23 @@ std::string LoadPair(const PairFiles &files, const EngineOptions &engine, Loaded
   return problem;
 }
 
-MapGrid AtFullResolution(MapGrid grid, int scale) {
-  grid.level += scale;
-  return grid;
+FinestMap AtFullResolution(const FinestMap &working, const LoadedPair &pair) {
+  if (pair.scale == 0) return working;
+  int across = 0, down = 0;
+  const std::unique_ptr<MapElement, void (*)(void *)> full(
+      FullResolutionMap(working.nodes.data(), working.level, working.width, working.height,
+                        pair.scale, pair.image.fileWidth, pair.image.fileHeight, &across, &down),
+      std::free);
+  if (full == nullptr) throw std::bad_alloc();
+  FinestMap restated;
+  restated.Keep(full.get(), working.level, across, down, 0, 0);
+  return restated;
+}
+
+MapGrid InitialAtFullResolution(const LoadedPair &pair) {
+  const InitialMap &initial = pair.initial;
+  return {initial.nodes, initial.level + pair.scale, initial.width, initial.height,
+          initial.offsetX, initial.offsetY};
 }
 
 std::string CheckPairOutput(const PairFiles &files, const std::string &output, const char *what) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine_call.h"
+#include "finest_map.h"
 #include "pair_inputs.h"
 
 struct PairFiles {
@@ -34,9 +35,13 @@ std::string LoadPair(const PairFiles &files, const EngineOptions &engine, Loaded
 // one of the pair's inputs; `what` names the output in the reason ("map").
 std::string CheckPairOutput(const PairFiles &files, const std::string &output, const char *what);
 
-// A map found at the registration's resolution as the full-resolution map
-// it stands for: a node every 2^level working pixels is one every
-// 2^(level + scale) full pixels, and its values keep their units.
-MapGrid AtFullResolution(MapGrid grid, int scale);
+// The map found at the registration's resolution restated for the
+// full-resolution image, with the layout a full-resolution registration
+// gives (see FullResolutionMap); the map itself at scale 0. Throws
+// std::bad_alloc when memory runs out.
+FinestMap AtFullResolution(const FinestMap &working, const LoadedPair &pair);
+
+// The initial map as read, before it was brought to the working resolution.
+MapGrid InitialAtFullResolution(const LoadedPair &pair);
 
 #endif  // PAIRREG_BATCH_PAIR_LOADING_H

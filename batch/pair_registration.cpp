@@ -62,7 +62,8 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   const std::string unusable =
       CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
   if (!unusable.empty()) return Failed(unusable);
-  const MapGrid grid = AtFullResolution(finest.Grid(), loaded.scale);
+  const FinestMap written = AtFullResolution(finest, loaded);
+  const MapGrid grid = written.Grid();
   char error[4096];
   if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error)) {
     PairOutcome outcome = Failed("cannot write map " + pair.output + ": " + OneLine(error));
@@ -73,9 +74,7 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   PairOutcome outcome;
   outcome.status = PairStatus::kRegistered;
   outcome.correlation = correlation;
-  const MapGrid before{initial.nodes, initial.level, initial.width, initial.height,
-                       initial.offsetX, initial.offsetY};
-  outcome.displacement = RmsNodeDisplacement(grid, AtFullResolution(before, loaded.scale));
+  outcome.displacement = RmsNodeDisplacement(grid, InitialAtFullResolution(loaded));
   outcome.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;

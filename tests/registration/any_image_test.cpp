@@ -148,8 +148,9 @@ TEST(AnySize, CutsOfOneSceneMatchAsWellAsThePowerOfTwoPair) {
     EXPECT_EQ(5, map.level);
     EXPECT_EQ((c.width + 31) / 32 + 1, map.width);
     EXPECT_EQ((c.height + 31) / 32 + 1, map.height);
+    // Each pair over its own image, edges and all.
     const MapError cutError = ErrorWhere(scene.pair, cut, Inside(c.width, c.height));
-    const MapError squareError = ErrorWhere(scene.pair, square, Inside(c.width, c.height));
+    const MapError squareError = ErrorWhere(scene.pair, square, Inside(c.square, c.square));
     EXPECT_GT(cutError.nodes, 100);
     EXPECT_LE(cutError.rms, 1.2 * squareError.rms)
         << "cut " << cutError.rms << " px, square " << squareError.rms << " px";
@@ -161,8 +162,8 @@ TEST(AnySize, AStripOneCellHighMatchesTheSquarePairAlongIt) {
   TempDir dir;
   const std::string strip = RegisterCut(dir, scene.pair, "strip", 4100, 64, 4100, 64);
   const std::string square = RegisterCut(dir, scene.pair, "square", 4096, 4096, 4096, 4096);
-  const MapError stripError = ErrorWhere(scene.pair, strip, Inside(4096, 64));
-  const MapError squareError = ErrorWhere(scene.pair, square, Inside(4096, 64));
+  const MapError stripError = ErrorWhere(scene.pair, strip, Inside(4100, 64));
+  const MapError squareError = ErrorWhere(scene.pair, square, Inside(4096, 4096));
   EXPECT_EQ(2 * 65, stripError.nodes);
   EXPECT_LE(stripError.rms, 1.2 * squareError.rms)
       << "strip " << stripError.rms << " px, square " << squareError.rms << " px";

@@ -88,7 +88,8 @@ int Run(const PairalignOptions &options) {
   const float correlation = Register(options, loaded, &report);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const MapGrid finest = report.finest.Grid();
-  const MapGrid written = AtFullResolution(finest, loaded.scale);
+  const FinestMap full = AtFullResolution(report.finest, loaded);
+  const MapGrid written = full.Grid();
   char error[4096];
   if (!WriteMapWhole(outputName, &written, imageName, referenceName, error))
     Fail(std::string("cannot write map ") + outputName + ": " + OneLine(error));

@@ -98,6 +98,18 @@ float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
  * smallest power of two, at least 64, that holds both images. */
 int SectionCanvasSide(const SectionImage *image, const SectionImage *reference);
 
+/* A map found on images read at 1 / 2^scale (offsets 0, 0), restated for
+ * the full-resolution image of fullWidth x fullHeight pixels: a grid of the
+ * same level, its spacing now in full-resolution pixels, with
+ * (ceil(fullWidth / 2^level) + 1) x (ceil(fullHeight / 2^level) + 1) nodes,
+ * each where the Catmull-Rom spline through the found map's nodes puts
+ * that point. So a map made at any scale has the layout of a map made at
+ * full resolution. Stores the node counts and returns a malloc block (null
+ * when out of memory) that the caller frees. */
+MapElement *FullResolutionMap(const MapElement *map, int level, int width, int height,
+                              int scale, int fullWidth, int fullHeight, int *fullNodesX,
+                              int *fullNodesY);
+
 /* Seeds the process-wide drand48 sequence from a pair's names (their last
  * path components), so that a pair gets the same random sequence, and so
  * the same map, wherever and in whatever company it is registered. */
