@@ -21,10 +21,11 @@ int EdgeCell(double position, int nodes, double *fraction) {
 }  // namespace
 
 PixelMesh MeshFromMap(const MapElement *map, int level, int width, int height, int offsetX,
-                      int offsetY, int side) {
+                      int offsetY, int imageWidth, int imageHeight) {
   PixelMesh mesh;
   mesh.spacing = kCellPixels;
-  mesh.nodesX = mesh.nodesY = side / kCellPixels + 1;
+  mesh.nodesX = imageWidth / kCellPixels + 1;
+  mesh.nodesY = imageHeight / kCellPixels + 1;
   mesh.x.resize(static_cast<std::size_t>(mesh.nodesX) * mesh.nodesY);
   mesh.y.resize(mesh.x.size());
   const double unit = std::ldexp(1.0, level);

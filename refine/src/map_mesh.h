@@ -8,12 +8,12 @@
 
 namespace pairreg {
 
-// The level-6 mesh of a side-pixel image that the map grid (of `level`,
+// The level-6 mesh of a width x height image (multiples of 64) that the map grid (of `level`,
 // width by height nodes, its first node at offset cells) gives: bilinear
 // between nodes, extrapolated linearly from the nearest edge cell, in
 // pixels. The grid needs at least 2 x 2 nodes.
 PixelMesh MeshFromMap(const MapElement *map, int level, int width, int height, int offsetX,
-                      int offsetY, int side);
+                      int offsetY, int imageWidth, int imageHeight);
 
 }  // namespace pairreg
 

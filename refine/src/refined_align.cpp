@@ -11,8 +11,10 @@
 #include "level_constants.h"
 #include "mesh_alignment.h"
 #include "mesh_refinement.h"
+#include "pair_correlation.h"
 #include "refined_align.h"
 #include "refinement_images.h"
+#include "section_plane.h"
 #include "spline_map.h"
 #include "worker_pool.h"
 
@@ -74,51 +76,15 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
   if (level > 6) kept.callback(kept.userData, map, level, width, height, offsetX, offsetY);
 }
 
-// The two images of a pair, side x side, and their masks (null: none).
-struct SquarePair {
-  const unsigned char *image, *imageMask, *reference, *referenceMask;
-  int side;
+// The pair the refinement fits: on a canvas, the moving image cut to the
+// cells that cover it and the reference to its own size, so that no pass
+// works over padding and the reference's edge is where its pixels end.
+struct RefinementPair {
+  PlaneView image, reference;
 };
 
-RefinementImages SmoothedImages(const SquarePair &pair) {
-  return SmoothedPair(pair.image, pair.imageMask, pair.reference, pair.referenceMask, pair.side,
-                      kSmoothingSigma);
-}
-
-// The image at half the resolution: each pixel the rounded mean of the
-// usable ones of its four, and usable as far as they are on the whole.
-struct HalfImage {
-  std::vector<unsigned char> pixels, mask;
-};
-
-HalfImage HalfResolution(const unsigned char *pixels, const unsigned char *mask, int side) {
-  const int half = side / 2;
-  HalfImage out;
-  out.pixels.resize(static_cast<std::size_t>(half) * half);
-  if (mask != nullptr) out.mask.resize(out.pixels.size());
-  for (int y = 0; y < half; ++y)
-    for (int x = 0; x < half; ++x) {
-      const std::size_t at = static_cast<std::size_t>(2 * y) * side + 2 * x;
-      const std::size_t four[4] = {at, at + 1, at + side, at + side + 1};
-      const std::size_t to = static_cast<std::size_t>(y) * half + x;
-      if (mask == nullptr) {
-        out.pixels[to] = static_cast<unsigned char>(
-            (pixels[four[0]] + pixels[four[1]] + pixels[four[2]] + pixels[four[3]] + 2) / 4);
-        continue;
-      }
-      unsigned weight = 0, sum = 0;
-      for (const std::size_t k : four) {
-        weight += mask[k];
-        sum += static_cast<unsigned>(pixels[k]) * mask[k];
-      }
-      out.pixels[to] = weight == 0 ? 0 : static_cast<unsigned char>((sum + weight / 2) / weight);
-      out.mask[to] = static_cast<unsigned char>((weight + 2) / 4);
-    }
-  return out;
-}
-
-const unsigned char *MaskOrNull(const HalfImage &half) {
-  return half.mask.empty() ? nullptr : half.mask.data();
+bool OneCell(const RefinementPair &pair) {
+  return pair.image.width == kCellPixels && pair.image.height == kCellPixels;
 }
 
 // The same mesh in pixels `factor` times as large.
@@ -132,76 +98,37 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
 // A first descent on the pair at half resolution, where the smoothing
 // reaches twice as far: it pulls in nodes the search left a few pixels
 // off, at a quarter of a full pass's cost.
-void RefineAtHalfResolution(const SquarePair &pair, const RefinementSettings &settings,
+void RefineAtHalfResolution(const RefinementPair &pair, const RefinementSettings &settings,
                             int threads, PixelMesh *mesh) {
-  const HalfImage image = HalfResolution(pair.image, pair.imageMask, pair.side);
-  const HalfImage reference = HalfResolution(pair.reference, pair.referenceMask, pair.side);
-  const SquarePair halfPair{image.pixels.data(), MaskOrNull(image), reference.pixels.data(),
-                            MaskOrNull(reference), pair.side / 2};
+  const OwnedPlane image = HalfResolution(pair.image);
+  const OwnedPlane reference = HalfResolution(pair.reference);
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedImages(halfPair), settings, threads, anchor, &half);
+  RefineMesh(SmoothedPair(image.View(), reference.View(), kSmoothingSigma), settings, threads,
+             anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
 // The search's level-6 mesh refined, first at half then at full resolution,
 // both held near the search's map.
-PixelMesh Refined(const SquarePair &pair, int threads, const PixelMesh &searched) {
+PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &searched) {
   RefinementSettings settings;
   // A one-cell pair's four nodes have no bending term but the twist, and
   // its few pixels hold their shift, scale and rotation only loosely.
-  if (pair.side == kCellPixels) settings.pull = kOneCellPull;
+  if (OneCell(pair)) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
   RefineAtHalfResolution(pair, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedImages(pair), settings, threads, searched, &mesh);
+  RefineMesh(SmoothedPair(pair.image, pair.reference, kSmoothingSigma), settings, threads,
+             searched, &mesh);
   return mesh;
 }
 
-// The unsmoothed reference as the sampler reads it.
-Plane ReferencePlane(const unsigned char *reference, int side) {
-  Plane ref(side, side);
-  for (std::size_t i = 0; i < ref.values.size(); ++i) ref.values[i] = reference[i];
-  return ref;
-}
-
-// The least mask value among the texels a bilinear sample reads.
-double TapWeight(const unsigned char *mask, const BilinearTap &t) {
-  if (mask == nullptr) return 1.0;
-  return std::min({mask[t.i00], mask[t.i10], mask[t.i01], mask[t.i11]}) / 255.0;
-}
-
-// Pearson's correlation of the unsmoothed images through the refined map,
-// over the pixels whose mapped point lies inside the reference, each
-// weighted by the masks.
-double MapCorrelation(const SquarePair &pair, const Plane &ref, const PixelMesh &mesh) {
-  const int side = ref.width;
-  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * side + x;
-      const double weight = pair.imageMask == nullptr ? 1.0 : pair.imageMask[at] / 255.0;
-      if (weight == 0) continue;
-      double mx, my;
-      SplineMapAt(mesh, x + 0.5, y + 0.5, &mx, &my);
-      if (!(mx >= 0 && mx < side && my >= 0 && my < side)) continue;
-      const BilinearTap tap = TapAt(side, side, static_cast<float>(mx), static_cast<float>(my));
-      const double w = weight * TapWeight(pair.referenceMask, tap);
-      if (w == 0) continue;
-      const double a = pair.image[at];
-      const double b = Sample(ref, tap);
-      n += w;
-      sa += w * a;
-      sb += w * b;
-      saa += w * a * a;
-      sbb += w * b * b;
-      sab += w * a * b;
-    }
-  }
-  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-  if (n < 2 || va <= 0 || vb <= 0) return kInvalidCorrelation;
-  return (sab - sa * sb / n) / std::sqrt(va * vb);
+// The unsmoothed pair's correlation through `mesh`.
+double Correlation(const RefinementPair &pair, const Plane &reference, const PixelMesh &mesh,
+                   WorkerPool &pool) {
+  return MeshCorrelation(pair.image, reference, pair.reference.mask, mesh, pool);
 }
 
 // Refines the search's `mesh` and keeps the refined map only when it
@@ -209,34 +136,52 @@ double MapCorrelation(const SquarePair &pair, const Plane &ref, const PixelMesh 
 // one-cell pair, clearly better): the refinement fits smoothed images,
 // which on thin data can draw nodes toward a false match the search's own
 // correlation never chose. Returns the kept map's correlation.
-double RefinedOrSearched(const SquarePair &pair, int threads, PixelMesh *mesh) {
+double RefinedOrSearched(const RefinementPair &pair, int threads, WorkerPool &pool,
+                         PixelMesh *mesh) {
   const PixelMesh refined = Refined(pair, threads, *mesh);
-  const Plane ref = ReferencePlane(pair.reference, pair.side);
-  const double correlation = MapCorrelation(pair, ref, refined);
-  const double searched = MapCorrelation(pair, ref, *mesh);
-  const double margin = pair.side == kCellPixels ? kOneCellCorrelationMargin : 0.0;
+  const Plane reference = FloatPlane(pair.reference);
+  const double correlation = Correlation(pair, reference, refined, pool);
+  const double searched = Correlation(pair, reference, *mesh, pool);
+  const double margin = OneCell(pair) ? kOneCellCorrelationMargin : 0.0;
   if (correlation < searched + margin) return searched;
   *mesh = refined;
   return correlation;
 }
 
-// The refined map sampled every `spacing` pixels as a map grid of `level`.
-void ReportSampled(const PixelMesh &mesh, int level, int side, MapUpdateCallback callback,
+// The refined map sampled every 2^level pixels over the mesh's extent.
+void ReportSampled(const PixelMesh &mesh, int level, MapUpdateCallback callback,
                    void *userData) {
   const int spacing = 1 << level;
-  const int nodes = side / spacing + 1;
-  std::vector<MapElement> map(static_cast<std::size_t>(nodes) * nodes);
-  for (int j = 0; j < nodes; ++j)
-    for (int i = 0; i < nodes; ++i) {
+  const int across = (mesh.nodesX - 1) * mesh.spacing / spacing + 1;
+  const int down = (mesh.nodesY - 1) * mesh.spacing / spacing + 1;
+  std::vector<MapElement> map(static_cast<std::size_t>(across) * down);
+  for (int j = 0; j < down; ++j)
+    for (int i = 0; i < across; ++i) {
       double mx, my;
       SplineMapAt(mesh, static_cast<double>(i) * spacing, static_cast<double>(j) * spacing, &mx,
                   &my);
-      MapElement &e = map[static_cast<std::size_t>(j) * nodes + i];
+      MapElement &e = map[static_cast<std::size_t>(j) * across + i];
       e.x = static_cast<float>(mx / spacing);
       e.y = static_cast<float>(my / spacing);
       e.c = 1.0f;
     }
-  callback(userData, map.data(), level, nodes, nodes, 0, 0);
+  callback(userData, map.data(), level, across, down, 0, 0);
+}
+
+// Whole cells over `pixels`, within the canvas.
+int CoveringCells(int pixels, int side) {
+  return std::min(side, (pixels + kCellPixels - 1) / kCellPixels * kCellPixels);
+}
+
+// The planes the refinement reads; `kept` holds the cut copies.
+RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
+                            const PairExtents *extents, OwnedPlane kept[2]) {
+  if (extents == nullptr) return {image, reference};
+  const int side = image.width;
+  kept[0] = TopLeft(image, CoveringCells(extents->imageWidth, side),
+                    CoveringCells(extents->imageHeight, side));
+  kept[1] = TopLeft(reference, extents->referenceWidth, extents->referenceHeight);
+  return {kept[0].View(), kept[1].View()};
 }
 
 }  // namespace
@@ -260,7 +205,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      const unsigned char *reference, const unsigned char *referenceAux,
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
-                     MapUpdateCallback mapCallback, void *userData) {
+                     MapUpdateCallback mapCallback, void *userData, const PairExtents *extents) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
   float searchCorrelation;
@@ -272,25 +217,31 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
         RefinedSearchOptions(masks));
   }
-  const int side = imageWidth;
-  const SquarePair pair{image, imageAux, reference, referenceAux, side};
+  OwnedPlane kept[2];
+  const RefinementPair pair =
+      PairOnCanvas({image, imageAux, imageWidth, imageHeight},
+                   {reference, referenceAux, referenceWidth, referenceHeight}, extents, kept);
+  const int width = pair.image.width, height = pair.image.height;
   PixelMesh mesh = MeshFromMap(searched.nodes.data(), searched.level, searched.width,
-                               searched.height, 0, 0, side);
+                               searched.height, 0, 0, width, height);
+  const int computing = ComputingThreads(threads);
+  WorkerPool pool(std::max(1, computing - 1));
   float correlation = searchCorrelation;
-  if (side == kCellPixels && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
+  if (OneCell(pair) && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
       searchCorrelation < kOneCellChanceCorrelation) {
     mesh = MeshFromMap(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
-                       initialMapOffsetX, initialMapOffsetY, side);
-    correlation = static_cast<float>(MapCorrelation(pair, ReferencePlane(reference, side), mesh));
+                       initialMapOffsetX, initialMapOffsetY, width, height);
+    correlation =
+        static_cast<float>(Correlation(pair, FloatPlane(pair.reference), mesh, pool));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
-    correlation = static_cast<float>(RefinedOrSearched(pair, ComputingThreads(threads), &mesh));
+    correlation = static_cast<float>(RefinedOrSearched(pair, computing, pool, &mesh));
   }
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
-  ReportSampled(mesh, 6, side, mapCallback, userData);
-  ReportSampled(mesh, 5, side, mapCallback, userData);
+  ReportSampled(mesh, 6, mapCallback, userData);
+  ReportSampled(mesh, 5, mapCallback, userData);
   return correlation;
 }
 
@@ -306,5 +257,6 @@ extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned ch
   return pairreg::RefinedAlignOn(0, imageWidth, imageHeight, image, imageAux, referenceWidth,
                                  referenceHeight, reference, referenceAux, initialMapLevel,
                                  initialMapWidth, initialMapHeight, initialMapOffsetX,
-                                 initialMapOffsetY, initialMap, mapCallback, userData);
+                                 initialMapOffsetY, initialMap, mapCallback, userData,
+                                 nullptr);
 }

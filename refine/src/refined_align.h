@@ -6,13 +6,22 @@
 
 namespace pairreg {
 
-// RefinedAlign on `threads` threads (0: one per hardware thread).
+// Where the images of a canvas pair end: the rest of each square is padding.
+struct PairExtents {
+  int imageWidth, imageHeight, referenceWidth, referenceHeight;
+};
+
+// RefinedAlign on `threads` threads (0: one per hardware thread). With
+// `extents`, the images are such a canvas pair: the refinement works on
+// the cells that cover the image and on the reference's own pixels, and
+// reports maps over those cells only.
 float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigned char *image,
                      const unsigned char *imageAux, int referenceWidth, int referenceHeight,
                      const unsigned char *reference, const unsigned char *referenceAux,
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
-                     MapUpdateCallback mapCallback, void *userData);
+                     MapUpdateCallback mapCallback, void *userData,
+                     const PairExtents *extents = nullptr);
 
 }  // namespace pairreg
 

@@ -11,18 +11,18 @@ namespace pairreg {
 
 namespace {
 
-bool MasksSomething(const unsigned char *mask, int side) {
+bool MasksSomething(const unsigned char *mask, std::size_t count) {
   if (!mask) return false;
-  const std::size_t count = static_cast<std::size_t>(side) * side;
   return std::any_of(mask, mask + count, [](unsigned char m) { return m != 255; });
 }
 
-void Smooth(const unsigned char *pixels, const unsigned char *mask, int side, float sigma,
-            Plane *smoothed, Plane *weight) {
-  if (MasksSomething(mask, side))
-    MaskedGaussianSmoothed(pixels, mask, side, side, sigma, smoothed, weight);
+void Smooth(const PlaneView &plane, float sigma, Plane *smoothed, Plane *weight) {
+  const std::size_t count = static_cast<std::size_t>(plane.width) * plane.height;
+  if (MasksSomething(plane.mask, count))
+    MaskedGaussianSmoothed(plane.pixels, plane.mask, plane.width, plane.height, sigma, smoothed,
+                           weight);
   else
-    *smoothed = GaussianSmoothed(pixels, side, side, sigma);
+    *smoothed = GaussianSmoothed(plane.pixels, plane.width, plane.height, sigma);
 }
 
 }  // namespace
@@ -30,9 +30,14 @@ void Smooth(const unsigned char *pixels, const unsigned char *mask, int side, fl
 RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *imageMask,
                               const unsigned char *reference,
                               const unsigned char *referenceMask, int side, float sigma) {
+  return SmoothedPair(PlaneView{image, imageMask, side, side},
+                      PlaneView{reference, referenceMask, side, side}, sigma);
+}
+
+RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma) {
   RefinementImages images;
-  Smooth(image, imageMask, side, sigma, &images.moving, &images.movingWeight);
-  Smooth(reference, referenceMask, side, sigma, &images.reference, &images.referenceWeight);
+  Smooth(image, sigma, &images.moving, &images.movingWeight);
+  Smooth(reference, sigma, &images.reference, &images.referenceWeight);
   Gradients(images.reference, &images.gradX, &images.gradY);
   images.margin = static_cast<int>(std::ceil(3.0f * sigma)) + 1;
   return images;

@@ -3,6 +3,7 @@
 #define PAIRREG_REFINE_REFINEMENT_IMAGES_H
 
 #include "mesh_refinement.h"
+#include "section_plane.h"
 
 namespace pairreg {
 
@@ -13,6 +14,9 @@ namespace pairreg {
 RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *imageMask,
                               const unsigned char *reference,
                               const unsigned char *referenceMask, int side, float sigma);
+
+// The same for images of their own sizes, each with its mask.
+RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma);
 
 }  // namespace pairreg
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "host_memory.h"
+#include "refined_align.h"
 #include "section_canvas.h"
 
 namespace {
@@ -34,11 +36,16 @@ extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage 
                      initialMapOffsetY, initialMap, mapCallback, userData);
   // Both images keep their pixel frames at the canvas's origin, so the
   // initial map needs no change and the maps only lose their outer nodes.
+  // Where the search ends the process for want of memory, a tool fails
+  // the one pair instead.
+  const AllocationFailureThrows throwing;
   const Canvas moving = PlaceOnCanvas(*image, side);
   const Canvas fixed = PlaceOnCanvas(*reference, side);
   CroppedReport cropped{mapCallback, userData, image->width, image->height};
-  return AlignPair(choice, side, side, moving.pixels.data(), moving.mask.data(), side, side,
-                   fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
-                   initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
-                   &ForwardCropped, &cropped);
+  const PairExtents extents{image->width, image->height, reference->width, reference->height};
+  return RefinedAlignOn(choice->threads > 0 ? choice->threads : 0, side, side,
+                        moving.pixels.data(), moving.mask.data(), side, side, fixed.pixels.data(),
+                        fixed.mask.data(), initialMapLevel, initialMapWidth, initialMapHeight,
+                        initialMapOffsetX, initialMapOffsetY, initialMap, &ForwardCropped,
+                        &cropped, &extents);
 }

@@ -1,0 +1,115 @@
+// pair_correlation.cpp -- the weighted correlation of a pair through a spline mesh, one row per task.
+#include "pair_correlation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "search_settings.h"
+#include "spline_taps.h"
+#include "worker_pool.h"
+
+namespace pairreg {
+
+namespace {
+
+struct Sums {
+  double n = 0, a = 0, b = 0, aa = 0, bb = 0, ab = 0;
+};
+
+struct RowJob {
+  const PlaneView *image;
+  const Plane *reference;
+  const unsigned char *referenceMask;
+  const PixelMesh *mesh;
+  std::vector<Sums> rows;
+};
+
+// The least mask value among the texels a bilinear sample reads.
+double TapWeight(const unsigned char *mask, const BilinearTap &t) {
+  if (mask == nullptr) return 1.0;
+  return std::min({mask[t.i00], mask[t.i10], mask[t.i01], mask[t.i11]}) / 255.0;
+}
+
+// The mesh's nodes blended along y for the pixel row's centre: one value
+// per node column, so that each pixel needs only the taps along x.
+void RowOfMesh(const PixelMesh &mesh, double v, std::vector<double> *x, std::vector<double> *y) {
+  const int cy = std::min(std::max(static_cast<int>(v), 0), mesh.nodesY - 2);
+  const AxisTaps ty = SplineTaps(cy, v - cy, mesh.nodesY);
+  x->assign(mesh.nodesX, 0.0);
+  y->assign(mesh.nodesX, 0.0);
+  for (int l = 0; l < ty.count; ++l) {
+    const std::size_t row = static_cast<std::size_t>(ty.node[l]) * mesh.nodesX;
+    for (int i = 0; i < mesh.nodesX; ++i) {
+      (*x)[i] += ty.weight[l] * mesh.x[row + i];
+      (*y)[i] += ty.weight[l] * mesh.y[row + i];
+    }
+  }
+}
+
+void SumRow(void *context, int row, int) {
+  RowJob &job = *static_cast<RowJob *>(context);
+  const PlaneView &image = *job.image;
+  const Plane &ref = *job.reference;
+  const PixelMesh &mesh = *job.mesh;
+  std::vector<double> rowX, rowY;
+  RowOfMesh(mesh, (row + 0.5) / mesh.spacing, &rowX, &rowY);
+  Sums s;
+  for (int x = 0; x < image.width; ++x) {
+    const std::size_t at = static_cast<std::size_t>(row) * image.width + x;
+    const double weight = image.mask == nullptr ? 1.0 : image.mask[at] / 255.0;
+    if (weight == 0) continue;
+    const double u = (x + 0.5) / mesh.spacing;
+    const int cx = std::min(std::max(static_cast<int>(u), 0), mesh.nodesX - 2);
+    const AxisTaps tx = SplineTaps(cx, u - cx, mesh.nodesX);
+    double mx = 0, my = 0;
+    for (int k = 0; k < tx.count; ++k) {
+      mx += tx.weight[k] * rowX[tx.node[k]];
+      my += tx.weight[k] * rowY[tx.node[k]];
+    }
+    if (!(mx >= 0 && mx < ref.width && my >= 0 && my < ref.height)) continue;
+    const BilinearTap tap =
+        TapAt(ref.width, ref.height, static_cast<float>(mx), static_cast<float>(my));
+    const double w = weight * TapWeight(job.referenceMask, tap);
+    if (w == 0) continue;
+    const double a = image.pixels[at];
+    const double b = Sample(ref, tap);
+    s.n += w;
+    s.a += w * a;
+    s.b += w * b;
+    s.aa += w * a * a;
+    s.bb += w * b * b;
+    s.ab += w * a * b;
+  }
+  job.rows[row] = s;
+}
+
+}  // namespace
+
+Plane FloatPlane(const PlaneView &plane) {
+  Plane out(plane.width, plane.height);
+  for (std::size_t i = 0; i < out.values.size(); ++i) out.values[i] = plane.pixels[i];
+  return out;
+}
+
+double MeshCorrelation(const PlaneView &image, const Plane &reference,
+                       const unsigned char *referenceMask, const PixelMesh &mesh,
+                       WorkerPool &pool) {
+  RowJob job{&image, &reference, referenceMask, &mesh, std::vector<Sums>(image.height)};
+  pool.Launch(&SumRow, &job, image.height);
+  pool.Wait(true);
+  Sums s;
+  for (const Sums &row : job.rows) {
+    s.n += row.n;
+    s.a += row.a;
+    s.b += row.b;
+    s.aa += row.aa;
+    s.bb += row.bb;
+    s.ab += row.ab;
+  }
+  const double va = s.aa - s.a * s.a / s.n, vb = s.bb - s.b * s.b / s.n;
+  if (s.n < 2 || va <= 0 || vb <= 0) return kInvalidCorrelation;
+  return (s.ab - s.a * s.b / s.n) / std::sqrt(va * vb);
+}
+
+}  // namespace pairreg
