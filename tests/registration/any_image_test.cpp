@@ -312,16 +312,17 @@ TEST(Masks, AMaskedFoldAndCrackLeaveTheRestAsAccurateAsAPairWithout) {
       << "unmasked " << unmaskedError.rms << " px, masked " << maskedError.rms << " px";
 }
 
-TEST(Scale, AQuarterResolutionMapIsWrittenForFullResolutionAndStaysClose) {
-  const Scene scene(2048, 53);
+TEST(Scale, AQuarterResolutionMapHasTheFullResolutionLayoutAndStaysClose) {
+  const Scene scene(4096, 53);
   TempDir dir;
-  const std::string full = RegisterCut(dir, scene.pair, "full", 2048, 2048, 2048, 2048);
+  const std::string full = RegisterCut(dir, scene.pair, "full", 4096, 4096, 4096, 4096);
   const std::string quarter =
-      RegisterCut(dir, scene.pair, "quarter", 2048, 2048, 2048, 2048, {"--scale", "2"});
+      RegisterCut(dir, scene.pair, "quarter", 4096, 4096, 4096, 4096, {"--scale", "2"});
   const ReadBack map(quarter);
-  EXPECT_EQ(7, map.level);
-  EXPECT_EQ(2048 / 128 + 1, map.width);
-  const auto all = Inside(2048, 2048);
+  EXPECT_EQ(5, map.level);
+  EXPECT_EQ(4096 / 32 + 1, map.width);
+  EXPECT_EQ(4096 / 32 + 1, map.height);
+  const auto all = Inside(4096, 4096);
   const MapError fullError = ErrorWhere(scene.pair, full, all);
   const MapError quarterError = ErrorWhere(scene.pair, quarter, all);
   EXPECT_LE(quarterError.rms, 2.0 * fullError.rms)
