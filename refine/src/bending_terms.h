@@ -16,10 +16,20 @@ struct Term {
   int node[4];
   double c[4];
   int count;
+  double weight = 1.0;
 };
 
 // The terms of a mesh of nx by ny nodes, node index j * nx + i.
 std::vector<Term> BendingTerms(int nx, int ny);
+
+// Weakens the terms that reach into a defect: a cell of which less than
+// kDefectShare is usable (`usable`: one share per cell, row-major, nx - 1
+// by ny - 1). Tissue torn or folded across a defect moves apart on its two
+// sides; at full strength the bending would carry that step far into the
+// good tissue around it. Every term keeps some strength, so nodes without
+// data still follow their neighbours.
+void WeakenAtDefects(const std::vector<double> &usable, int nx, int ny,
+                     std::vector<Term> *terms);
 
 inline double TermValue(const Term &term, const std::vector<double> &v) {
   double sum = 0.0;
@@ -27,7 +37,7 @@ inline double TermValue(const Term &term, const std::vector<double> &v) {
   return sum;
 }
 
-// Half the sum of the squared terms over both coordinates.
+// Half the weighted sum of the squared terms over both coordinates.
 double BendingEnergy(const std::vector<Term> &terms, const std::vector<double> &x,
                      const std::vector<double> &y);
 

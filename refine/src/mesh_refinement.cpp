@@ -38,6 +38,34 @@ struct Weights {
   double bending = 0.0, pull = 0.0;
 };
 
+// The usable share of each cell's pixels within the image's extent (its
+// padding is no defect): the mean moving weight.
+std::vector<double> UsableShares(const RefinementImages &images, const PixelMesh &mesh) {
+  const int cellsX = mesh.nodesX - 1, cellsY = mesh.nodesY - 1, s = mesh.spacing;
+  const Plane &weight = images.movingWeight;
+  const int width = images.extentWidth > 0 ? images.extentWidth : weight.width;
+  const int height = images.extentHeight > 0 ? images.extentHeight : weight.height;
+  std::vector<double> shares(static_cast<std::size_t>(cellsX) * cellsY, 1.0);
+  for (int cy = 0; cy < cellsY; ++cy)
+    for (int cx = 0; cx < cellsX; ++cx) {
+      double sum = 0.0, count = 0.0;
+      for (int y = cy * s; y < std::min((cy + 1) * s, height); ++y)
+        for (int x = cx * s; x < std::min((cx + 1) * s, width); ++x) {
+          sum += weight.at(x, y);
+          count += 1.0;
+        }
+      if (count > 0) shares[static_cast<std::size_t>(cy) * cellsX + cx] = sum / count;
+    }
+  return shares;
+}
+
+std::vector<Term> MeshBendingTerms(const RefinementImages &images, const PixelMesh &mesh) {
+  std::vector<Term> terms = BendingTerms(mesh.nodesX, mesh.nodesY);
+  if (!images.movingWeight.values.empty())
+    WeakenAtDefects(UsableShares(images, mesh), mesh.nodesX, mesh.nodesY, &terms);
+  return terms;
+}
+
 class Refinement {
  public:
   Refinement(const RefinementImages &images, const RefinementSettings &settings, int threads,
@@ -49,7 +77,7 @@ class Refinement {
         start_(*mesh),
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
-        terms_(BendingTerms(mesh->nodesX, mesh->nodesY)),
+        terms_(MeshBendingTerms(images, *mesh)),
         system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {
@@ -173,12 +201,12 @@ class Refinement {
       for (int a = 0; a < term.count; ++a) {
         for (int b = 0; b < term.count; ++b) {
           if (term.node[a] < term.node[b]) continue;
-          const double v = w.bending * term.c[a] * term.c[b];
+          const double v = w.bending * term.weight * term.c[a] * term.c[b];
           system->Add(Unknown(term.node[a], 0), Unknown(term.node[b], 0), v);
           system->Add(Unknown(term.node[a], 1), Unknown(term.node[b], 1), v);
         }
-        (*rhs)[Unknown(term.node[a], 0)] -= w.bending * term.c[a] * tx;
-        (*rhs)[Unknown(term.node[a], 1)] -= w.bending * term.c[a] * ty;
+        (*rhs)[Unknown(term.node[a], 0)] -= w.bending * term.weight * term.c[a] * tx;
+        (*rhs)[Unknown(term.node[a], 1)] -= w.bending * term.weight * term.c[a] * ty;
       }
     }
     for (std::size_t k = 0; k < mesh_.x.size(); ++k) {

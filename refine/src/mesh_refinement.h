@@ -39,6 +39,9 @@ struct RefinementImages {
   Plane gradX, gradY;         // of the smoothed reference
   // How much each pixel counts, 0 to 1; empty: every pixel fully.
   Plane movingWeight, referenceWeight;
+  // The moving image's own pixels when its plane runs on over padding to
+  // whole cells (0: the whole plane).
+  int extentWidth = 0, extentHeight = 0;
   // Pixels this close to an image's edge were smoothed with made-up
   // neighbours: neither the moving pixels there nor points mapped there count.
   int margin = 0;

@@ -81,7 +81,16 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
 // works over padding and the reference's edge is where its pixels end.
 struct RefinementPair {
   PlaneView image, reference;
+  int imageWidth, imageHeight;  // the image's own pixels within its plane
 };
+
+RefinementImages SmoothedImages(const PlaneView &image, const PlaneView &reference,
+                                int imageWidth, int imageHeight) {
+  RefinementImages images = SmoothedPair(image, reference, kSmoothingSigma);
+  images.extentWidth = imageWidth;
+  images.extentHeight = imageHeight;
+  return images;
+}
 
 bool OneCell(const RefinementPair &pair) {
   return pair.image.width == kCellPixels && pair.image.height == kCellPixels;
@@ -104,8 +113,9 @@ void RefineAtHalfResolution(const RefinementPair &pair, const RefinementSettings
   const OwnedPlane reference = HalfResolution(pair.reference);
   PixelMesh half = Rescaled(*mesh, 0.5);
   const PixelMesh anchor = half;
-  RefineMesh(SmoothedPair(image.View(), reference.View(), kSmoothingSigma), settings, threads,
-             anchor, &half);
+  RefineMesh(SmoothedImages(image.View(), reference.View(), (pair.imageWidth + 1) / 2,
+                            (pair.imageHeight + 1) / 2),
+             settings, threads, anchor, &half);
   *mesh = Rescaled(half, 2.0);
 }
 
@@ -120,8 +130,8 @@ PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &sear
   RefineAtHalfResolution(pair, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedPair(pair.image, pair.reference, kSmoothingSigma), settings, threads,
-             searched, &mesh);
+  RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight),
+             settings, threads, searched, &mesh);
   return mesh;
 }
 
@@ -176,12 +186,12 @@ int CoveringCells(int pixels, int side) {
 // The planes the refinement reads; `kept` holds the cut copies.
 RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
                             const PairExtents *extents, OwnedPlane kept[2]) {
-  if (extents == nullptr) return {image, reference};
+  if (extents == nullptr) return {image, reference, image.width, image.height};
   const int side = image.width;
   kept[0] = TopLeft(image, CoveringCells(extents->imageWidth, side),
                     CoveringCells(extents->imageHeight, side));
   kept[1] = TopLeft(reference, extents->referenceWidth, extents->referenceHeight);
-  return {kept[0].View(), kept[1].View()};
+  return {kept[0].View(), kept[1].View(), extents->imageWidth, extents->imageHeight};
 }
 
 }  // namespace
