@@ -138,15 +138,17 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
                call.topLevel, "reference", &call.reference, &call.referenceWeight);
   if (mapCallback == nullptr) Error("The map callback is missing (null pointer).\n");
   AllocateNodeMaps(&call);
-  InitialMapToTop(call.topLevel, initialMapLevel, initialMapWidth, initialMapHeight,
-                  initialMapOffsetX, initialMapOffsetY, initialMap,
-                  call.nodeMap[call.topLevel]);
+  const int finestLevel =
+      std::min(call.topLevel, std::max(options.finestLevel, kFinestMapLevel));
+  const int startLevel = std::max(finestLevel, std::min(call.topLevel, options.coarsestLevel));
+  InitialMapToLevel(startLevel, call.image.width[startLevel] + 1,
+                    call.image.height[startLevel] + 1, initialMapLevel, initialMapWidth,
+                    initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                    call.nodeMap[startLevel]);
   evaluator.BeforeLevels();
 
   double correlation = 0.0;
-  const int finestLevel =
-      std::min(call.topLevel, std::max(options.finestLevel, kFinestMapLevel));
-  for (int mapLevel = call.topLevel; mapLevel >= finestLevel; --mapLevel) {
+  for (int mapLevel = startLevel; mapLevel >= finestLevel; --mapLevel) {
     correlation = SearchLevel(&call, mapLevel, evaluator,
                               options.SweepFactorFor(call.image.width[mapLevel]));
     const int w = call.image.width[mapLevel];

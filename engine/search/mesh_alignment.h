@@ -24,6 +24,11 @@ struct SearchOptions {
   // counts in a correlation, its value never reaches a coarser level, and
   // the coverage rule is taken of the usable weight.
   bool auxMasks = false;
+  // The first map level searched (never above the top level): the levels
+  // above it are skipped, and the search starts from the initial map
+  // sampled at every node of this level. An image much longer than wide
+  // sits in a square whose top cells hold almost nothing of it.
+  int coarsestLevel = kMaxTopLevel;
 
   // The sweep factor of a level whose mesh has `cells` cells per side.
   float SweepFactorFor(int cells) const {

@@ -54,33 +54,40 @@ float Interpolate(float a00, float a10, float a01, float a11, float tx,
 
 }  // namespace
 
-void InitialMapToTop(int topLevel, int mapLevel, int mapWidth, int mapHeight,
-                     int offsetX, int offsetY, const MapElement *initialMap,
-                     MeshNode top[4]) {
+void InitialMapToLevel(int level, int nodesX, int nodesY, int mapLevel, int mapWidth,
+                       int mapHeight, int offsetX, int offsetY, const MapElement *initialMap,
+                       MeshNode *nodes) {
   if (initialMap == nullptr) Error("The initial map is missing (null pointer).\n");
   if (mapWidth < 2 || mapHeight < 2) {
     Error("The initial map needs at least 2 x 2 nodes; it has %d x %d.\n",
           mapWidth, mapHeight);
   }
   const float sIn = std::ldexp(1.0f, mapLevel);
-  const float sTop = std::ldexp(1.0f, topLevel);
-  for (int corner = 0; corner < 4; ++corner) {
-    const int X = corner & 1;
-    const int Y = corner >> 1;
-    const float fx = static_cast<float>(X) * sTop / sIn - static_cast<float>(offsetX);
-    const float fy = static_cast<float>(Y) * sTop / sIn - static_cast<float>(offsetY);
-    const CellPosition cx = ClampedCell(fx, mapWidth);
-    const CellPosition cy = ClampedCell(fy, mapHeight);
-    const std::size_t row = static_cast<std::size_t>(mapWidth);
-    const MapElement *a00 = initialMap + static_cast<std::size_t>(cy.index) * row + cx.index;
-    const MapElement *a10 = a00 + 1;
-    const MapElement *a01 = a00 + row;
-    const MapElement *a11 = a01 + 1;
-    const float x = Interpolate(a00->x, a10->x, a01->x, a11->x, cx.fraction, cy.fraction);
-    const float y = Interpolate(a00->y, a10->y, a01->y, a11->y, cx.fraction, cy.fraction);
-    top[corner].x = x * sIn / sTop;
-    top[corner].y = y * sIn / sTop;
-  }
+  const float sLevel = std::ldexp(1.0f, level);
+  const std::size_t row = static_cast<std::size_t>(mapWidth);
+  for (int Y = 0; Y < nodesY; ++Y)
+    for (int X = 0; X < nodesX; ++X) {
+      const float fx = static_cast<float>(X) * sLevel / sIn - static_cast<float>(offsetX);
+      const float fy = static_cast<float>(Y) * sLevel / sIn - static_cast<float>(offsetY);
+      const CellPosition cx = ClampedCell(fx, mapWidth);
+      const CellPosition cy = ClampedCell(fy, mapHeight);
+      const MapElement *a00 = initialMap + static_cast<std::size_t>(cy.index) * row + cx.index;
+      const MapElement *a10 = a00 + 1;
+      const MapElement *a01 = a00 + row;
+      const MapElement *a11 = a01 + 1;
+      const float x = Interpolate(a00->x, a10->x, a01->x, a11->x, cx.fraction, cy.fraction);
+      const float y = Interpolate(a00->y, a10->y, a01->y, a11->y, cx.fraction, cy.fraction);
+      MeshNode &node = nodes[static_cast<std::size_t>(Y) * nodesX + X];
+      node.x = x * sIn / sLevel;
+      node.y = y * sIn / sLevel;
+    }
+}
+
+void InitialMapToTop(int topLevel, int mapLevel, int mapWidth, int mapHeight,
+                     int offsetX, int offsetY, const MapElement *initialMap,
+                     MeshNode top[4]) {
+  InitialMapToLevel(topLevel, 2, 2, mapLevel, mapWidth, mapHeight, offsetX, offsetY, initialMap,
+                    top);
 }
 
 }  // namespace pairreg

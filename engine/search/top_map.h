@@ -20,6 +20,12 @@ void InitialMapToTop(int topLevel, int mapLevel, int mapWidth, int mapHeight,
                      int offsetX, int offsetY, const MapElement *initialMap,
                      MeshNode top[4]);
 
+// The same for every node of a mesh of `level` with nodesX x nodesY nodes,
+// row-major: where a search starts below its top level.
+void InitialMapToLevel(int level, int nodesX, int nodesY, int mapLevel, int mapWidth,
+                       int mapHeight, int offsetX, int offsetY, const MapElement *initialMap,
+                       MeshNode *nodes);
+
 }  // namespace pairreg
 
 #endif  // PAIRREG_ENGINE_TOP_MAP_H

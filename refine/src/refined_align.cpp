@@ -33,6 +33,9 @@ constexpr float kCoarseSweepFactor = 0.5f;
 constexpr int kCoarseSweepFactorFromCells = 8;
 constexpr int kCellPixels = 64;
 constexpr int kFullResolutionPasses = 4;
+// The refinement starts at a quarter of the resolution on pairs of at
+// least kQuarterFrom pixels a side, else at half.
+constexpr int kQuarterFrom = 256;
 constexpr double kOneCellPull = 0.01;
 // A one-cell mesh has no bending term: its eight coordinates are held by the
 // cell's pixels alone, some four hundred independent samples at the
@@ -47,11 +50,13 @@ constexpr double kOneCellCorrelationMargin = 0.05;
 constexpr float kOneCellChanceCorrelation = 0.3f;
 
 // The search RefinedAlign runs before it refines; masks, when given,
-// travel in the aux buffers.
-SearchOptions RefinedSearchOptions(bool masks = false) {
+// travel in the aux buffers. It starts at `coarsest`, and a pair whose
+// shorter side is one cell is searched at level 6, as a 64-pixel pair is.
+SearchOptions RefinedSearchOptions(bool masks = false, int coarsest = kMaxTopLevel) {
   SearchOptions options;
   options.auxMasks = masks;
-  options.finestLevel = 7;  // a 64-pixel pair has only level 6, which it searches
+  options.coarsestLevel = coarsest;
+  options.finestLevel = std::min(7, coarsest);  // a 64-pixel pair has only level 6
   options.sweepFactor = kCoarseSweepFactor;
   options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
   return options;
@@ -104,30 +109,50 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
   return mesh;
 }
 
-// A first descent on the pair at half resolution, where the smoothing
-// reaches twice as far: it pulls in nodes the search left a few pixels
-// off, at a quarter of a full pass's cost.
-void RefineAtHalfResolution(const RefinementPair &pair, const RefinementSettings &settings,
-                            int threads, PixelMesh *mesh) {
-  const OwnedPlane image = HalfResolution(pair.image);
-  const OwnedPlane reference = HalfResolution(pair.reference);
-  PixelMesh half = Rescaled(*mesh, 0.5);
-  const PixelMesh anchor = half;
-  RefineMesh(SmoothedImages(image.View(), reference.View(), (pair.imageWidth + 1) / 2,
-                            (pair.imageHeight + 1) / 2),
-             settings, threads, anchor, &half);
-  *mesh = Rescaled(half, 2.0);
+// The pair at 1 / 2^halvings of its resolution.
+struct ReducedPair {
+  OwnedPlane image, reference;
+  int imageWidth, imageHeight;
+};
+
+ReducedPair Reduced(const RefinementPair &pair, int halvings) {
+  ReducedPair reduced{HalfResolution(pair.image), HalfResolution(pair.reference),
+                      (pair.imageWidth + 1) / 2, (pair.imageHeight + 1) / 2};
+  for (int k = 1; k < halvings; ++k) {
+    reduced.image = HalfResolution(reduced.image.View());
+    reduced.reference = HalfResolution(reduced.reference.View());
+    reduced.imageWidth = (reduced.imageWidth + 1) / 2;
+    reduced.imageHeight = (reduced.imageHeight + 1) / 2;
+  }
+  return reduced;
 }
 
-// The search's level-6 mesh refined, first at half then at full resolution,
-// both held near the search's map.
+// A descent on the pair at 1 / 2^halvings of its resolution, where the
+// smoothing reaches as much further: it pulls in nodes the search left
+// pixels off, at a fraction of a full pass's cost.
+void RefineReduced(const RefinementPair &pair, int halvings, const RefinementSettings &settings,
+                   int threads, PixelMesh *mesh) {
+  const ReducedPair reduced = Reduced(pair, halvings);
+  const double factor = std::ldexp(1.0, -halvings);
+  PixelMesh small = Rescaled(*mesh, factor);
+  const PixelMesh anchor = small;
+  RefineMesh(SmoothedImages(reduced.image.View(), reduced.reference.View(), reduced.imageWidth,
+                            reduced.imageHeight),
+             settings, threads, anchor, &small);
+  *mesh = Rescaled(small, 1.0 / factor);
+}
+
+// The search's level-6 mesh refined from coarse to full resolution, each
+// stage held near the map it started from, the last near the search's.
 PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &searched) {
   RefinementSettings settings;
   // A one-cell pair's four nodes have no bending term but the twist, and
   // its few pixels hold their shift, scale and rotation only loosely.
   if (OneCell(pair)) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
-  RefineAtHalfResolution(pair, settings, threads, &mesh);
+  const bool quarter = pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom;
+  for (int halvings = quarter ? 2 : 1; halvings >= 1; --halvings)
+    RefineReduced(pair, halvings, settings, threads, &mesh);
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
   RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight),
@@ -178,6 +203,16 @@ void ReportSampled(const PixelMesh &mesh, int level, MapUpdateCallback callback,
   callback(userData, map.data(), level, across, down, 0, 0);
 }
 
+// The level whose cells are as large as the pair's shorter side allows:
+// above it a cell of the canvas holds mostly padding.
+int CoarsestLevelFor(const PairExtents &extents) {
+  const int shorter = std::min({extents.imageWidth, extents.imageHeight, extents.referenceWidth,
+                                extents.referenceHeight});
+  int level = kCellLevelShift;
+  while ((2 << level) <= shorter) ++level;
+  return level;
+}
+
 // Whole cells over `pixels`, within the canvas.
 int CoveringCells(int pixels, int side) {
   return std::min(side, (pixels + kCellPixels - 1) / kCellPixels * kCellPixels);
@@ -218,6 +253,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      MapUpdateCallback mapCallback, void *userData, const PairExtents *extents) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
+  const int coarsest = extents != nullptr ? CoarsestLevelFor(*extents) : kMaxTopLevel;
   float searchCorrelation;
   {
     HostEvaluator evaluator(threads);
@@ -225,7 +261,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight, reference,
         referenceAux, initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
         initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
-        RefinedSearchOptions(masks));
+        RefinedSearchOptions(masks, coarsest));
   }
   OwnedPlane kept[2];
   const RefinementPair pair =

@@ -157,16 +157,24 @@ TEST(AnySize, CutsOfOneSceneMatchAsWellAsThePowerOfTwoPair) {
   }
 }
 
-TEST(AnySize, AStripOneCellHighMatchesTheSquarePairAlongIt) {
+// A strip four cells high: its coarsest searched level is the one whose
+// cells its height holds, and the canvas around it is mostly padding.
+TEST(AnySize, AStripRegistersAlongItsWholeLength) {
   const Scene scene(4160, 29);
   TempDir dir;
-  const std::string strip = RegisterCut(dir, scene.pair, "strip", 4100, 64, 4100, 64);
+  const std::string strip = RegisterCut(dir, scene.pair, "strip", 4100, 256, 4100, 256);
   const std::string square = RegisterCut(dir, scene.pair, "square", 4096, 4096, 4096, 4096);
-  const MapError stripError = ErrorWhere(scene.pair, strip, Inside(4100, 64));
+  const ReadBack map(strip);
+  EXPECT_EQ((4100 + 31) / 32 + 1, map.width);
+  EXPECT_EQ(256 / 32 + 1, map.height);
+  const MapError stripError = ErrorWhere(scene.pair, strip, Inside(4100, 256));
   const MapError squareError = ErrorWhere(scene.pair, square, Inside(4096, 4096));
-  EXPECT_EQ(2 * 65, stripError.nodes);
-  EXPECT_LE(stripError.rms, 1.2 * squareError.rms)
+  EXPECT_EQ(65 * 5, stripError.nodes);
+  // Two of its five rows of nodes lie on an edge, against 2 of 65 in the
+  // square: it cannot match the square's figure, but must stay close.
+  EXPECT_LE(stripError.rms, 2.5 * squareError.rms)
       << "strip " << stripError.rms << " px, square " << squareError.rms << " px";
+  EXPECT_LE(stripError.largest, 2.0);
 }
 
 // A lattice value in [-1, 1] from a hash of its coordinates.
