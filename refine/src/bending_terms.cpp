@@ -11,8 +11,6 @@ namespace {
 constexpr double kCurvatureShare = 0.8;  // of the second differences and twists
 // A cell with less of it usable holds a defect (a fold, a crack).
 constexpr double kDefectShare = 0.9;
-// What a term reaching into a defect keeps of its strength.
-constexpr double kDefectBending = 0.05;
 
 // The cells a term spans: between its first and last node along each
 // axis, or the two cells beside a line of nodes.
@@ -52,10 +50,10 @@ std::vector<Term> BendingTerms(int nx, int ny) {
   return terms;
 }
 
-void WeakenAtDefects(const std::vector<double> &usable, int nx, int ny,
+void WeakenAtDefects(const std::vector<double> &usable, int nx, int ny, double weight,
                      std::vector<Term> *terms) {
   for (Term &term : *terms)
-    if (ReachesDefect(term, usable, nx, ny)) term.weight = kDefectBending;
+    if (ReachesDefect(term, usable, nx, ny)) term.weight = weight;
 }
 
 double BendingEnergy(const std::vector<Term> &terms, const std::vector<double> &x,

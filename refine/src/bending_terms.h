@@ -22,13 +22,13 @@ struct Term {
 // The terms of a mesh of nx by ny nodes, node index j * nx + i.
 std::vector<Term> BendingTerms(int nx, int ny);
 
-// Weakens the terms that reach into a defect: a cell of which less than
-// kDefectShare is usable (`usable`: one share per cell, row-major, nx - 1
-// by ny - 1). Tissue torn or folded across a defect moves apart on its two
-// sides; at full strength the bending would carry that step far into the
-// good tissue around it. Every term keeps some strength, so nodes without
-// data still follow their neighbours.
-void WeakenAtDefects(const std::vector<double> &usable, int nx, int ny,
+// Sets to `weight` (above 0) the terms that reach into a defect: a cell
+// of which less than 90 % is usable (`usable`: one share per cell,
+// row-major, nx - 1 by ny - 1). Tissue torn or folded across a defect
+// moves apart on its two sides; at full strength the bending would carry
+// that step far into the good tissue around it. Every term keeps some
+// strength, so nodes without data still follow their neighbours.
+void WeakenAtDefects(const std::vector<double> &usable, int nx, int ny, double weight,
                      std::vector<Term> *terms);
 
 inline double TermValue(const Term &term, const std::vector<double> &v) {

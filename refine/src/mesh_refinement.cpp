@@ -59,10 +59,20 @@ std::vector<double> UsableShares(const RefinementImages &images, const PixelMesh
   return shares;
 }
 
-std::vector<Term> MeshBendingTerms(const RefinementImages &images, const PixelMesh &mesh) {
+std::vector<Term> MeshBendingTerms(const RefinementImages &images, const PixelMesh &mesh,
+                                   const RefinementSettings &settings) {
   std::vector<Term> terms = BendingTerms(mesh.nodesX, mesh.nodesY);
-  if (!images.movingWeight.values.empty())
-    WeakenAtDefects(UsableShares(images, mesh), mesh.nodesX, mesh.nodesY, &terms);
+  if (images.movingWeight.values.empty() || settings.defectBending >= 1.0) return terms;
+  WeakenAtDefects(UsableShares(images, mesh), mesh.nodesX, mesh.nodesY, settings.defectBending,
+                  &terms);
+  const double tension = settings.defectTension;
+  if (tension <= 0) return terms;
+  for (Term &term : terms) {
+    if (term.weight == 1.0) continue;
+    const double tx = TermValue(term, mesh.x), ty = TermValue(term, mesh.y);
+    const double bent = (tx * tx + ty * ty) / (tension * tension);
+    term.weight = std::max(term.weight, 1.0 / (1.0 + bent));
+  }
   return terms;
 }
 
@@ -77,7 +87,7 @@ class Refinement {
         start_(*mesh),
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
-        terms_(MeshBendingTerms(images, *mesh)),
+        terms_(MeshBendingTerms(images, *mesh, settings)),
         system_(mesh->nodesX, mesh->nodesY) {}
 
   void Run() {

@@ -63,6 +63,13 @@ struct RefinementSettings {
   // ends further from the anchor than the search's own largest step.
   double maxStep = 0.125;
   double maxMove = 0.5;
+  // The share of their strength kept by bending terms that reach into a
+  // masked cell (1: all of it), so that tissue torn across a defect may
+  // move apart; with a positive tension (pixels) only those the starting
+  // mesh already bends about that far are weakened, and a mask over tissue
+  // that moved as one keeps the mesh's full stiffness.
+  double defectBending = 1.0;
+  double defectTension = 0.0;
   // Pixels: after a shorter step the data term's curvature is kept from
   // the last pass that summed it, and the pass sums only the gradient.
   double curvatureStep = 1.0;

@@ -36,6 +36,10 @@ constexpr int kFullResolutionPasses = 4;
 // The refinement starts at a quarter of the resolution on pairs of at
 // least kQuarterFrom pixels a side, else at half.
 constexpr int kQuarterFrom = 256;
+// What bending reaching into a defect keeps of its strength, and the
+// pixels of it that mark tissue parted across the defect.
+constexpr double kDefectBending = 0.05;
+constexpr double kDefectTension = 1.0;
 constexpr double kOneCellPull = 0.01;
 // A one-cell mesh has no bending term: its eight coordinates are held by the
 // cell's pixels alone, some four hundred independent samples at the
@@ -151,8 +155,13 @@ PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &sear
   if (OneCell(pair)) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
   const bool quarter = pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom;
-  for (int halvings = quarter ? 2 : 1; halvings >= 1; --halvings)
+  // The coarsest stage lets the mesh part across every defect; the later
+  // ones keep it parted only where it has, as a torn section is.
+  settings.defectBending = kDefectBending;
+  for (int halvings = quarter ? 2 : 1; halvings >= 1; --halvings) {
     RefineReduced(pair, halvings, settings, threads, &mesh);
+    settings.defectTension = kDefectTension;
+  }
   // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
   RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight),

@@ -63,10 +63,10 @@ struct MapView {
 
 // The sums over pixel rows [first, end).
 Sums RowSums(const SectionImage &image, const SectionImage &reference, const MapView &view,
-             int first, int end) {
+             int first, int end, int stride) {
   std::vector<float> rowX(view.width), rowY(view.width);
   Sums s;
-  for (int y = first; y < end; ++y) {
+  for (int y = first; y < end; y += stride) {
     // The map at this row's node coordinate, one value per node column.
     // Node k sits at pixel coordinate k * spacing, so the tap is taken at
     // node coordinate + 0.5 in sample-centre terms.
@@ -77,7 +77,7 @@ Sums RowSums(const SectionImage &image, const SectionImage &reference, const Map
       rowX[i] = m0.x + (m1.x - m0.x) * ty.weight;
       rowY[i] = m0.y + (m1.y - m0.y) * ty.weight;
     }
-    for (int x = 0; x < image.width; ++x) {
+    for (int x = stride / 2; x < image.width; x += stride) {
       const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
       if (image.mask != nullptr && image.mask[at] == 0) continue;
       const Tap &tx = view.columns[x];
@@ -99,10 +99,21 @@ Sums RowSums(const SectionImage &image, const SectionImage &reference, const Map
   return s;
 }
 
-double UsablePixels(const SectionImage &image) {
-  const std::size_t area = static_cast<std::size_t>(image.width) * image.height;
-  if (image.mask == nullptr) return static_cast<double>(area);
-  return static_cast<double>(area - std::count(image.mask, image.mask + area, 0));
+// Usable pixels on the grid every `stride` pixels that the sums visit.
+double UsablePixels(const SectionImage &image, int stride) {
+  double usable = 0;
+  for (int y = stride / 2; y < image.height; y += stride)
+    for (int x = stride / 2; x < image.width; x += stride)
+      usable += image.mask == nullptr || image.mask[static_cast<std::size_t>(y) * image.width + x] != 0;
+  return usable;
+}
+
+// A progress figure needs no more than about a million pixels: larger
+// images are sampled every `stride` pixels each way.
+int StrideFor(const SectionImage &image) {
+  constexpr double kEnoughPixels = 1 << 20;
+  const double pixels = static_cast<double>(image.width) * image.height;
+  return std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kEnoughPixels))));
 }
 
 }  // namespace
@@ -115,13 +126,15 @@ double MapCorrelation(const SectionImage &image, const SectionImage &reference,
     view.columns.push_back(TapAt((x + 0.5) / view.spacing + 0.5, width));
   // The lower half on a second thread: this measure runs once per level and
   // should not slow the registration it reports on.
-  const int rows = image.height;
+  const int stride = StrideFor(image);
+  // The two halves start on the sampling grid: row stride / 2 + k stride.
+  const int rows = image.height, half = (rows / 2) / stride * stride + stride / 2;
   Sums lower;
-  std::thread helper([&] { lower = RowSums(image, reference, view, rows / 2, rows); });
-  Sums s = RowSums(image, reference, view, 0, rows / 2);
+  std::thread helper([&] { lower = RowSums(image, reference, view, half, rows, stride); });
+  Sums s = RowSums(image, reference, view, stride / 2, half, stride);
   helper.join();
   s.Add(lower);
-  if (s.n < 0.5 * UsablePixels(image)) return NAN;
+  if (s.n < 0.5 * UsablePixels(image, stride)) return NAN;
   const double varA = s.aa - s.a * s.a / s.n, varB = s.bb - s.b * s.b / s.n;
   if (!(varA > 0.0 && varB > 0.0)) return NAN;
   return (s.ab - s.a * s.b / s.n) / std::sqrt(varA * varB);

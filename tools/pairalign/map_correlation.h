@@ -12,7 +12,8 @@
 // interpolated bilinearly and held at its edge nodes; the reference
 // bilinearly between pixel centres, held at its edge pixels. Returns a
 // value in [-1, 1], or NaN when fewer than half the usable pixels count
-// or either side is flat.
+// or either side is flat. Images of more than about a million pixels are
+// sampled on a grid every few pixels, enough for a progress figure.
 double MapCorrelation(const SectionImage &image, const SectionImage &reference,
                       const MapElement *map, int level, int width, int height);
 
