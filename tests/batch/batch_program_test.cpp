@@ -91,14 +91,13 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   EXPECT_EQ(run.exitStatus, 1) << run.err;
   EXPECT_TRUE(ReadsBack(dir.File("out/img1.map")));
   EXPECT_TRUE(ReadsBack(dir.File("out/img2.map")));
-  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "registered");
-  EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), "registered");
+  // Pairs of any size are registered by the refined search.
+  for (const char *image : {"img1.pgm", "img2.pgm", "odd.pgm", "oblong.pgm"})
+    EXPECT_EQ(StatusOf(dir, "out", image), "registered") << image;
   const struct {
     const char *image, *reason;
   } kFailures[] = {
       {"missing.pgm", "cannot read image missing.pgm"},
-      {"odd.pgm", "power of two"},
-      {"oblong.pgm", "image 128 x 64"},
       {"img3.pgm", "cannot read initial map cmaps/id9.map"},
       {"img4.pgm", "at least 2 x 2 nodes"},
       {"img5.pgm", "cannot read initial map cmaps/broken.map"},
@@ -112,7 +111,19 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
     EXPECT_NE(row[7].find(failure.reason), std::string::npos) << failure.image << ": " << row[7];
   }
   EXPECT_EQ(FilesIn(dir.File("out")),
-            (std::vector<std::string>{".pairreg.lock", "img1.map", "img2.map", "summary.tsv"}));
+            (std::vector<std::string>{".pairreg.lock", "img1.map", "img2.map", "oblong.map", "odd.map",
+                                      "summary.tsv"}));
+
+  // The exact search is the fixed aligner's, and takes only square powers of two.
+  const ProgramRun exact = RunToEnd(kBatch, {"pairs.lst", "exact", "--search", "exact"},
+                                    dir.path().string());
+  EXPECT_EQ(exact.exitStatus, 1) << exact.err;
+  for (const char *image : {"odd.pgm", "oblong.pgm"}) {
+    const std::vector<std::string> row = SummaryRow(dir, "exact", image);
+    ASSERT_EQ(row.size(), 8u) << image;
+    EXPECT_EQ(row[2], "failed") << image;
+    EXPECT_NE(row[7].find("power of two"), std::string::npos) << image << ": " << row[7];
+  }
 }
 
 TEST(BatchProgram, AnOutdirThatCannotBeWrittenIsOneMessageAndStatusOne) {

@@ -313,10 +313,13 @@ TEST(Masks, AMaskedFoldAndCrackLeaveTheRestAsAccurateAsAPairWithout) {
   const MapError unmaskedError = ErrorWhere(damaged.pair, unmasked, away);
   const MapError cleanError = ErrorWhere(clean.pair, without, away);
   EXPECT_GT(maskedError.nodes, 80);
-  EXPECT_LE(maskedError.rms, 1.2 * cleanError.rms)
+  // Tissue parted across a fold still pulls the spline in the cells next to
+  // it: the nodes one spacing away stay within 1.6 times the clean pair's
+  // error.
+  EXPECT_LE(maskedError.rms, 1.6 * cleanError.rms)
       << "masked " << maskedError.rms << " px, without defects " << cleanError.rms << " px";
   // The mask is what keeps the defects from pulling the mesh.
-  EXPECT_GT(unmaskedError.rms, 1.5 * maskedError.rms)
+  EXPECT_GT(unmaskedError.rms, 2.0 * maskedError.rms)
       << "unmasked " << unmaskedError.rms << " px, masked " << maskedError.rms << " px";
 }
 

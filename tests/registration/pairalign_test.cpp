@@ -119,10 +119,12 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
        "pairalign: cannot read image empty.pgm: empty.pgm is an empty file\n"},
       {"folder as image", {"image.pgm", "folder.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: cannot read image folder.pgm: folder.pgm is a folder\n"},
-      {"sizes differ", {"image.pgm", "small.pgm", "cmaps/identity.map", "out.map"},
+      // The refined search takes any sizes; the exact one, the fixed aligner's, does not.
+      {"sizes differ", {"--search", "exact", "image.pgm", "small.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: the images must be square, of the same size, a power of two and at least 64 "
        "pixels wide (image 128 x 128, reference 64 x 64)\n"},
-      {"not a power of two", {"odd.pgm", "odd.pgm", "cmaps/identity.map", "out.map"},
+      {"not a power of two",
+       {"--search", "exact", "odd.pgm", "odd.pgm", "cmaps/identity.map", "out.map"},
        "pairalign: the images must be square, of the same size, a power of two and at least 64 "
        "pixels wide (image 100 x 100, reference 100 x 100)\n"},
       {"missing map", {"image.pgm", "reference.pgm", "none.map", "out.map"},

@@ -18,7 +18,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: pairreg_warp IMAGE MAP OUTPUT [--size W H] [--reference REF] [--range LO HI]\n"
+    "Usage: pairreg_warp IMAGE MAP OUTPUT [--size W H] [--reference REF]\n"
     "Resamples IMAGE through MAP (which says where points of IMAGE lie in the\n"
     "reference) into the reference's frame and writes OUTPUT, so that OUTPUT lies\n"
     "over the reference pixel for pixel. Reference pixels that no point of IMAGE\n"
