@@ -30,8 +30,13 @@ struct SearchOptions {
   // sits in a square whose top cells hold almost nothing of it.
   int coarsestLevel = kMaxTopLevel;
 
+  // And a second factor from a second mesh size on (off by default).
+  float fineSweepFactor = kSweepFactor;
+  int fineSweepFactorFromCells = 1 << 30;
+
   // The sweep factor of a level whose mesh has `cells` cells per side.
   float SweepFactorFor(int cells) const {
+    if (cells >= fineSweepFactorFromCells) return fineSweepFactor;
     return cells >= sweepFactorFromCells ? sweepFactor : kSweepFactor;
   }
 };

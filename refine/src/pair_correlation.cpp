@@ -22,8 +22,17 @@ struct RowJob {
   const Plane *reference;
   const unsigned char *referenceMask;
   const PixelMesh *mesh;
+  int stride;
   std::vector<Sums> rows;
 };
+
+// The measure needs no more than about four million pixels: larger images
+// are sampled every `stride` pixels each way.
+int StrideFor(const PlaneView &image) {
+  constexpr double kEnoughPixels = 1 << 22;
+  const double pixels = static_cast<double>(image.width) * image.height;
+  return std::max(1, static_cast<int>(std::ceil(std::sqrt(pixels / kEnoughPixels))));
+}
 
 // The least mask value among the texels a bilinear sample reads.
 double TapWeight(const unsigned char *mask, const BilinearTap &t) {
@@ -47,15 +56,16 @@ void RowOfMesh(const PixelMesh &mesh, double v, std::vector<double> *x, std::vec
   }
 }
 
-void SumRow(void *context, int row, int) {
+void SumRow(void *context, int task, int) {
   RowJob &job = *static_cast<RowJob *>(context);
+  const int stride = job.stride, row = task * stride + stride / 2;
   const PlaneView &image = *job.image;
   const Plane &ref = *job.reference;
   const PixelMesh &mesh = *job.mesh;
   std::vector<double> rowX, rowY;
   RowOfMesh(mesh, (row + 0.5) / mesh.spacing, &rowX, &rowY);
   Sums s;
-  for (int x = 0; x < image.width; ++x) {
+  for (int x = stride / 2; x < image.width; x += stride) {
     const std::size_t at = static_cast<std::size_t>(row) * image.width + x;
     const double weight = image.mask == nullptr ? 1.0 : image.mask[at] / 255.0;
     if (weight == 0) continue;
@@ -81,7 +91,7 @@ void SumRow(void *context, int row, int) {
     s.bb += w * b * b;
     s.ab += w * a * b;
   }
-  job.rows[row] = s;
+  job.rows[task] = s;
 }
 
 }  // namespace
@@ -95,8 +105,10 @@ Plane FloatPlane(const PlaneView &plane) {
 double MeshCorrelation(const PlaneView &image, const Plane &reference,
                        const unsigned char *referenceMask, const PixelMesh &mesh,
                        WorkerPool &pool) {
-  RowJob job{&image, &reference, referenceMask, &mesh, std::vector<Sums>(image.height)};
-  pool.Launch(&SumRow, &job, image.height);
+  const int stride = StrideFor(image);
+  const int rows = (image.height - stride / 2 + stride - 1) / stride;
+  RowJob job{&image, &reference, referenceMask, &mesh, stride, std::vector<Sums>(rows)};
+  pool.Launch(&SumRow, &job, rows);
   pool.Wait(true);
   Sums s;
   for (const Sums &row : job.rows) {

@@ -15,8 +15,10 @@ class WorkerPool;
 // seen through the Catmull-Rom spline of `mesh`, over the pixels whose
 // mapped point lies inside the reference, each weighted by its mask and by
 // the least mask of the texels its sample reads. kInvalidCorrelation when
-// too little counts or a side is flat. Rows are summed on `pool` and added
-// in order, so the value does not depend on the number of threads.
+// too little counts or a side is flat. Images of more than about four
+// million pixels are sampled on a grid every few pixels. Rows are summed
+// on `pool` and added in order, so the value does not depend on the number
+// of threads.
 double MeshCorrelation(const PlaneView &image, const Plane &reference,
                        const unsigned char *referenceMask, const PixelMesh &mesh,
                        WorkerPool &pool);

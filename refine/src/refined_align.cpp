@@ -7,6 +7,7 @@
 
 #include "float_plane.h"
 #include "host_evaluator.h"
+#include "image_pyramid.h"
 #include "map_mesh.h"
 #include "level_constants.h"
 #include "mesh_alignment.h"
@@ -26,13 +27,22 @@ namespace {
 // noise and the fine grain that differ between consecutive sections.
 constexpr float kSmoothingSigma = 1.0f;
 // The search only needs to bring the mesh into the refinement's reach: on
-// meshes of 8 cells a side and more, half the fixed search's sweeps do that
-// as well as all of them. The few-cell levels above keep every sweep: they
-// are cheap, and they decide whether a large deformation is found at all.
+// meshes of 2 cells a side and more half the fixed search's sweeps do that
+// as well as all of them, and from 16 cells on a quarter does (the
+// refinement starts at a quarter of the resolution, where its smoothing
+// reaches four times as far). A one-cell level keeps every sweep: it
+// decides whether a large deformation is found at all.
 constexpr float kCoarseSweepFactor = 0.5f;
-constexpr int kCoarseSweepFactorFromCells = 8;
+// A search that starts at level kShallowFinishFrom or above hands its map
+// over from level kShallowFinish: the refinement's quarter-resolution
+// stage reaches as far as the level below would, at a fraction of its cost.
+constexpr int kShallowFinishFrom = 10;
+constexpr int kShallowFinish = 8;
+constexpr int kCoarseSweepFactorFromCells = 2;
+constexpr float kFineSweepFactor = 0.25f;
+constexpr int kFineSweepFactorFromCells = 16;
 constexpr int kCellPixels = 64;
-constexpr int kFullResolutionPasses = 4;
+constexpr int kFullResolutionPasses = 2;
 // The refinement starts at a quarter of the resolution on pairs of at
 // least kQuarterFrom pixels a side, else at half.
 constexpr int kQuarterFrom = 256;
@@ -60,9 +70,11 @@ SearchOptions RefinedSearchOptions(bool masks = false, int coarsest = kMaxTopLev
   SearchOptions options;
   options.auxMasks = masks;
   options.coarsestLevel = coarsest;
-  options.finestLevel = std::min(7, coarsest);  // a 64-pixel pair has only level 6
+  options.finestLevel = coarsest >= kShallowFinishFrom ? kShallowFinish : std::min(7, coarsest);
   options.sweepFactor = kCoarseSweepFactor;
   options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
+  options.fineSweepFactor = kFineSweepFactor;
+  options.fineSweepFactorFromCells = kFineSweepFactorFromCells;
   return options;
 }
 
@@ -244,7 +256,7 @@ RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
 
 extern "C" int RefinedSearchSweeps(int size, int level) {
   using namespace pairreg;
-  const SearchOptions options = RefinedSearchOptions();
+  const SearchOptions options = RefinedSearchOptions(false, TopLevelFor(size));
   const bool searched = level >= options.finestLevel || (level == 6 && size <= kCellPixels);
   if (!searched || level < 6 || level > kMaxTopLevel) return 0;
   const int imageSide = size >> (level - kCellLevelShift);
@@ -262,7 +274,8 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      MapUpdateCallback mapCallback, void *userData, const PairExtents *extents) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
-  const int coarsest = extents != nullptr ? CoarsestLevelFor(*extents) : kMaxTopLevel;
+  const int top = TopLevelFor(imageWidth);
+  const int coarsest = extents != nullptr ? std::min(top, CoarsestLevelFor(*extents)) : top;
   float searchCorrelation;
   {
     HostEvaluator evaluator(threads);
