@@ -30,8 +30,8 @@ constexpr float kSmoothingSigma = 1.0f;
 // meshes of 2 cells a side and more half the fixed search's sweeps do that
 // as well as all of them, and from 16 cells on a quarter does (the
 // refinement starts at a quarter of the resolution, where its smoothing
-// reaches four times as far). A one-cell level keeps every sweep: it
-// decides whether a large deformation is found at all.
+// reaches four times as far). A one-cell level of a small pair keeps every
+// sweep: it decides whether a large deformation is found at all.
 constexpr float kCoarseSweepFactor = 0.5f;
 // A search that starts at level kShallowFinishFrom or above hands its map
 // over from level kShallowFinish: the refinement's quarter-resolution
@@ -72,7 +72,9 @@ SearchOptions RefinedSearchOptions(bool masks = false, int coarsest = kMaxTopLev
   options.coarsestLevel = coarsest;
   options.finestLevel = coarsest >= kShallowFinishFrom ? kShallowFinish : std::min(7, coarsest);
   options.sweepFactor = kCoarseSweepFactor;
-  options.sweepFactorFromCells = kCoarseSweepFactorFromCells;
+  // Where many levels follow the one-cell top, they refine its coarse
+  // placement, and it too takes half the sweeps.
+  options.sweepFactorFromCells = coarsest >= kShallowFinishFrom ? 1 : kCoarseSweepFactorFromCells;
   options.fineSweepFactor = kFineSweepFactor;
   options.fineSweepFactorFromCells = kFineSweepFactorFromCells;
   return options;
