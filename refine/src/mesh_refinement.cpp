@@ -76,6 +76,10 @@ std::vector<Term> MeshBendingTerms(const RefinementImages &images, const PixelMe
   return terms;
 }
 
+// A Gauss-Newton step is a guess the next pass corrects: a residual of a
+// millionth moves no node by a measurable fraction of a pixel.
+constexpr double kStepTolerance = 1e-6;
+
 class Refinement {
  public:
   Refinement(const RefinementImages &images, const RefinementSettings &settings, int threads,
@@ -88,7 +92,7 @@ class Refinement {
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
         terms_(MeshBendingTerms(images, *mesh, settings)),
-        system_(mesh->nodesX, mesh->nodesY) {}
+        system_(mesh->nodesX, mesh->nodesY, kStepTolerance) {}
 
   void Run() {
     intensity_ = FitIntensity(RunPass(mesh_, Pass::kMoments));

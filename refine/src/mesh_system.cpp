@@ -60,10 +60,9 @@ struct MeshSystem::Impl {
   }
 };
 
-MeshSystem::MeshSystem(int nodesX, int nodesY) : impl_(new Impl) {
+MeshSystem::MeshSystem(int nodesX, int nodesY, double tolerance) : impl_(new Impl) {
   impl_->lower = LowerPattern(nodesX, nodesY);
-  // Far below what moves a node by a measurable fraction of a pixel.
-  impl_->solver.setTolerance(1e-6);
+  impl_->solver.setTolerance(tolerance);
   impl_->solver.analyzePattern(impl_->lower);
 }
 

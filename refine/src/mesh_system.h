@@ -18,7 +18,9 @@ namespace pairreg {
 
 class MeshSystem {
  public:
-  MeshSystem(int nodesX, int nodesY);
+  // Solve stops once the residual is `tolerance` times the right-hand
+  // side's norm.
+  MeshSystem(int nodesX, int nodesY, double tolerance = 1e-10);
   ~MeshSystem();
   MeshSystem(const MeshSystem &) = delete;
   MeshSystem &operator=(const MeshSystem &) = delete;

@@ -55,6 +55,19 @@ TEST(MeshSystem, SolvesAsTheDenseFactorisationDoesAndAgainAfterClearing) {
   }
 }
 
+// A looser tolerance stops the iteration early, still close to the solution.
+TEST(MeshSystem, ALooserToleranceStaysWithinItsShareOfTheSolution) {
+  MeshSystem system(9, 7, 1e-6);
+  Eigen::MatrixXd dense;
+  FillBoth(9, 7, 5, &system, &dense);
+  const Eigen::VectorXd b = Eigen::VectorXd::LinSpaced(dense.rows(), -1.0, 2.0);
+  const Eigen::VectorXd expected = dense.ldlt().solve(b);
+  std::vector<double> x(b.data(), b.data() + b.size());
+  ASSERT_TRUE(system.Solve(&x));
+  const Eigen::Map<const Eigen::VectorXd> found(x.data(), static_cast<Eigen::Index>(x.size()));
+  EXPECT_LE((found - expected).norm(), 1e-5 * expected.norm());
+}
+
 TEST(MeshSystem, RefusesASystemWithANegativeDiagonal) {
   MeshSystem system(3, 3);
   for (int i = 0; i < system.Unknowns(); ++i) system.Add(i, i, i == 7 ? -1.0 : 1.0);
