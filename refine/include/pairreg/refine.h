@@ -1,10 +1,13 @@
 /* refine.h -- RefinedAlign: pairalign's default search, the fixed mesh search finished by a deterministic refinement.
  *
  * RefinedAlign takes the sixteen arguments of the aligner entry. It runs
- * the randomised mesh search of CPUAlign (half its sweeps on meshes of 8
- * cells a side and more) down to map level 7 and hands its map to level 6.
- * Then it moves the level-6 nodes by a damped Gauss-Newton descent, first
- * on the pair at half resolution, then at full resolution, on the squared
+ * the randomised mesh search of CPUAlign (half its sweeps on meshes of 2
+ * cells a side and more, a quarter from 16 cells; a pair of 1024 pixels
+ * and more halves its one-cell top level too) down to map level 7 (level 8
+ * for pairs of 1024 pixels and more) and hands its map to level 6. Then it
+ * moves the level-6 nodes by a damped Gauss-Newton descent, first on the
+ * pair at a quarter of the resolution (pairs of 256 pixels and more), then
+ * at half, then at full resolution, on the squared
  * difference between the moving image and the reference seen through the
  * mesh (after a fitted gain and offset, both images lightly smoothed,
  * exact bilinear sampling of the reference), against a penalty on the
@@ -19,7 +22,9 @@
  * and drand48 state give the same maps, whatever the number of threads.
  * The two aux buffers, when not null, are masks of their images (255
  * usable, 0 unusable): masked pixels count neither in the search nor in
- * the refinement. Sizes and failures are those of CPUAlign. The refinement stays within
+ * the refinement, and the bending that reaches into a masked cell is
+ * weakened where the tissue on its two sides parted. Sizes and failures
+ * are those of CPUAlign. The refinement stays within
  * half a cell of the search's map; when the refined map correlates with
  * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
  * clearly better), the search's map is handed over instead (in the same
