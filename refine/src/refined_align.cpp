@@ -256,14 +256,31 @@ RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
 
 }  // namespace pairreg
 
-extern "C" int RefinedSearchSweeps(int size, int level) {
-  using namespace pairreg;
-  const SearchOptions options = RefinedSearchOptions(false, TopLevelFor(size));
-  const bool searched = level >= options.finestLevel || (level == 6 && size <= kCellPixels);
-  if (!searched || level < 6 || level > kMaxTopLevel) return 0;
+namespace pairreg {
+namespace {
+
+// The sweeps at `level` of a search from `coarsest` on a canvas of `size`.
+int SearchSweeps(int size, int coarsest, int level) {
+  const SearchOptions options = RefinedSearchOptions(false, coarsest);
+  if (level < options.finestLevel || level > coarsest || level > kMaxTopLevel) return 0;
   const int imageSide = size >> (level - kCellLevelShift);
   return MakeLevelConstants(level, imageSide, imageSide,
                             options.SweepFactorFor(size >> level)).sweeps;
+}
+
+}  // namespace
+}  // namespace pairreg
+
+extern "C" int RefinedSearchSweeps(int size, int level) {
+  return pairreg::SearchSweeps(size, pairreg::TopLevelFor(size), level);
+}
+
+extern "C" int SectionSearchSweeps(const SectionImage *image, const SectionImage *reference,
+                                   int level) {
+  using namespace pairreg;
+  const int side = SectionCanvasSide(image, reference);
+  const PairExtents extents{image->width, image->height, reference->width, reference->height};
+  return SearchSweeps(side, std::min(TopLevelFor(side), CoarsestLevelFor(extents)), level);
 }
 
 namespace pairreg {

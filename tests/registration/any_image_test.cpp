@@ -224,6 +224,16 @@ TEST(AnySize, ATranslationOfOddSizesIsFoundAtEveryNode) {
   dir.Write("start.map", IdentityOver(901, 613));
   const ProgramRun run = Pairalign(dir, {"image.pgm", "reference.pgm", "start.map", "out.map"});
   ASSERT_EQ(0, run.exitStatus) << run.err;
+  // Searched from the level whose cells the shorter side (555) holds.
+  const std::vector<std::string> lines = pairreg_test::Lines(run.err);
+  ASSERT_EQ(6u, lines.size()) << run.err;
+  const char *const levels[] = {"level 9, mesh 3 x 3 nodes, 1024 sweeps",
+                                "level 8, mesh 5 x 4 nodes, 512 sweeps",
+                                "level 7, mesh 8 x 6 nodes, 256 sweeps",
+                                "level 6, mesh 14 x 10 nodes, refined",
+                                "level 5, mesh 26 x 19 nodes, refined"};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(0u, lines[k].find(std::string("pairalign: ") + levels[k])) << lines[k];
   const ReadBack map(dir.File("out.map"));
   ASSERT_NE(nullptr, map.nodes);
   const double spacing = std::ldexp(1.0, map.level);

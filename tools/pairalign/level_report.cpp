@@ -16,8 +16,7 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
   report.finest.Keep(map, level, width, height, offsetX, offsetY);
   // The exact search runs 4 * 2^L sweeps at map level L.
   const long sweeps =
-      report.refined ? RefinedSearchSweeps(SectionCanvasSide(&report.image, &report.reference), level)
-                     : 4L << level;
+      report.refined ? SectionSearchSweeps(&report.image, &report.reference, level) : 4L << level;
   const std::string work = sweeps == 0 ? "refined" : std::to_string(sweeps) + " sweeps";
   const double correlation =
       MapCorrelation(report.image, report.reference, map, level, width, height);

@@ -103,6 +103,10 @@ float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
  * smallest power of two, at least 64, that holds both images. */
 int SectionCanvasSide(const SectionImage *image, const SectionImage *reference);
 
+/* The sweeps AlignSectionPair's refined search runs at map level `level`
+ * of this pair (0 for the levels it refines instead of searching). */
+int SectionSearchSweeps(const SectionImage *image, const SectionImage *reference, int level);
+
 /* A map found on images read at 1 / 2^scale (offsets 0, 0), restated for
  * the full-resolution image of fullWidth x fullHeight pixels: a grid of the
  * same level, its spacing now in full-resolution pixels, with
