@@ -1,0 +1,130 @@
+// coarse_align.cpp -- the trial angles, their narrowing, and the placement in full-resolution pixels.
+#include <pairreg/coarsealign.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "coarse_plane.h"
+#include "phase_correlation.h"
+
+namespace pairreg {
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+
+int PowerOfTwoAtLeast(int n) {
+  int side = 1;
+  while (side < n) side *= 2;
+  return side;
+}
+
+struct Trial {
+  double degrees = 0;
+  Peak peak;
+};
+
+class AngleSearch {
+ public:
+  AngleSearch(const CoarsePlane &moving, const CoarsePlane &reference)
+      : moving_(moving),
+        side_(PowerOfTwoAtLeast(2 * std::max({moving.width, moving.height, reference.width,
+                                              reference.height}))),
+        reference_(SpectrumOf(Prepared(reference), reference.width, reference.height, side_)) {}
+
+  Trial At(double degrees) const {
+    const CoarsePlane turned = Turned(moving_, degrees * kDegree);
+    const Spectrum spectrum = SpectrumOf(Prepared(turned), turned.width, turned.height, side_);
+    return {degrees, CorrelationPeak(reference_, spectrum)};
+  }
+
+ private:
+  const CoarsePlane &moving_;
+  const int side_;
+  const Spectrum reference_;
+};
+
+// The best angle on a grid of `step` over [-largest, largest].
+Trial GridBest(const AngleSearch &search, const CoarseSettings &settings) {
+  Trial best = search.At(0.0);
+  for (double a = -settings.largestAngle; a <= settings.largestAngle + 1e-9;
+       a += settings.angleStep) {
+    if (std::fabs(a) < 1e-9) continue;
+    const Trial trial = search.At(a);
+    if (trial.peak.height > best.peak.height) best = trial;
+  }
+  return best;
+}
+
+// `best` narrowed by halving the step around it while the step is at
+// least `finest`.
+Trial Narrowed(const AngleSearch &search, Trial best, double step, double finest) {
+  for (double s = step; s >= finest - 1e-9; s /= 2) {
+    const double centre = best.degrees;
+    for (const double a : {centre - s, centre + s}) {
+      const Trial trial = search.At(a);
+      if (trial.peak.height > best.peak.height) best = trial;
+    }
+  }
+  return best;
+}
+
+int ReductionFor(int longest, int side) { return std::max(1, (longest + side - 1) / side); }
+
+std::string CheckImage(const CoarseImage &image, const char *what) {
+  if (image.pixels == nullptr || image.width < 1 || image.height < 1)
+    return std::string("the ") + what + " is empty";
+  return "";
+}
+
+}  // namespace
+
+std::string CoarseAlign(const CoarseImage &image, const CoarseImage &reference,
+                        const CoarseSettings &settings, CoarseMatch *match) {
+  for (const auto &[plane, what] : {std::pair{&image, "image"}, {&reference, "reference"}})
+    if (std::string why = CheckImage(*plane, what); !why.empty()) return why;
+  if (!(settings.angleStep > 0 && settings.finestStep > 0 && settings.largestAngle >= 0))
+    return "the angle steps must be positive";
+  const int longest = std::max({image.width, image.height, reference.width, reference.height});
+  const int coarse = ReductionFor(longest, kCoarseSide), factor = ReductionFor(longest, kFineSide);
+  const CoarsePlane moving = Reduced(image, coarse), fixed = Reduced(reference, coarse);
+  if (!HasContrast(moving) || !HasContrast(fixed)) return "no usable contrast";
+  // The angle on the small images, down to twice the finest step; the last
+  // halvings and the shift on the larger ones.
+  const AngleSearch small(moving, fixed);
+  const Trial rough = Narrowed(small, GridBest(small, settings), settings.angleStep / 2,
+                               2 * settings.finestStep);
+  const CoarsePlane fineMoving = Reduced(image, factor), fineFixed = Reduced(reference, factor);
+  const AngleSearch fine(fineMoving, fineFixed);
+  const Trial best = Narrowed(fine, fine.At(rough.degrees), settings.finestStep, settings.finestStep);
+  RigidPlacement &placement = match->placement;
+  placement.angle = best.degrees * kDegree;
+  // The reduced plane turned about its centre; in full pixels, about the
+  // same point.
+  placement.cx = factor * fineMoving.width / 2.0;
+  placement.cy = factor * fineMoving.height / 2.0;
+  placement.tx = factor * best.peak.dx;
+  placement.ty = factor * best.peak.dy;
+  match->peak = best.peak.height;
+  return "";
+}
+
+std::vector<MapElement> PlacementMap(const RigidPlacement &placement, int width, int height,
+                                     int level, int *nodesX, int *nodesY) {
+  const int spacing = 1 << level;
+  *nodesX = (width + spacing - 1) / spacing + 1;
+  *nodesY = (height + spacing - 1) / spacing + 1;
+  const double c = std::cos(placement.angle), s = std::sin(placement.angle);
+  std::vector<MapElement> map;
+  map.reserve(static_cast<std::size_t>(*nodesX) * *nodesY);
+  for (int j = 0; j < *nodesY; ++j)
+    for (int i = 0; i < *nodesX; ++i) {
+      const double dx = i * spacing - placement.cx, dy = j * spacing - placement.cy;
+      const double x = c * dx - s * dy + placement.cx + placement.tx;
+      const double y = s * dx + c * dy + placement.cy + placement.ty;
+      map.push_back({static_cast<float>(x / spacing), static_cast<float>(y / spacing), 1.0f});
+    }
+  return map;
+}
+
+}  // namespace pairreg
