@@ -45,15 +45,15 @@ CellBody DrawCell(double low, double high, int sections, RandomSource &random) {
   CellBody cell;
   cell.cx = random.Uniform(low, high);
   cell.cy = random.Uniform(low, high);
-  cell.driftX = random.Uniform(-1.0, 1.0);
-  cell.driftY = random.Uniform(-1.0, 1.0);
+  cell.driftX = random.Uniform(-0.25, 0.25);
+  cell.driftY = random.Uniform(-0.25, 0.25);
   cell.halfHeight = random.Uniform(kCellHalfHeightLow, kCellHalfHeightHigh);
   cell.z0 = random.Uniform(-cell.halfHeight, sections + cell.halfHeight);
   cell.radius = random.Uniform(25.0, 110.0);
   for (int k = 0; k < 3; ++k) {
     cell.wobble[k] = random.Uniform(-0.08, 0.08);
     cell.phase[k] = random.Uniform(0.0, 2.0 * M_PI);
-    cell.turn[k] = random.Uniform(-0.04, 0.04);
+    cell.turn[k] = random.Uniform(-0.01, 0.01);
   }
   cell.interior = random.Uniform(-20.0, 20.0);
   return cell;
