@@ -13,19 +13,17 @@ constexpr float kBackground = 140.0f;
 
 }  // namespace
 
-void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSource &random) {
-  const int cells = static_cast<int>(scene.stride / spacing) + 3;
-  std::vector<float> lattice(static_cast<std::size_t>(cells) * cells);
-  for (float &value : lattice) value = static_cast<float>(random.Uniform(-1.0, 1.0));
+void AddLatticeTexture(SceneRaster &scene, const std::vector<float> &lattice, int cells,
+                       double spacing, double shift, double amplitude) {
   for (int y = 0; y < scene.stride; ++y) {
-    const double gy = (y + 0.5) / spacing;
+    const double gy = (y + 0.5) / spacing + shift;
     const int iy = static_cast<int>(gy);
     const double ty = Fade(gy - iy);
     const float *row0 = &lattice[static_cast<std::size_t>(iy) * cells];
     const float *row1 = row0 + cells;
     float *out = &scene.values[static_cast<std::size_t>(y) * scene.stride];
     for (int x = 0; x < scene.stride; ++x) {
-      const double gx = (x + 0.5) / spacing;
+      const double gx = (x + 0.5) / spacing + shift;
       const int ix = static_cast<int>(gx);
       const double tx = Fade(gx - ix);
       const double top = row0[ix] + (row0[ix + 1] - row0[ix]) * tx;
@@ -33,6 +31,13 @@ void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSour
       out[x] += static_cast<float>(amplitude * (top + (bottom - top) * ty));
     }
   }
+}
+
+void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSource &random) {
+  const int cells = static_cast<int>(scene.stride / spacing) + 3;
+  std::vector<float> lattice(static_cast<std::size_t>(cells) * cells);
+  for (float &value : lattice) value = static_cast<float>(random.Uniform(-1.0, 1.0));
+  AddLatticeTexture(scene, lattice, cells, spacing, 0.0, amplitude);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #ifndef PAIRREG_DEMOPAIR_SCENE_PARTS_H
 #define PAIRREG_DEMOPAIR_SCENE_PARTS_H
 
+#include <vector>
+
 #include "random_source.h"
 #include "scene.h"
 
@@ -14,6 +16,12 @@ inline double Fade(double t) { return t * t * (3.0 - 2.0 * t); }
 // `amplitude` gray levels: its energy lies near wavelengths of twice the
 // spacing, so three octaves give texture at three distinct scales.
 void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSource &random);
+
+// Adds a lattice of `cells` x `cells` values, smoothly interpolated, as
+// texture: raster pixel (x, y) lies at lattice position
+// ((x + 0.5) / spacing + shift, (y + 0.5) / spacing + shift).
+void AddLatticeTexture(SceneRaster &scene, const std::vector<float> &lattice, int cells,
+                       double spacing, double shift, double amplitude);
 
 // A cell: a closed outline r(theta) = radius * (1 + sum of three low
 // harmonics), a thin dark membrane along it and a shifted gray inside.

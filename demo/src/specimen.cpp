@@ -104,22 +104,7 @@ void Specimen::AddTexture3D(SceneRaster &scene, int z, double spacing, double zS
       lattice[static_cast<std::size_t>(j) * cells + i] = static_cast<float>(
           LatticeValue(seed, first + i, first + j, kz) * (1.0 - tz) +
           LatticeValue(seed, first + i, first + j, kz + 1) * tz);
-  for (int y = 0; y < scene.stride; ++y) {
-    const double gy = (y + 0.5) / spacing + origin - first;
-    const int iy = static_cast<int>(gy);
-    const double ty = Fade(gy - iy);
-    const float *row0 = &lattice[static_cast<std::size_t>(iy) * cells];
-    const float *row1 = row0 + cells;
-    float *out = &scene.values[static_cast<std::size_t>(y) * scene.stride];
-    for (int x = 0; x < scene.stride; ++x) {
-      const double gx = (x + 0.5) / spacing + origin - first;
-      const int ix = static_cast<int>(gx);
-      const double tx = Fade(gx - ix);
-      const double top = row0[ix] + (row0[ix + 1] - row0[ix]) * tx;
-      const double bottom = row1[ix] + (row1[ix + 1] - row1[ix]) * tx;
-      out[x] += static_cast<float>(amplitude * (top + (bottom - top) * ty));
-    }
-  }
+  AddLatticeTexture(scene, lattice, cells, spacing, origin - first, amplitude);
 }
 
 SceneRaster Specimen::CrossSection(int z, int margin, RandomSource &grain) const {

@@ -54,13 +54,19 @@ bool SameTruth(const DemoSection &a, const DemoSection &b) {
          std::memcmp(a.truth, b.truth, sizeof(MapElement) * a.truthWidth * a.truthHeight) == 0;
 }
 
+// z 2 lost, z 3 noise, z 5 folded.
+const int kLost[] = {2};
+DemoStackOptions MarkedOptions(unsigned long seed) {
+  DemoStackOptions options = Options(seed);
+  options.missing = kLost;
+  options.missingCount = 1;
+  options.noiseSection = 3;
+  options.fold = 5;
+  return options;
+}
+
 TEST(DemoStack, SectionsComeFromTheSeedAloneAndAreUnmovedByTheOthersKinds) {
-  const std::vector<int> missing = {2};
-  DemoStackOptions marked = Options(7);
-  marked.missing = missing.data();
-  marked.missingCount = 1;
-  marked.noiseSection = 3;
-  marked.fold = 5;
+  const DemoStackOptions marked = MarkedOptions(7);
   struct Case { const char *name; DemoStackOptions options; int z; bool same; };
   const Case cases[] = {
       {"the same seed", Options(7), 1, true},
@@ -80,13 +86,7 @@ TEST(DemoStack, SectionsComeFromTheSeedAloneAndAreUnmovedByTheOthersKinds) {
 }
 
 TEST(DemoStack, EachKindOfSectionHasItsImageMaskAndTruth) {
-  const std::vector<int> missing = {2};
-  DemoStackOptions options = Options(3);
-  options.missing = missing.data();
-  options.missingCount = 1;
-  options.noiseSection = 3;
-  options.fold = 5;
-  const SpecimenPtr specimen = MakeSpecimen(options);
+  const SpecimenPtr specimen = MakeSpecimen(MarkedOptions(3));
   struct Case { int z; DemoSectionKind kind; bool image, mask, truth; };
   const Case cases[] = {
       {1, DEMO_SECTION_TISSUE, true, false, true},   {2, DEMO_SECTION_MISSING, false, false, false},
