@@ -8,7 +8,7 @@
 
 #include <pairreg/picfile.h>
 
-#include "mask_file.h"
+#include "demo_folder.h"
 
 namespace {
 
@@ -25,16 +25,6 @@ bool WriteIdentityMap(const DemoPair *pair, const std::string &path, char *error
   return written != 0;
 }
 
-bool WritePairList(const std::string &path, char *error) {
-  FILE *fp = std::fopen(path.c_str(), "w");
-  const bool written = fp != nullptr && std::fputs("image.pgm reference.pgm identity\n", fp) >= 0;
-  if ((fp != nullptr && std::fclose(fp) != 0) || !written) {
-    std::snprintf(error, 4096, "Could not write %.4000s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int WriteDemoPair(const DemoPair *pair, const char *folder, char *error) {
@@ -49,5 +39,5 @@ extern "C" int WriteDemoPair(const DemoPair *pair, const char *folder, char *err
          (pair->mask == nullptr ||
           demopair::WriteMaskBitmap(pair->mask, pair->size, base + "mask.pbm", error)) &&
          WriteIdentityMap(pair, cmaps + "/identity.map", error) &&
-         WritePairList(base + "pairs.lst", error);
+         demopair::WriteTextFile(base + "pairs.lst", "image.pgm reference.pgm identity\n", error);
 }

@@ -6,7 +6,7 @@
 
 #include <pairreg/picfile.h>
 
-#include "mask_file.h"
+#include "demo_folder.h"
 
 namespace {
 
@@ -39,16 +39,6 @@ bool WriteSection(const DemoSection &section, const std::string &base, std::stri
                   section.truthWidth, section.truthHeight, 0, 0, image.c_str(), "specimen", 0, error);
 }
 
-bool WriteList(const std::string &path, const std::string &list, char *error) {
-  FILE *fp = std::fopen(path.c_str(), "w");
-  const bool written = fp != nullptr && std::fputs(list.c_str(), fp) >= 0;
-  if ((fp != nullptr && std::fclose(fp) != 0) || !written) {
-    std::snprintf(error, 4096, "Could not write %.4000s\n", path.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int WriteDemoStack(const DemoStackOptions *options, const char *folder, char *error) {
@@ -65,5 +55,5 @@ extern "C" int WriteDemoStack(const DemoStackOptions *options, const char *folde
     FreeDemoSection(&section);
   }
   FreeDemoSpecimen(specimen);
-  return written && WriteList(base + "sections.lst", list, error);
+  return written && demopair::WriteTextFile(base + "sections.lst", list, error);
 }

@@ -1,5 +1,5 @@
-// mask_file.cpp -- a demo mask as a PBM (set bits black, black unusable), and the demo folders.
-#include "mask_file.h"
+// demo_folder.cpp -- a demo mask as a PBM (set bits black, black unusable), a list as a text file, and the demo folders.
+#include "demo_folder.h"
 
 #include <sys/stat.h>
 
@@ -31,6 +31,16 @@ bool MakeFolder(const std::string &path, char *error) {
   if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) return true;
   std::snprintf(error, 4096, "Could not create folder %.4000s\n", path.c_str());
   return false;
+}
+
+bool WriteTextFile(const std::string &path, const std::string &text, char *error) {
+  FILE *fp = std::fopen(path.c_str(), "w");
+  const bool written = fp != nullptr && std::fputs(text.c_str(), fp) >= 0;
+  if ((fp != nullptr && std::fclose(fp) != 0) || !written) {
+    std::snprintf(error, 4096, "Could not write %.4000s\n", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace demopair
