@@ -1,6 +1,7 @@
 // stack_files.cpp -- writes a demo stack a section at a time: images, the fold's mask, truths and the section list.
 #include <pairreg/demostack.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -16,12 +17,21 @@ std::string SectionName(int z) {
   return name;
 }
 
+// A truth left by an earlier stack in this folder must not pass for a
+// lost or noise section's.
+bool RemoveStaleTruth(const std::string &path, char *error) {
+  if (std::remove(path.c_str()) == 0 || errno == ENOENT) return true;
+  std::snprintf(error, 4096, "Could not remove the stale truth %.4000s\n", path.c_str());
+  return false;
+}
+
 // Writes the section's files and appends its line to the list.
 bool WriteSection(const DemoSection &section, const std::string &base, std::string *list, char *error) {
   const std::string name = SectionName(section.z);
+  const std::string truth = base + "truth/" + name + ".map";
   if (section.kind == DEMO_SECTION_MISSING) {
     *list += "missing\n";
-    return true;
+    return RemoveStaleTruth(truth, error);
   }
   const std::string image = name + ".pgm";
   if (!WriteImage((base + image).c_str(), section.image, section.size, section.size, 0, error)) return false;
@@ -34,9 +44,9 @@ bool WriteSection(const DemoSection &section, const std::string &base, std::stri
     *list += " " + mask;
   }
   *list += "\n";
-  return section.truth == nullptr ||
-         WriteMap((base + "truth/" + name + ".map").c_str(), section.truth, section.truthLevel,
-                  section.truthWidth, section.truthHeight, 0, 0, image.c_str(), "specimen", 0, error);
+  if (section.truth == nullptr) return RemoveStaleTruth(truth, error);
+  return WriteMap(truth.c_str(), section.truth, section.truthLevel, section.truthWidth,
+                  section.truthHeight, 0, 0, image.c_str(), "specimen", 0, error) != 0;
 }
 
 }  // namespace

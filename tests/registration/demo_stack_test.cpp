@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace {
 
@@ -101,6 +105,25 @@ TEST(DemoStack, EachKindOfSectionHasItsImageMaskAndTruth) {
     EXPECT_EQ(section.mask != nullptr, c.mask);
     EXPECT_EQ(section.truth != nullptr, c.truth);
   }
+}
+
+TEST(DemoStack, WritesTheListImagesMaskAndTruthsAndLeavesNoStaleTruth) {
+  pairreg_test::TempDir dir;
+  char error[4096];
+  DemoStackOptions plain = Options(3);
+  plain.sections = 6;
+  ASSERT_EQ(WriteDemoStack(&plain, dir.path().c_str(), error), 1) << error;
+  DemoStackOptions marked = MarkedOptions(3);
+  marked.sections = 6;
+  ASSERT_EQ(WriteDemoStack(&marked, dir.path().c_str(), error), 1) << error;
+  EXPECT_EQ(dir.Read("sections.lst"),
+            "section-0000.pgm\nsection-0001.pgm\nmissing\nsection-0003.pgm\nsection-0004.pgm\n"
+            "section-0005.pgm masks/section-0005.pbm\n");
+  const std::string truths[] = {"section-0000", "section-0001", "section-0004", "section-0005"};
+  for (const std::string &name : truths) EXPECT_TRUE(std::filesystem::exists(dir.File("truth/" + name + ".map"))) << name;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("truth/section-0002.map")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("truth/section-0003.map")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("masks/section-0005.pbm")));
 }
 
 // The specimen position a section's truth gives for its image position (x, y).
