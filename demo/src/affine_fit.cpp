@@ -70,7 +70,8 @@ AffineShape InverseShape(const double affine[6]) {
   shape.scaleLargest = std::sqrt(0.5 * (frobenius + spread));
   shape.scaleSmallest = area / shape.scaleLargest;
   // A right angle at 45 degrees to the principal axes turns the most.
-  shape.shearDegrees = 90.0 - 2.0 * std::atan2(shape.scaleSmallest, shape.scaleLargest) * 180.0 / M_PI;
+  shape.shearDegrees =
+      std::max(0.0, 90.0 - 2.0 * std::atan2(shape.scaleSmallest, shape.scaleLargest) * 180.0 / M_PI);
   shape.mirrored = a * d - b * c < 0.0;
   shape.rotationDegrees = shape.mirrored ? std::atan2(c + b, a - d) * 180.0 / M_PI
                                          : std::atan2(c - b, a + d) * 180.0 / M_PI;

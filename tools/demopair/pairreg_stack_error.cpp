@@ -1,4 +1,5 @@
 // pairreg_stack_error.cpp -- command-line tool: how far a stack's maps lie from a demo stack's truths, section by section and along z.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,9 @@ const char kUsage[] =
     "sections without a truth (pure noise) and sections without a map are listed as\n"
     "such and not counted.\n";
 
+// A value that prints as zero at three decimals prints without a sign.
+double Tidy(double value) { return std::fabs(value) < 5e-4 ? 0.0 : value; }
+
 const char *StatusText(StackSectionStatus status) {
   switch (status) {
     case STACK_SECTION_MEASURED: return "measured";
@@ -39,7 +43,7 @@ void PrintSections(const StackError &result) {
     std::printf("%d\t%s\t%s", s.z, s.name, StatusText(s.status));
     if (s.status == STACK_SECTION_MEASURED)
       std::printf("\t%.3f\t%.3f\t%.3f\t%+.3f\t%+.3f", s.error.rms, s.error.p95, s.error.largest,
-                  s.meanX, s.meanY);
+                  Tidy(s.meanX), Tidy(s.meanY));
     std::printf("\n");
   }
 }
@@ -52,7 +56,7 @@ void PrintWhole(const StackError &result) {
               result.driftFirstLast, result.driftLargest);
   std::printf("shared transform (stack frame against specimen): scale %.4f / %.4f, shear %.3f deg, "
               "rotation %.3f deg%s\n",
-              result.scaleLargest, result.scaleSmallest, result.shearDegrees, result.rotationDegrees,
+              result.scaleLargest, result.scaleSmallest, result.shearDegrees, Tidy(result.rotationDegrees),
               result.mirrored ? ", mirrored" : "");
 }
 

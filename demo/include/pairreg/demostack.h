@@ -73,7 +73,7 @@ typedef struct DemoSection {
   int truthWidth, truthHeight;
   MapElement *truth;       /* the section's truth, c = 1; tissue only */
   double offsetX, offsetY; /* its coarse shift, pixels */
-  double rotation;         /* its coarse rotation, degrees, counterclockwise in x right, y down */
+  double rotation;         /* its coarse rotation, degrees; positive turns the x axis toward y */
 } DemoSection;
 
 /* The specimen: the options and the list of its 3-D bodies. */
