@@ -1,5 +1,6 @@
 // scene.cpp -- renders the demo scene: texture at three scales, cells with dark membranes and interiors, and vesicles.
 #include "scene.h"
+#include "scene_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +11,19 @@ namespace {
 
 constexpr float kBackground = 140.0f;
 
-// Smooth interpolation weight of value noise: zero slope at the lattice.
-double Fade(double t) { return t * t * (3.0 - 2.0 * t); }
+}  // namespace
 
-// Value noise with lattice spacing `spacing` pixels and amplitude
-// `amplitude` gray levels: its energy lies near wavelengths of twice the
-// spacing, so three octaves give texture at three distinct scales.
-void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSource &random) {
-  const int cells = static_cast<int>(scene.stride / spacing) + 3;
-  std::vector<float> lattice(static_cast<std::size_t>(cells) * cells);
-  for (float &value : lattice) value = static_cast<float>(random.Uniform(-1.0, 1.0));
+void AddLatticeTexture(SceneRaster &scene, const std::vector<float> &lattice, int cells,
+                       double spacing, double shift, double amplitude) {
   for (int y = 0; y < scene.stride; ++y) {
-    const double gy = (y + 0.5) / spacing;
+    const double gy = (y + 0.5) / spacing + shift;
     const int iy = static_cast<int>(gy);
     const double ty = Fade(gy - iy);
     const float *row0 = &lattice[static_cast<std::size_t>(iy) * cells];
     const float *row1 = row0 + cells;
     float *out = &scene.values[static_cast<std::size_t>(y) * scene.stride];
     for (int x = 0; x < scene.stride; ++x) {
-      const double gx = (x + 0.5) / spacing;
+      const double gx = (x + 0.5) / spacing + shift;
       const int ix = static_cast<int>(gx);
       const double tx = Fade(gx - ix);
       const double top = row0[ix] + (row0[ix + 1] - row0[ix]) * tx;
@@ -38,19 +33,22 @@ void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSour
   }
 }
 
-// A cell: a closed outline r(theta) = radius * (1 + sum of three low
-// harmonics), a thin dark membrane along it and a shifted gray inside.
-struct Cell {
-  double cx, cy, radius;
-  double wobble[3], phase[3];  // harmonics 2, 3, 4
-  double interior;             // gray offset inside the outline
-};
+void AddTexture(SceneRaster &scene, double spacing, double amplitude, RandomSource &random) {
+  const int cells = static_cast<int>(scene.stride / spacing) + 3;
+  std::vector<float> lattice(static_cast<std::size_t>(cells) * cells);
+  for (float &value : lattice) value = static_cast<float>(random.Uniform(-1.0, 1.0));
+  AddLatticeTexture(scene, lattice, cells, spacing, 0.0, amplitude);
+}
+
+namespace {
 
 double OutlineRadius(const Cell &cell, double theta) {
   double scale = 1.0;
   for (int k = 0; k < 3; ++k) scale += cell.wobble[k] * std::cos((k + 2) * theta + cell.phase[k]);
   return cell.radius * scale;
 }
+
+}  // namespace
 
 void AddCell(SceneRaster &scene, const Cell &cell) {
   constexpr double kMembraneSigma = 1.1;   // pixels: a membrane about 2.5 px wide
@@ -73,6 +71,8 @@ void AddCell(SceneRaster &scene, const Cell &cell) {
     }
 }
 
+namespace {
+
 void AddCells(SceneRaster &scene, RandomSource &random) {
   const double area = static_cast<double>(scene.stride) * scene.stride;
   const int count = std::max(4, static_cast<int>(area / 30000.0));
@@ -90,7 +90,8 @@ void AddCells(SceneRaster &scene, RandomSource &random) {
   }
 }
 
-// A vesicle: a small ring with a dark rim and a lighter core, or a dark blob.
+}  // namespace
+
 void AddVesicle(SceneRaster &scene, double cx, double cy, double radius, bool ring) {
   const double reach = radius + 5.0;
   const int x0 = std::max(0, static_cast<int>(cx - reach));
@@ -110,6 +111,8 @@ void AddVesicle(SceneRaster &scene, double cx, double cy, double radius, bool ri
       scene.values[static_cast<std::size_t>(y) * scene.stride + x] += static_cast<float>(change);
     }
 }
+
+namespace {
 
 void AddVesicles(SceneRaster &scene, RandomSource &random) {
   const double area = static_cast<double>(scene.stride) * scene.stride;

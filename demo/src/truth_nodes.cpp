@@ -30,7 +30,6 @@ bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, M
   const double spacing = std::ldexp(1.0, truth.level);
   std::vector<double> distances;
   distances.reserve(static_cast<std::size_t>(truth.width) * truth.height);
-  double sumSquares = 0.0;
   int leftOut = 0;
   for (int j = 0; j < truth.height; ++j)
     for (int i = 0; i < truth.width; ++i) {
@@ -42,19 +41,24 @@ bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, M
       double rx, ry;
       positionAt((i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &rx, &ry);
       const double distance = std::hypot(rx - node.x * spacing, ry - node.y * spacing);
-      sumSquares += distance * distance;
       distances.push_back(distance);
     }
   if (distances.empty()) {
     std::snprintf(error, 4096, "All %d nodes of the true map are left out\n", leftOut);
     return false;
   }
+  SummariseDistances(std::move(distances), leftOut, result);
+  return true;
+}
+
+void SummariseDistances(std::vector<double> distances, int leftOut, MapError *result) {
+  double sumSquares = 0.0;
+  for (double distance : distances) sumSquares += distance * distance;
   result->leftOut = leftOut;
   result->nodes = static_cast<int>(distances.size());
   result->rms = std::sqrt(sumSquares / result->nodes);
   result->largest = *std::max_element(distances.begin(), distances.end());
   result->p95 = Percentile95(std::move(distances));
-  return true;
 }
 
 }  // namespace demopair

@@ -3,6 +3,7 @@
 #define PAIRREG_DEMOPAIR_TRUTH_NODES_H
 
 #include <functional>
+#include <vector>
 
 #include <pairreg/demopair.h>
 
@@ -23,6 +24,10 @@ using PositionAt = std::function<void(double x, double y, double *referenceX, do
 // message in `error`, when no node is left to measure.
 bool MeasureAtTruthNodes(const TruthGrid &truth, const PositionAt &positionAt, MapError *result,
                          char *error);
+
+// Fills `result` with the root mean square, 95th percentile (nearest
+// rank) and largest of `distances`, which must not be empty.
+void SummariseDistances(std::vector<double> distances, int leftOut, MapError *result);
 
 }  // namespace demopair
 

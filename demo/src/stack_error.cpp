@@ -1,0 +1,194 @@
+// stack_error.cpp -- measures a stack's maps against a demo stack's truths after the one affine map all sections share.
+#include <pairreg/demostack.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <pairreg/picfile.h>
+
+#include "affine_fit.h"
+#include "section_list.h"
+#include "truth_nodes.h"
+
+namespace {
+
+using demopair::ListedSection;
+
+// A truth node's stack-frame position (from the map) and specimen position (from the truth), pixels.
+struct NodePair {
+  double mapX, mapY, truthX, truthY;
+};
+
+struct Grid {
+  MapElement *nodes = nullptr;
+  int level = 0, width = 0, height = 0, offsetX = 0, offsetY = 0;
+  ~Grid() { std::free(nodes); }
+  bool Read(const std::string &path, char *error) {
+    return ReadMap(path.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY, nullptr,
+                   nullptr, error) != 0;
+  }
+};
+
+bool Exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+struct Paths {
+  std::string truth, map;
+};
+
+Paths PathsOf(const std::string &folder, const std::string &outdir, const ListedSection &section) {
+  return {folder + "/truth/" + section.name + ".map", outdir + "/maps/" + section.name + ".map"};
+}
+
+bool ReadNodePairs(const Paths &paths, std::vector<NodePair> *pairs, char *error) {
+  Grid truth, map;
+  if (!truth.Read(paths.truth, error) || !map.Read(paths.map, error)) return false;
+  if (map.width < 2 || map.height < 2) {
+    std::snprintf(error, 4096, "The map %.4000s has fewer than 2 x 2 nodes\n", paths.map.c_str());
+    return false;
+  }
+  const double spacing = std::ldexp(1.0, truth.level);
+  pairs->clear();
+  for (int j = 0; j < truth.height; ++j)
+    for (int i = 0; i < truth.width; ++i) {
+      const MapElement &node = truth.nodes[j * truth.width + i];
+      NodePair pair{0.0, 0.0, node.x * spacing, node.y * spacing};
+      MapPositionAt(map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY,
+                    (i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &pair.mapX, &pair.mapY);
+      pairs->push_back(pair);
+    }
+  return true;
+}
+
+StackSectionStatus StatusOf(const ListedSection &section, const Paths &paths) {
+  if (section.missing) return STACK_SECTION_MISSING;
+  if (!Exists(paths.truth)) return STACK_SECTION_NO_TRUTH;
+  return Exists(paths.map) ? STACK_SECTION_MEASURED : STACK_SECTION_NO_MAP;
+}
+
+bool FitShared(const std::string &folder, const std::string &outdir,
+               const std::vector<ListedSection> &list, const StackError &result, double affine[6],
+               char *error) {
+  demopair::AffineFit fit;
+  std::vector<NodePair> pairs;
+  for (int z = 0; z < result.sectionCount; ++z) {
+    if (result.sections[z].status != STACK_SECTION_MEASURED) continue;
+    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
+    for (const NodePair &p : pairs) fit.Add(p.mapX, p.mapY, p.truthX, p.truthY);
+  }
+  if (fit.Solve(affine)) return true;
+  std::snprintf(error, 4096, "The maps' nodes do not fix an affine map (all on one line)\n");
+  return false;
+}
+
+// Each section's distances after A, its mean error vector, and every distance for the whole.
+bool MeasureSections(const std::string &folder, const std::string &outdir,
+                     const std::vector<ListedSection> &list, StackError *result,
+                     std::vector<double> *all, char *error) {
+  const double *a = result->affine;
+  std::vector<NodePair> pairs;
+  for (int z = 0; z < result->sectionCount; ++z) {
+    StackSectionError &section = result->sections[z];
+    if (section.status != STACK_SECTION_MEASURED) continue;
+    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
+    std::vector<double> distances;
+    double sumX = 0.0, sumY = 0.0;
+    for (const NodePair &p : pairs) {
+      const double ex = a[0] * p.mapX + a[1] * p.mapY + a[2] - p.truthX;
+      const double ey = a[3] * p.mapX + a[4] * p.mapY + a[5] - p.truthY;
+      sumX += ex;
+      sumY += ey;
+      distances.push_back(std::hypot(ex, ey));
+    }
+    all->insert(all->end(), distances.begin(), distances.end());
+    section.meanX = sumX / pairs.size();
+    section.meanY = sumY / pairs.size();
+    demopair::SummariseDistances(std::move(distances), 0, &section.error);
+  }
+  return true;
+}
+
+void MeasureDrift(StackError *result) {
+  const StackSectionError *first = nullptr, *last = nullptr;
+  for (int z = 0; z < result->sectionCount; ++z) {
+    const StackSectionError &section = result->sections[z];
+    if (section.status != STACK_SECTION_MEASURED) continue;
+    if (first == nullptr) first = &section;
+    last = &section;
+    const double from = std::hypot(section.meanX - first->meanX, section.meanY - first->meanY);
+    if (from > result->driftLargest) result->driftLargest = from;
+  }
+  result->driftFirstLast = std::hypot(last->meanX - first->meanX, last->meanY - first->meanY);
+}
+
+void DescribeShared(StackError *result) {
+  const demopair::AffineShape shape = demopair::InverseShape(result->affine);
+  result->scaleLargest = shape.scaleLargest;
+  result->scaleSmallest = shape.scaleSmallest;
+  result->shearDegrees = shape.shearDegrees;
+  result->rotationDegrees = shape.rotationDegrees;
+  result->mirrored = shape.mirrored ? 1 : 0;
+}
+
+// Lists the sections with their status; false when nothing can be measured.
+bool ListSections(const std::string &folder, const std::string &outdir,
+                  const std::vector<ListedSection> &list, StackError *result, char *error) {
+  result->sectionCount = static_cast<int>(list.size());
+  result->sections = static_cast<StackSectionError *>(std::calloc(list.size() + 1, sizeof(StackSectionError)));
+  if (result->sections == nullptr) {
+    std::snprintf(error, 4096, "Out of memory for %zu sections\n", list.size());
+    return false;
+  }
+  int truths = 0;
+  for (const ListedSection &listed : list) {
+    StackSectionError &section = result->sections[listed.z];
+    section.z = listed.z;
+    std::snprintf(section.name, sizeof section.name, "%s", listed.missing ? "missing" : listed.name.c_str());
+    section.status = StatusOf(listed, PathsOf(folder, outdir, listed));
+    truths += section.status == STACK_SECTION_MEASURED || section.status == STACK_SECTION_NO_MAP;
+    result->measured += section.status == STACK_SECTION_MEASURED;
+  }
+  if (truths == 0) {
+    std::snprintf(error, 4096, "No section of %.4000s has a truth in its truth folder\n", folder.c_str());
+  } else if (result->measured == 0) {
+    std::snprintf(error, 4096, "No section with a truth has a map in %.4000s/maps\n", outdir.c_str());
+  }
+  return result->measured > 0;
+}
+
+bool Measure(const std::string &folder, const std::string &outdir, StackError *result, char *error) {
+  std::vector<ListedSection> list;
+  if (!demopair::ReadSectionList(folder + "/sections.lst", &list, error) ||
+      !ListSections(folder, outdir, list, result, error) ||
+      !FitShared(folder, outdir, list, *result, result->affine, error))
+    return false;
+  std::vector<double> all;
+  if (!MeasureSections(folder, outdir, list, result, &all, error)) return false;
+  demopair::SummariseDistances(std::move(all), 0, &result->whole);
+  MeasureDrift(result);
+  DescribeShared(result);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int MeasureStackError(const char *folder, const char *outdir, StackError *result, char *error) {
+  *result = StackError{};
+  if (Measure(folder, outdir, result, error)) return 1;
+  FreeStackError(result);
+  return 0;
+}
+
+extern "C" void FreeStackError(StackError *result) {
+  std::free(result->sections);
+  result->sections = nullptr;
+  result->sectionCount = 0;
+}

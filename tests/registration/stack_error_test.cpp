@@ -1,0 +1,200 @@
+// stack_error_test.cpp -- a stack's error against a demo stack's truths: the shared affine map taken out, per-section offsets seen as error and drift.
+#include <pairreg/demostack.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <pairreg/picfile.h>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace {
+
+using pairreg_test::RunToEnd;
+using pairreg_test::TempDir;
+
+constexpr int kSections = 6, kSide = 128, kLost = 2, kNoise = 4;
+constexpr double kRadians = M_PI / 180.0;
+
+// An affine map: x' = m[0] x + m[1] y + m[2], y' = m[3] x + m[4] y + m[5].
+struct Affine {
+  double m[6];
+};
+constexpr Affine kIdentity = {{1, 0, 0, 0, 1, 0}};
+
+// Six sections of 128 pixels: z 2 lost, z 4 noise; z 3 folded unless the
+// stack is `still`: no section moved, turned or deformed, so that all
+// truths are the same grid and an offset of one section moves the shared
+// map by exactly its share.
+void WriteStack(const TempDir &dir, bool still = false) {
+  const std::vector<int> missing = {kLost};
+  DemoStackOptions options;
+  DemoStackDefaults(kSections, kSide, 5, &options);
+  options.missing = missing.data();
+  options.missingCount = 1;
+  options.noiseSection = kNoise;
+  options.fold = still ? -1 : 3;
+  if (still) options.maxOffset = options.maxRotation = options.maxDisplacement = 0.0;
+  char error[4096];
+  ASSERT_EQ(WriteDemoStack(&options, dir.path().c_str(), error), 1) << error;
+  std::filesystem::create_directories(dir.path() / "out" / "maps");
+}
+
+std::string SectionName(int z) {
+  char name[32];
+  std::snprintf(name, sizeof name, "section-%04d", z);
+  return name;
+}
+
+// Writes section z's stack map: its truth's specimen positions through
+// `frame`, then moved by (shiftX, shiftY) pixels.
+void WriteMapFromTruth(const TempDir &dir, int z, const Affine &frame, double shiftX = 0,
+                       double shiftY = 0) {
+  char error[4096];
+  MapElement *nodes;
+  int level, width, height, ox, oy;
+  const std::string name = SectionName(z);
+  ASSERT_EQ(ReadMap(dir.File("truth/" + name + ".map").c_str(), &nodes, &level, &width, &height,
+                    &ox, &oy, nullptr, nullptr, error), 1) << error;
+  const double spacing = std::ldexp(1.0, level);
+  for (int k = 0; k < width * height; ++k) {
+    const double x = nodes[k].x * spacing, y = nodes[k].y * spacing;
+    const double *m = frame.m;
+    nodes[k].x = static_cast<float>((m[0] * x + m[1] * y + m[2] + shiftX) / spacing);
+    nodes[k].y = static_cast<float>((m[3] * x + m[4] * y + m[5] + shiftY) / spacing);
+  }
+  const int written = WriteMap(dir.File("out/maps/" + name + ".map").c_str(), nodes, level, width,
+                               height, ox, oy, (name + ".pgm").c_str(), "stack", 0, error);
+  std::free(nodes);
+  ASSERT_EQ(written, 1) << error;
+}
+
+bool HasTruth(int z) { return z != kLost && z != kNoise; }
+
+StackError Measure(const TempDir &dir) {
+  StackError result;
+  char error[4096];
+  EXPECT_EQ(MeasureStackError(dir.path().c_str(), dir.File("out").c_str(), &result, error), 1) << error;
+  return result;
+}
+
+TEST(StackError, TakesOutTheSharedAffineMapAndDescribesIt) {
+  const double shear = std::tan(2.0 * kRadians);
+  const double c = std::cos(3.0 * kRadians), s = std::sin(3.0 * kRadians);
+  struct Case { const char *name; Affine frame; double largest, smallest, shearDegrees, rotationDegrees; };
+  const Case cases[] = {
+      {"the specimen's frame", kIdentity, 1.0, 1.0, 0.0, 0.0},
+      {"turned 3 degrees, grown 2 %, moved", {{1.02 * c, -1.02 * s, 40, 1.02 * s, 1.02 * c, -25}}, 1.02, 1.02, 0.0, 3.0},
+      {"stretched along x", {{1.03, 0, 0, 0, 0.99, 0}}, 1.03, 0.99, 90.0 - 2.0 * std::atan(0.99 / 1.03) / kRadians, 0.0},
+      {"sheared 2 degrees", {{1, shear, 0, 0, 1, 0}}, 0.5 * (shear + std::sqrt(shear * shear + 4)),
+       0.5 * (std::sqrt(shear * shear + 4) - shear), 2.0, NAN},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    WriteStack(dir);
+    for (int z = 0; z < kSections; ++z)
+      if (HasTruth(z)) WriteMapFromTruth(dir, z, k.frame);
+    StackError result = Measure(dir);
+    EXPECT_LT(result.whole.largest, 0.01);
+    EXPECT_LT(result.driftLargest, 0.01);
+    EXPECT_NEAR(result.scaleLargest, k.largest, 1e-4);
+    EXPECT_NEAR(result.scaleSmallest, k.smallest, 1e-4);
+    EXPECT_NEAR(result.shearDegrees, k.shearDegrees, 0.01);
+    if (!std::isnan(k.rotationDegrees)) {
+      EXPECT_NEAR(result.rotationDegrees, k.rotationDegrees, 0.01);
+    }
+    FreeStackError(&result);
+  }
+}
+
+TEST(StackError, AnOffsetSectionShowsAsItsErrorAndAsDrift) {
+  constexpr double kShift = 3.0;
+  constexpr int kMeasured = 4;  // z 0, 1, 3 and 5
+  struct Case { int shifted; double firstToLast; };
+  const Case cases[] = {{5, kShift}, {1, 0.0}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.shifted);
+    TempDir dir;
+    WriteStack(dir, true);
+    for (int z = 0; z < kSections; ++z)
+      if (HasTruth(z)) WriteMapFromTruth(dir, z, kIdentity, z == k.shifted ? kShift : 0.0, 0.0);
+    StackError result = Measure(dir);
+    ASSERT_EQ(result.measured, kMeasured);
+    // The shared map absorbs the shift's mean over the sections (and a trace of it as scale).
+    for (int z = 0; z < kSections; ++z) {
+      if (!HasTruth(z)) continue;
+      const StackSectionError &section = result.sections[z];
+      const double expected = z == k.shifted ? kShift * (1 - 1.0 / kMeasured) : kShift / kMeasured;
+      EXPECT_NEAR(section.error.rms, expected, 0.01) << z;
+      EXPECT_NEAR(std::fabs(section.meanX), expected, 0.01) << z;
+      EXPECT_NEAR(section.meanY, 0.0, 0.01) << z;
+    }
+    EXPECT_NEAR(result.driftFirstLast, k.firstToLast, 0.01);
+    EXPECT_NEAR(result.driftLargest, kShift, 0.01);
+    FreeStackError(&result);
+  }
+}
+
+TEST(StackError, ListsLostNoiseAndUnmappedSectionsWithoutCountingThem) {
+  TempDir dir;
+  WriteStack(dir);
+  for (int z : {0, 3, 5}) WriteMapFromTruth(dir, z, kIdentity, z == 5 ? 1.0 : 0.0);
+  StackError result = Measure(dir);
+  ASSERT_EQ(result.sectionCount, kSections);
+  const StackSectionStatus expected[kSections] = {
+      STACK_SECTION_MEASURED, STACK_SECTION_NO_MAP,   STACK_SECTION_MISSING,
+      STACK_SECTION_MEASURED, STACK_SECTION_NO_TRUTH, STACK_SECTION_MEASURED};
+  for (int z = 0; z < kSections; ++z) EXPECT_EQ(result.sections[z].status, expected[z]) << z;
+  EXPECT_EQ(result.measured, 3);
+  EXPECT_EQ(result.whole.nodes, 3 * (kSide / 32 + 1) * (kSide / 32 + 1));
+  FreeStackError(&result);
+}
+
+TEST(StackErrorProgram, PrintsEachSectionAndTheStack) {
+  TempDir dir;
+  WriteStack(dir);
+  for (int z : {0, 1, 3, 5}) WriteMapFromTruth(dir, z, {{1.03, 0, 0, 0, 0.99, 0}});
+  const auto run = RunToEnd(PAIRREG_STACK_ERROR_PROGRAM, {".", "out"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "\tmeasured\t"), 4);
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "2\tmissing\tmissing"), 1);
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "4\tsection-0004\tno-truth"), 1);
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "drift along z: first to last section 0.000 px"), 1) << run.out;
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "scale 1.0300 / 0.9900"), 1) << run.out;
+}
+
+TEST(StackErrorProgram, RefusesInOneLine) {
+  struct Case { const char *name; std::vector<std::string> args; bool removeTruths; };
+  const Case cases[] = {
+      {"no such folder", {"nowhere", "out"}, false},
+      {"no truth", {".", "out"}, true},
+      {"no maps at all", {".", "out"}, false},
+      {"one argument", {"."}, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    WriteStack(dir);
+    if (k.removeTruths) {
+      WriteMapFromTruth(dir, 0, kIdentity);
+      std::filesystem::remove_all(dir.path() / "truth");
+    }
+    const auto run = RunToEnd(PAIRREG_STACK_ERROR_PROGRAM, k.args, dir.path().string());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    if (k.args.size() == 2) {
+      EXPECT_EQ(pairreg_test::Lines(run.err).size(), 1u) << run.err;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+// pairreg_demo_stack.cpp -- command-line tool: writes a synthetic stack of serial sections with each section's true positions.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <pairreg/demostack.h>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: pairreg_demo_stack N SIZE FOLDER [SEED] [--missing z,...] [--fold z]\n"
+    "                          [--noise-section z] [--offset PX] [--rotate DEG]\n"
+    "Writes N consecutive sections (z = 0 .. N-1) of one synthetic 3-D specimen, each\n"
+    "SIZE x SIZE pixels (64 to 32768), into FOLDER (created if missing). Cells,\n"
+    "membranes and vesicles are 3-D bodies whose cross-sections change gradually\n"
+    "from section to section; the fine grain is new in each. Every section has its\n"
+    "own smooth deformation (up to 20 pixels), coarse shift and rotation, noise of\n"
+    "sigma 15 and its own contrast and brightness. SEED (default 1) chooses all.\n"
+    "  --missing z,...     those sections are lost: no image, `missing` in the list\n"
+    "  --fold z            section z carries a fold (a dark band about 3 % of the side\n"
+    "                      wide) and its mask masks/section-NNNN.pbm (black unusable)\n"
+    "  --noise-section z   section z is pure noise; it has no truth file\n"
+    "  --offset PX         largest coarse shift of a section, a vector no longer than\n"
+    "                      PX (default SIZE / 10, at most SIZE / 4); two sections'\n"
+    "                      shifts differ by up to 2 PX\n"
+    "  --rotate DEG        largest coarse rotation of a section (default 2, at most 5)\n"
+    "FOLDER gets sections.lst (one line a section in z order: the image, or\n"
+    "`missing`, and the mask as a second column where there is one), the images\n"
+    "section-NNNN.pgm, and each tissue section's truth truth/section-NNNN.map: a map\n"
+    "of level 5 over the image (a node every 32 pixels, ceil(SIZE/32)+1 a side)\n"
+    "whose node at pixel (32 i, 32 j) holds the specimen position it shows, divided\n"
+    "by 32. The specimen's frame is the undeformed, unshifted section plane.\n";
+
+bool ParseNumber(const char *text, unsigned long long limit, unsigned long long *value) {
+  if (*text < '0' || *text > '9') return false;
+  char *end;
+  errno = 0;
+  *value = std::strtoull(text, &end, 10);
+  return *end == '\0' && errno == 0 && *value <= limit;
+}
+
+bool ParseReal(const char *text, double *value) {
+  char *end;
+  *value = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+bool ParseSection(const char *text, int *z) {
+  unsigned long long value;
+  if (!ParseNumber(text, 1u << 30, &value)) return false;
+  *z = static_cast<int>(value);
+  return true;
+}
+
+bool ParseList(const char *text, std::vector<int> *zs) {
+  std::string rest = text;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = rest.find(',', start);
+    int z;
+    if (!ParseSection(rest.substr(start, comma - start).c_str(), &z)) return false;
+    zs->push_back(z);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+struct Request {
+  std::vector<const char *> positional;
+  std::vector<int> missing;
+  int fold = -1, noise = -1;
+  double offset = -1.0, rotate = 2.0;
+};
+
+// Takes one option and its value; false, with the message said, when it is wrong.
+bool TakeOption(const char *name, const char *value, Request *request) {
+  bool parsed;
+  if (std::strcmp(name, "--missing") == 0) parsed = ParseList(value, &request->missing);
+  else if (std::strcmp(name, "--fold") == 0) parsed = ParseSection(value, &request->fold);
+  else if (std::strcmp(name, "--noise-section") == 0) parsed = ParseSection(value, &request->noise);
+  else if (std::strcmp(name, "--offset") == 0) parsed = ParseReal(value, &request->offset);
+  else if (std::strcmp(name, "--rotate") == 0) parsed = ParseReal(value, &request->rotate);
+  else {
+    std::fprintf(stderr, "pairreg_demo_stack: unknown option %s\n", name);
+    return false;
+  }
+  if (!parsed) std::fprintf(stderr, "pairreg_demo_stack: %s takes a number, not \"%s\"\n", name, value);
+  return parsed;
+}
+
+bool ParseArguments(int argc, char **argv, Request *request) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--", 2) != 0) {
+      request->positional.push_back(argv[i]);
+    } else if (i + 1 >= argc) {
+      std::fprintf(stderr, "pairreg_demo_stack: %s needs a value\n", argv[i]);
+      return false;
+    } else if (!TakeOption(argv[i], argv[i + 1], request)) {
+      return false;
+    } else {
+      ++i;
+    }
+  }
+  if (request->positional.size() == 3 || request->positional.size() == 4) return true;
+  std::fputs(kUsage, stderr);
+  return false;
+}
+
+bool MakeOptions(const Request &request, DemoStackOptions *options) {
+  unsigned long long sections, size, seed = 1;
+  const char *const *words = request.positional.data();
+  if (!ParseNumber(words[0], 1u << 20, &sections) || !ParseNumber(words[1], 1u << 20, &size)) {
+    std::fprintf(stderr, "pairreg_demo_stack: N and SIZE must be numbers, not \"%s\" \"%s\"\n", words[0], words[1]);
+    return false;
+  }
+  if (request.positional.size() == 4 && !ParseNumber(words[3], ~0ull, &seed)) {
+    std::fprintf(stderr, "pairreg_demo_stack: SEED must be a number, not \"%s\"\n", words[3]);
+    return false;
+  }
+  DemoStackDefaults(static_cast<int>(sections), static_cast<int>(size), static_cast<unsigned long>(seed), options);
+  if (request.offset >= 0.0) options->maxOffset = request.offset;
+  options->maxRotation = request.rotate;
+  options->missing = request.missing.data();
+  options->missingCount = static_cast<int>(request.missing.size());
+  options->fold = request.fold;
+  options->noiseSection = request.noise;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  Request request;
+  DemoStackOptions options;
+  if (!ParseArguments(argc, argv, &request) || !MakeOptions(request, &options)) return 1;
+  const char *folder = request.positional[2];
+  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "pairreg_demo_stack: cannot create folder %s: %s\n", folder, std::strerror(errno));
+    return 1;
+  }
+  static char error[4096];
+  if (!WriteDemoStack(&options, folder, error)) {
+    std::fprintf(stderr, "pairreg_demo_stack: %s", error);
+    return 1;
+  }
+  return 0;
+}
