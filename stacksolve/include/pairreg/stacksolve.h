@@ -66,7 +66,7 @@ struct StackSolveSettings {
   // Weight of the correspondences of pairs d apart, d = 1 .. k.
   std::vector<double> distanceWeights = {1.0, 0.5};
   double huberScale = 2.0;  // pixels
-  double stretch = 0.05;
+  double stretch = 0.01;
   double bending = 0.01;
   double anchor = 1e-6;
   int blockSections = 64;

@@ -1,0 +1,45 @@
+// synthetic_stack.h -- stacks whose truth is known: each section's smooth deformation, its coarse transform, and correspondences measured from the truth.
+#ifndef PAIRREG_TESTS_SYNTHETIC_STACK_H
+#define PAIRREG_TESTS_SYNTHETIC_STACK_H
+
+#include <vector>
+
+#include <pairreg/stacksolve.h>
+
+namespace pairreg {
+
+struct SyntheticOptions {
+  int sections = 16;
+  int nodesX = 9;
+  int nodesY = 9;
+  int reach = 2;
+  double spacing = 32;
+  double deformation = 3;   // pixels, the amplitude of each section's own warp
+  double coarseShift = 3;   // pixels, how far the coarse transform misses
+  double coarseTurn = 0.005;  // radians
+  double pointNoise = 0.1;  // pixels, each correspondence's own error
+  double pairNoise = 0;     // pixels, one shift shared by a pair's correspondences
+  unsigned seed = 1;
+};
+
+struct SyntheticStack {
+  std::vector<StackSection> sections;
+  std::vector<StackCorrespondence> matches;
+  // Where each node of section z lies in the specimen.
+  std::vector<std::vector<double>> truthX;
+  std::vector<std::vector<double>> truthY;
+};
+
+SyntheticStack MakeSyntheticStack(const SyntheticOptions &options);
+
+// Each solved section's RMS distance to the truth after the one affine
+// transform, fitted over all solved sections, that best maps the solve
+// onto the truth; 0 for sections not solved. The fitted transform's linear
+// part goes to `linear` when given.
+std::vector<double> ErrorsAfterSharedAffine(const std::vector<SolvedSection> &solved,
+                                            const SyntheticStack &stack,
+                                            double linear[4] = nullptr);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_TESTS_SYNTHETIC_STACK_H
