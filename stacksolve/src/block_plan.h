@@ -17,8 +17,9 @@ struct BlockRange {
   int z1;
 };
 
-// `reach` is k, the largest distance between matched sections; the plan
-// needs overlap >= reach and blockSections > overlap.
+// `reach` is k, the largest distance between matched sections. A settled
+// section's partners up to k on either side are in its block, so the plan
+// needs overlap >= 2 k and blockSections > overlap.
 std::vector<BlockRange> PlanBlocks(int sections, int reach, int blockSections, int overlap);
 
 }  // namespace pairreg

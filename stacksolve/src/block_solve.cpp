@@ -20,10 +20,10 @@ struct BlockNodes {
   std::vector<double> y;
 };
 
-// The block's terms; the correspondences in use come first, matches[t]
+// The correspondences in use: the first terms of the block, matches[t]
 // being the correspondence of term t.
 struct BlockMatches {
-  TermPool pool;
+  std::vector<Term> terms;
   std::vector<StackCorrespondence> matches;
   std::vector<int> touching;  // by z - z0
 };
@@ -39,7 +39,13 @@ BlockNodes LayNodes(const BlockWork &work) {
     }
     nodes.first.push_back(static_cast<int>(nodes.x.size()));
     const auto carried = work.carried.find(z);
-    AppendCoarseNodes(section, s.spacing, &nodes.x, &nodes.y);
+    for (int j = 0; j < section.nodesY; ++j)
+      for (int i = 0; i < section.nodesX; ++i) {
+        double x, y;
+        CoarsePlace(section.coarse, i * s.spacing, j * s.spacing, &x, &y);
+        nodes.x.push_back(x);
+        nodes.y.push_back(y);
+      }
     if (carried != work.carried.end()) {
       std::copy(carried->second.x.begin(), carried->second.x.end(),
                 nodes.x.end() - carried->second.x.size());
@@ -60,11 +66,13 @@ std::string GatherMatches(const BlockWork &work, const BlockNodes &nodes, BlockM
     if (!error.empty()) return error;
     if (m.sectionA < r.z0 || m.sectionB >= r.z1) continue;
     const double weight = m.weight * s.distanceWeights[m.sectionB - m.sectionA - 1];
+    Term term;
     if (weight <= 0 ||
-        !AppendCorrespondence(m, (*work.sections)[m.sectionA], nodes.first[m.sectionA - r.z0],
-                              (*work.sections)[m.sectionB], nodes.first[m.sectionB - r.z0],
-                              s.spacing, weight, &out->pool))
+        !CorrespondenceTerm(m, (*work.sections)[m.sectionA], nodes.first[m.sectionA - r.z0],
+                            (*work.sections)[m.sectionB], nodes.first[m.sectionB - r.z0],
+                            s.spacing, weight, &term))
       continue;
+    out->terms.push_back(term);
     out->matches.push_back(m);
     ++out->touching[m.sectionA - r.z0];
     ++out->touching[m.sectionB - r.z0];
@@ -78,40 +86,40 @@ bool Held(const BlockWork &work, const BlockMatches &matches, int z) {
   return z < work.range.heldEnd || matches.touching[z - work.range.z0] == 0;
 }
 
-// Adds the free sections' mesh terms, and the gauge when nothing held
-// fixes the frame.
-int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, BlockMatches *matches,
-                   std::vector<int> *unknownOf) {
+int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, const BlockMatches &matches,
+                   std::vector<Term> *terms, std::vector<int> *unknownOf) {
   unknownOf->assign(nodes.x.size(), -1);
   int unknowns = 0;
-  std::vector<const StackSection *> free;
-  std::vector<int> firsts;
   for (int z = work.range.z0; z < work.range.z1; ++z) {
     const int first = nodes.first[z - work.range.z0];
-    if (first < 0 || Held(work, *matches, z)) continue;
+    if (first < 0 || Held(work, matches, z)) continue;
     const StackSection &section = (*work.sections)[z];
-    AppendMeshTerms(section, first, *work.settings, &matches->pool);
-    for (int n = 0; n < NodesOf(section); ++n) (*unknownOf)[first + n] = unknowns++;
-    free.push_back(&section);
-    firsts.push_back(first);
+    AppendMeshTerms(section, first, *work.settings, terms);
+    for (int n = 0; n < section.nodesX * section.nodesY; ++n) (*unknownOf)[first + n] = unknowns++;
   }
-  if (work.range.heldEnd == work.range.z0) AppendGauge(free, firsts, &matches->pool);
   return unknowns;
 }
 
-double ResidualLength(const BlockMatches &matches, std::size_t t, const BlockNodes &nodes) {
+double ResidualLength(const Term &term, const BlockNodes &nodes) {
   double rx, ry;
-  matches.pool.Residual(matches.pool.Terms()[t], nodes.x, nodes.y, &rx, &ry);
+  TermResidual(term, nodes.x, nodes.y, &rx, &ry);
   return std::hypot(rx, ry);
 }
 
 // Huber's loss as least squares: a residual beyond the scale counts as if
-// its weight fell with its length, so its pull stays bounded.
-void Reweight(const BlockMatches &matches, const BlockNodes &nodes, double scale,
-              std::vector<double> *weights) {
-  for (std::size_t t = 0; t < matches.matches.size(); ++t) {
-    const double r = ResidualLength(matches, t, nodes);
-    (*weights)[t] = r <= scale ? 1.0 : scale / r;
+// its weight fell with its length, so its pull stays bounded. Bounded is
+// not enough for a garbled pair, whose hundreds of pulls would rather
+// shrink a run of sections together than let them be: a residual beyond
+// the rejection scale, which the coarse placement already shows, counts
+// no more.
+void Reweight(const BlockMatches &matches, const BlockNodes &nodes,
+              const StackSolveSettings &settings, std::vector<double> *weights) {
+  for (std::size_t t = 0; t < matches.terms.size(); ++t) {
+    const double r = ResidualLength(matches.terms[t], nodes);
+    if (settings.rejectScale > 0 && r > settings.rejectScale)
+      (*weights)[t] = 0;
+    else
+      (*weights)[t] = r <= settings.huberScale ? 1.0 : settings.huberScale / r;
   }
 }
 
@@ -122,16 +130,17 @@ double LargestMove(const BlockNodes &before, const BlockNodes &after) {
   return largest;
 }
 
-bool Relax(const BlockWork &work, BlockMatches *matches, BlockNodes *nodes) {
+bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes) {
+  std::vector<Term> terms = matches.terms;
   std::vector<int> unknownOf;
-  const int unknowns = NumberUnknowns(work, *nodes, matches, &unknownOf);
-  BlockSystem system(matches->pool, std::move(unknownOf), unknowns);
-  std::vector<double> weights(matches->pool.Terms().size(), 1.0);
+  const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf);
+  BlockSystem system(terms, std::move(unknownOf), unknowns);
+  std::vector<double> weights(terms.size(), 1.0);
   const StackSolveSettings &s = *work.settings;
   for (int round = 0; round < s.reweightings; ++round) {
-    Reweight(*matches, *nodes, s.huberScale, &weights);
+    Reweight(matches, *nodes, s, &weights);
     const BlockNodes before = *nodes;
-    if (!system.Solve(matches->pool, weights, &nodes->x, &nodes->y)) return false;
+    if (!system.Solve(terms, weights, &nodes->x, &nodes->y)) return false;
     if (LargestMove(before, *nodes) < s.settled) break;
   }
   return true;
@@ -152,10 +161,10 @@ SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const Block
   out.x.assign(nodes.x.begin() + first, nodes.x.begin() + first + count);
   out.y.assign(nodes.y.begin() + first, nodes.y.begin() + first + count);
   std::vector<double> residuals;
-  for (std::size_t t = 0; t < matches.matches.size(); ++t) {
+  for (std::size_t t = 0; t < matches.terms.size(); ++t) {
     const StackCorrespondence &m = matches.matches[t];
     if (m.sectionA != z && m.sectionB != z) continue;
-    const double r = ResidualLength(matches, t, nodes);
+    const double r = ResidualLength(matches.terms[t], nodes);
     residuals.push_back(r);
     if (m.sectionA == z && r > work.settings->huberScale)
       out.downWeighted.push_back({m.sectionA, m.sectionB, m.nodeI, m.nodeJ, r});
@@ -170,7 +179,8 @@ void Carry(const BlockWork &work, const BlockNodes &nodes, std::map<int, Placeme
   for (int z = work.range.settledEnd - reach; z < work.range.z1; ++z) {
     const int first = nodes.first[z - work.range.z0];
     if (first < 0) continue;
-    const int count = NodesOf((*work.sections)[z]);
+    const StackSection &section = (*work.sections)[z];
+    const int count = section.nodesX * section.nodesY;
     Placement &p = (*carry)[z];
     p.x.assign(nodes.x.begin() + first, nodes.x.begin() + first + count);
     p.y.assign(nodes.y.begin() + first, nodes.y.begin() + first + count);
@@ -187,7 +197,7 @@ std::string SolveBlock(BlockWork work, std::vector<SolvedSection> *settled,
   if (!error.empty()) return error;
   work.matches.clear();
   work.matches.shrink_to_fit();
-  if (!Relax(work, &matches, &nodes))
+  if (!Relax(work, matches, &nodes))
     return "the solve of sections " + std::to_string(work.range.z0) + " to " +
            std::to_string(work.range.z1 - 1) + " did not converge";
   settled->clear();

@@ -12,7 +12,7 @@
 
 namespace pairreg {
 
-// A section's nodes in the frame, then its two linear nodes.
+// A section's nodes in the frame.
 struct Placement {
   std::vector<double> x;
   std::vector<double> y;

@@ -28,13 +28,12 @@ struct BlockSystem::Impl {
   Eigen::ConjugateGradient<Matrix, Eigen::Lower, Eigen::DiagonalPreconditioner<double>> solver;
 
   template <typename Visit>
-  void ForEachPair(const TermPool &pool, const Term &term, Visit visit) const {
-    const int *node = pool.Nodes(term);
+  void ForEachPair(const Term &term, Visit visit) const {
     for (int a = 0; a < term.count; ++a) {
-      const int ua = unknownOf[node[a]];
+      const int ua = unknownOf[term.node[a]];
       if (ua < 0) continue;
       for (int b = 0; b <= a; ++b) {
-        const int ub = unknownOf[node[b]];
+        const int ub = unknownOf[term.node[b]];
         if (ub >= 0) visit(std::max(ua, ub), std::min(ua, ub), a, b);
       }
     }
@@ -47,20 +46,20 @@ struct BlockSystem::Impl {
     return static_cast<int>(std::lower_bound(begin, end, row) - inner);
   }
 
-  void BuildPattern(const TermPool &pool, int unknowns) {
+  void BuildPattern(const std::vector<Term> &terms, int unknowns) {
     std::vector<Eigen::Triplet<double>> entries;
-    for (const Term &term : pool.Terms())
-      ForEachPair(pool, term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
+    for (const Term &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
     lower.resize(unknowns, unknowns);
     lower.setFromTriplets(entries.begin(), entries.end());
     lower.makeCompressed();
     places.reserve(entries.size());
-    for (const Term &term : pool.Terms())
-      ForEachPair(pool, term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
+    for (const Term &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
   }
 
   // Fills the matrix and both right-hand sides.
-  void Assemble(const TermPool &pool, const std::vector<double> &scale,
+  void Assemble(const std::vector<Term> &terms, const std::vector<double> &scale,
                 const std::vector<double> &x, const std::vector<double> &y, Eigen::VectorXd *bx,
                 Eigen::VectorXd *by) {
     std::fill_n(lower.valuePtr(), lower.nonZeros(), 0.0);
@@ -68,26 +67,24 @@ struct BlockSystem::Impl {
     by->setZero(lower.rows());
     double *values = lower.valuePtr();
     std::size_t next = 0;
-    for (std::size_t t = 0; t < pool.Terms().size(); ++t) {
-      const Term &term = pool.Terms()[t];
-      const int *node = pool.Nodes(term);
-      const double *c = pool.Coefficients(term);
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      const Term &term = terms[t];
       const double w = term.weight * scale[t];
-      ForEachPair(pool, term, [&](int, int, int a, int b) {
-        values[places[next++]] += w * c[a] * c[b];
+      ForEachPair(term, [&](int, int, int a, int b) {
+        values[places[next++]] += w * term.c[a] * term.c[b];
       });
       double heldX = term.targetX;
       double heldY = term.targetY;
       for (int i = 0; i < term.count; ++i)
-        if (unknownOf[node[i]] < 0) {
-          heldX -= c[i] * x[node[i]];
-          heldY -= c[i] * y[node[i]];
+        if (unknownOf[term.node[i]] < 0) {
+          heldX -= term.c[i] * x[term.node[i]];
+          heldY -= term.c[i] * y[term.node[i]];
         }
       for (int i = 0; i < term.count; ++i) {
-        const int u = unknownOf[node[i]];
+        const int u = unknownOf[term.node[i]];
         if (u < 0) continue;
-        (*bx)[u] += w * c[i] * heldX;
-        (*by)[u] += w * c[i] * heldY;
+        (*bx)[u] += w * term.c[i] * heldX;
+        (*by)[u] += w * term.c[i] * heldY;
       }
     }
   }
@@ -97,6 +94,7 @@ struct BlockSystem::Impl {
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
       if (unknownOf[node] >= 0) guess[unknownOf[node]] = (*positions)[node];
     const Eigen::VectorXd solution = solver.solveWithGuess(b, guess);
+
     if (solver.info() != Eigen::Success || !solution.allFinite()) return false;
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
       if (unknownOf[node] >= 0) (*positions)[node] = solution[unknownOf[node]];
@@ -104,21 +102,21 @@ struct BlockSystem::Impl {
   }
 };
 
-BlockSystem::BlockSystem(const TermPool &pool, std::vector<int> unknownOf, int unknowns)
+BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf, int unknowns)
     : impl_(new Impl) {
   impl_->unknownOf = std::move(unknownOf);
-  impl_->BuildPattern(pool, unknowns);
+  impl_->BuildPattern(terms, unknowns);
   impl_->solver.setTolerance(kTolerance);
   impl_->solver.setMaxIterations(20 * unknowns + 100);
 }
 
 BlockSystem::~BlockSystem() = default;
 
-bool BlockSystem::Solve(const TermPool &pool, const std::vector<double> &scale,
+bool BlockSystem::Solve(const std::vector<Term> &terms, const std::vector<double> &scale,
                         std::vector<double> *x, std::vector<double> *y) {
   if (impl_->lower.rows() == 0) return true;
   Eigen::VectorXd bx, by;
-  impl_->Assemble(pool, scale, *x, *y, &bx, &by);
+  impl_->Assemble(terms, scale, *x, *y, &bx, &by);
   impl_->solver.compute(impl_->lower);
   if (impl_->solver.info() != Eigen::Success) return false;
   return impl_->SolveOne(bx, x) && impl_->SolveOne(by, y);

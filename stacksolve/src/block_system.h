@@ -16,7 +16,7 @@ namespace pairreg {
 class BlockSystem {
  public:
   // unknownOf[node] is the node's unknown, or -1 for a node held where it is.
-  BlockSystem(const TermPool &pool, std::vector<int> unknownOf, int unknowns);
+  BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf, int unknowns);
   ~BlockSystem();
   BlockSystem(const BlockSystem &) = delete;
   BlockSystem &operator=(const BlockSystem &) = delete;
@@ -24,7 +24,7 @@ class BlockSystem {
   // Solves for the unknown nodes with each term's weight times scale[t],
   // the held nodes read from x, y, starting from x, y; false when the
   // iteration fails.
-  bool Solve(const TermPool &pool, const std::vector<double> &scale,
+  bool Solve(const std::vector<Term> &terms, const std::vector<double> &scale,
              std::vector<double> *x, std::vector<double> *y);
 
  private:

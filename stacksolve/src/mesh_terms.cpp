@@ -2,111 +2,82 @@
 #include "mesh_terms.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pairreg {
 
 namespace {
 
-// Strong enough that the mean shape sits at the coarse mean to a
-// millionth, weak enough not to spoil the conjugate gradient.
-constexpr double kGaugeWeight = 1e6;
+Term Difference(int from, int to, double targetX, double targetY, double weight) {
+  Term term;
+  term.count = 2;
+  term.node[0] = to;
+  term.c[0] = 1;
+  term.node[1] = from;
+  term.c[1] = -1;
+  term.targetX = targetX;
+  term.targetY = targetY;
+  term.weight = weight;
+  return term;
+}
 
-// One axis of the mesh: neighbours `step` nodes apart, their difference
-// held to `length` times the linear node `shape`.
-void AppendAxis(const StackSection &section, int first, int step, int shape, bool alongRows,
-                const StackSolveSettings &settings, TermPool *pool) {
+Term SecondDifference(int before, int centre, int after, double weight) {
+  Term term;
+  term.count = 3;
+  term.node[0] = before;
+  term.node[1] = centre;
+  term.node[2] = after;
+  term.c[0] = 1;
+  term.c[1] = -2;
+  term.c[2] = 1;
+  term.weight = weight;
+  return term;
+}
+
+// One axis of the mesh: `step` nodes apart in the block, `dx`, `dy` pixels.
+void AppendAxis(const StackSection &section, int first, int step, double dx, double dy,
+                bool alongRows, const StackSolveSettings &settings, std::vector<Term> *terms) {
+  const StackAffine &c = section.coarse;
+  const double targetX = c.a[1] * dx + c.a[2] * dy;
+  const double targetY = c.a[4] * dx + c.a[5] * dy;
   const int along = alongRows ? section.nodesX : section.nodesY;
   const int across = alongRows ? section.nodesY : section.nodesX;
-  const double stretch[3] = {1, -1, -settings.spacing};
-  const double bend[3] = {1, -2, 1};
   for (int k = 0; k < across; ++k)
     for (int i = 0; i + 1 < along; ++i) {
       const int node = first + (alongRows ? k * section.nodesX + i : i * section.nodesX + k);
-      const int edge[3] = {node + step, node, shape};
-      pool->Add(edge, stretch, 3, 0, 0, settings.stretch);
-      const int line[3] = {node, node + step, node + 2 * step};
-      if (i + 2 < along && settings.bending > 0) pool->Add(line, bend, 3, 0, 0, settings.bending);
+      terms->push_back(Difference(node, node + step, targetX, targetY, settings.stretch));
+      if (i + 2 < along && settings.bending > 0)
+        terms->push_back(SecondDifference(node, node + step, node + 2 * step, settings.bending));
     }
 }
 
 }  // namespace
-
-void TermPool::Add(const int *nodes, const double *c, int count, double targetX, double targetY,
-                   double weight) {
-  terms_.push_back({static_cast<int>(node_.size()), count, targetX, targetY, weight});
-  node_.insert(node_.end(), nodes, nodes + count);
-  c_.insert(c_.end(), c, c + count);
-}
-
-void TermPool::Residual(const Term &t, const std::vector<double> &x, const std::vector<double> &y,
-                        double *rx, double *ry) const {
-  double sx = -t.targetX;
-  double sy = -t.targetY;
-  for (int i = 0; i < t.count; ++i) {
-    sx += c_[t.first + i] * x[node_[t.first + i]];
-    sy += c_[t.first + i] * y[node_[t.first + i]];
-  }
-  *rx = sx;
-  *ry = sy;
-}
 
 void CoarsePlace(const StackAffine &coarse, double px, double py, double *x, double *y) {
   *x = coarse.a[0] + coarse.a[1] * px + coarse.a[2] * py;
   *y = coarse.a[3] + coarse.a[4] * px + coarse.a[5] * py;
 }
 
-void AppendCoarseNodes(const StackSection &section, double spacing, std::vector<double> *x,
-                       std::vector<double> *y) {
-  for (int j = 0; j < section.nodesY; ++j)
-    for (int i = 0; i < section.nodesX; ++i) {
-      double px, py;
-      CoarsePlace(section.coarse, i * spacing, j * spacing, &px, &py);
-      x->push_back(px);
-      y->push_back(py);
-    }
-  const double *a = section.coarse.a;
-  x->push_back(a[1]);
-  y->push_back(a[4]);
-  x->push_back(a[2]);
-  y->push_back(a[5]);
-}
-
 void AppendMeshTerms(const StackSection &section, int first, const StackSolveSettings &settings,
-                     TermPool *pool) {
-  const int shapeX = first + section.nodesX * section.nodesY;
-  AppendAxis(section, first, 1, shapeX, true, settings, pool);
-  AppendAxis(section, first, section.nodesX, shapeX + 1, false, settings, pool);
-  const double one = 1;
+                     std::vector<Term> *terms) {
+  const double s = settings.spacing;
+  AppendAxis(section, first, 1, s, 0, true, settings, terms);
+  AppendAxis(section, first, section.nodesX, 0, s, false, settings, terms);
   for (int j = 0; j < section.nodesY; ++j)
     for (int i = 0; i < section.nodesX; ++i) {
-      double x, y;
-      CoarsePlace(section.coarse, i * settings.spacing, j * settings.spacing, &x, &y);
-      const int node = first + j * section.nodesX + i;
-      pool->Add(&node, &one, 1, x, y, settings.anchor);
+      Term term;
+      term.count = 1;
+      term.node[0] = first + j * section.nodesX + i;
+      term.c[0] = 1;
+      CoarsePlace(section.coarse, i * s, j * s, &term.targetX, &term.targetY);
+      term.weight = settings.anchor;
+      terms->push_back(term);
     }
 }
 
-void AppendGauge(const std::vector<const StackSection *> &sections, const std::vector<int> &firsts,
-                 TermPool *pool) {
-  if (sections.empty()) return;
-  const double share = 1.0 / sections.size();
-  for (int axis = 0; axis < 2; ++axis) {
-    std::vector<int> nodes;
-    double meanX = 0, meanY = 0;
-    for (std::size_t s = 0; s < sections.size(); ++s) {
-      const StackSection &section = *sections[s];
-      nodes.push_back(firsts[s] + section.nodesX * section.nodesY + axis);
-      meanX += share * section.coarse.a[1 + axis];
-      meanY += share * section.coarse.a[4 + axis];
-    }
-    const std::vector<double> c(nodes.size(), share);
-    pool->Add(nodes.data(), c.data(), static_cast<int>(nodes.size()), meanX, meanY, kGaugeWeight);
-  }
-}
-
-bool AppendCorrespondence(const StackCorrespondence &match, const StackSection &a, int firstA,
-                          const StackSection &b, int firstB, double spacing, double weight,
-                          TermPool *pool) {
+bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,
+                        const StackSection &b, int firstB, double spacing, double weight,
+                        Term *term) {
   const double u = match.qx / spacing;
   const double v = match.qy / spacing;
   if (!(u >= 0 && v >= 0 && u <= b.nodesX - 1 && v <= b.nodesY - 1)) return false;
@@ -114,12 +85,31 @@ bool AppendCorrespondence(const StackCorrespondence &match, const StackSection &
   const int j0 = std::min(static_cast<int>(v), b.nodesY - 2);
   const double fu = u - i0;
   const double fv = v - j0;
+  term->count = 5;
+  term->node[0] = firstA + match.nodeJ * a.nodesX + match.nodeI;
+  term->c[0] = 1;
   const int corner = firstB + j0 * b.nodesX + i0;
-  const int nodes[5] = {firstA + match.nodeJ * a.nodesX + match.nodeI, corner, corner + 1,
-                        corner + b.nodesX, corner + b.nodesX + 1};
-  const double c[5] = {1, -(1 - fu) * (1 - fv), -fu * (1 - fv), -(1 - fu) * fv, -fu * fv};
-  pool->Add(nodes, c, 5, 0, 0, weight);
+  const int taps[4] = {corner, corner + 1, corner + b.nodesX, corner + b.nodesX + 1};
+  const double share[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+  for (int t = 0; t < 4; ++t) {
+    term->node[t + 1] = taps[t];
+    term->c[t + 1] = -share[t];
+  }
+  term->targetX = term->targetY = 0;
+  term->weight = weight;
   return true;
+}
+
+void TermResidual(const Term &term, const std::vector<double> &x, const std::vector<double> &y,
+                  double *rx, double *ry) {
+  double sx = -term.targetX;
+  double sy = -term.targetY;
+  for (int i = 0; i < term.count; ++i) {
+    sx += term.c[i] * x[term.node[i]];
+    sy += term.c[i] * y[term.node[i]];
+  }
+  *rx = sx;
+  *ry = sy;
 }
 
 }  // namespace pairreg

@@ -22,11 +22,12 @@ std::string CheckSettings(const StackSolveSettings &s) {
   for (double w : s.distanceWeights)
     if (!(w >= 0) || !std::isfinite(w)) return "distance weights must be finite and not negative";
   if (!(s.huberScale > 0)) return "the Huber scale must be positive";
+  if (!(s.rejectScale >= 0)) return "the rejection scale must not be negative";
   if (!(s.stretch > 0)) return "the stretch weight must be positive";
   if (!(s.bending >= 0)) return "the bending weight must not be negative";
   if (!(s.anchor > 0)) return "the anchor weight must be positive";
   const int reach = static_cast<int>(s.distanceWeights.size());
-  if (s.overlap < reach) return "the block overlap must be at least the neighbour distance k";
+  if (s.overlap < 2 * reach) return "the block overlap must be at least twice the neighbour distance k";
   if (s.blockSections <= s.overlap) return "a block must hold more sections than its overlap";
   if (s.reweightings < 1) return "the solve needs at least one reweighting";
   return "";

@@ -103,11 +103,12 @@ SyntheticStack MakeSyntheticStack(const SyntheticOptions &o) {
 }
 
 std::vector<double> ErrorsAfterSharedAffine(const std::vector<SolvedSection> &solved,
-                                            const SyntheticStack &stack, double linear[4]) {
+                                            const SyntheticStack &stack, double linear[4],
+                                            int skip) {
   Eigen::Matrix3d normal = Eigen::Matrix3d::Zero();
   Eigen::Vector3d towardX = Eigen::Vector3d::Zero(), towardY = Eigen::Vector3d::Zero();
   for (const SolvedSection &s : solved) {
-    if (s.status != SectionStatus::kSolved) continue;
+    if (s.status != SectionStatus::kSolved || s.z == skip) continue;
     for (std::size_t n = 0; n < s.x.size(); ++n) {
       const Eigen::Vector3d row(1, s.x[n], s.y[n]);
       normal += row * row.transpose();

@@ -34,11 +34,11 @@ SyntheticStack MakeSyntheticStack(const SyntheticOptions &options);
 
 // Each solved section's RMS distance to the truth after the one affine
 // transform, fitted over all solved sections, that best maps the solve
-// onto the truth; 0 for sections not solved. The fitted transform's linear
+// onto the truth (leaving out section `skip`); 0 for sections not solved. The fitted transform's linear
 // part goes to `linear` when given.
 std::vector<double> ErrorsAfterSharedAffine(const std::vector<SolvedSection> &solved,
                                             const SyntheticStack &stack,
-                                            double linear[4] = nullptr);
+                                            double linear[4] = nullptr, int skip = -1);
 
 }  // namespace pairreg
 

@@ -6,7 +6,8 @@
 // section a matches the continuous point q of section b = a + d
 // (1 <= d <= k); its residual is P_a(node) - P_b(q), P_b bilinear between
 // b's nodes. The solve minimises
-//   sum of weight * distanceWeight[d-1] * Huber(|residual|)
+//   sum of weight * distanceWeight[d-1] * Huber(|residual|), a residual
+//   beyond rejectScale left out
 //   + stretch * sum over neighbouring nodes of |(P(n') - P(n)) - L (x(n') - x(n))|^2
 //   + bending * sum of |P(n-1) - 2 P(n) + P(n+1)|^2 along rows and columns
 //   + anchor * sum of |P(n) - C(x(n))|^2
@@ -66,12 +67,16 @@ struct StackSolveSettings {
   // Weight of the correspondences of pairs d apart, d = 1 .. k.
   std::vector<double> distanceWeights = {1.0, 0.5};
   double huberScale = 2.0;  // pixels
+  // A correspondence whose residual is larger than this (pixels) counts
+  // no more, from the coarse placement on; 0 keeps them all. The coarse
+  // transforms must be closer than this to the solve.
+  double rejectScale = 20.0;
   double stretch = 0.01;
   double bending = 0.01;
   double anchor = 1e-6;
   int blockSections = 64;
-  int overlap = 16;  // at least k
-  int reweightings = 8;
+  int overlap = 16;  // at least 2 k
+  int reweightings = 10;
   // Reweighting stops once no node moves more than this (pixels).
   double settled = 1e-3;
 };
