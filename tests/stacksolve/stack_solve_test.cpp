@@ -92,17 +92,22 @@ TEST(StackSolve, GaugeNeitherShrinksNorShiftsTheFrame) {
 }
 
 // Each pair's registration misses by its own shift: chained pairs add
-// those up along z, pairs two apart check them.
+// those up along z like a random walk, pairs two apart check them. A walk
+// is a wild thing, so the drift is summed over a few stacks.
 TEST(StackSolve, NeighboursTwoApartDriftLessThanAChain) {
   SyntheticOptions o = Quiet();
-  o.sections = 48;
-  o.nodesX = o.nodesY = 5;
+  o.sections = 100;
+  o.nodesX = o.nodesY = 3;
   o.pairNoise = 0.3;
-  const SyntheticStack stack = MakeSyntheticStack(o);
   StackSolveSettings chain;
   chain.distanceWeights = {1.0, 0.0};
-  const double chained = Largest(ErrorsAfterSharedAffine(Solve(stack, chain), stack));
-  const double twoApart = Largest(ErrorsAfterSharedAffine(Solve(stack, {}), stack));
+  double chained = 0, twoApart = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    o.seed = seed;
+    const SyntheticStack stack = MakeSyntheticStack(o);
+    chained += Mean(ErrorsAfterSharedAffine(Solve(stack, chain), stack));
+    twoApart += Mean(ErrorsAfterSharedAffine(Solve(stack, {}), stack));
+  }
   EXPECT_GT(chained, 1.5 * twoApart);
 }
 

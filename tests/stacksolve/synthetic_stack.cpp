@@ -10,43 +10,30 @@
 
 namespace pairreg {
 
-namespace {
+void SectionTruth::Place(double px, double py, double *x, double *y) const {
+  const double c = std::cos(turn), s = std::sin(turn);
+  *x = shiftX + c * px - s * py + amplitudeX * std::sin(wave * py + phaseX);
+  *y = shiftY + s * px + c * py + amplitudeY * std::sin(wave * px + phaseY);
+}
 
-struct TruthMap {
-  double turn, shiftX, shiftY;
-  double amplitudeX, amplitudeY, phaseX, phaseY, wave;
-
-  void Place(double px, double py, double *x, double *y) const {
-    const double c = std::cos(turn), s = std::sin(turn);
-    *x = shiftX + c * px - s * py + amplitudeX * std::sin(wave * py + phaseX);
-    *y = shiftY + s * px + c * py + amplitudeY * std::sin(wave * px + phaseY);
+// The warp is gentle, so undoing the rigid part and iterating converges.
+void SectionTruth::Invert(double x, double y, double *px, double *py) const {
+  const double c = std::cos(turn), s = std::sin(turn);
+  double qx = 0, qy = 0;
+  for (int i = 0; i < 40; ++i) {
+    double fx, fy;
+    Place(qx, qy, &fx, &fy);
+    const double dx = x - fx, dy = y - fy;
+    qx += c * dx + s * dy;
+    qy += -s * dx + c * dy;
   }
+  *px = qx;
+  *py = qy;
+}
 
-  // The pixel that lands on (x, y): the warp is gentle, so undoing the
-  // rigid part and iterating converges fast.
-  void Invert(double x, double y, double *px, double *py) const {
-    const double c = std::cos(turn), s = std::sin(turn);
-    double qx = 0, qy = 0;
-    for (int i = 0; i < 40; ++i) {
-      double fx, fy;
-      Place(qx, qy, &fx, &fy);
-      const double dx = x - fx, dy = y - fy;
-      qx += c * dx + s * dy;
-      qy += -s * dx + c * dy;
-    }
-    *px = qx;
-    *py = qy;
-  }
-};
-
-}  // namespace
-
-SyntheticStack MakeSyntheticStack(const SyntheticOptions &o) {
+SyntheticTruth::SyntheticTruth(const SyntheticOptions &o) : options_(o) {
   std::mt19937 random(o.seed);
   std::uniform_real_distribution<double> unit(-1, 1);
-  std::normal_distribution<double> normal(0, 1);
-  SyntheticStack stack;
-  std::vector<TruthMap> truth;
   const double width = (o.nodesX - 1) * o.spacing;
   // The specimen's frame is the one in which the sections' warps average
   // out: a warp that all sections shared would be the specimen's own shape,
@@ -62,9 +49,9 @@ SyntheticStack MakeSyntheticStack(const SyntheticOptions &o) {
       std::accumulate(warpY.begin(), warpY.end(), std::complex<double>()) / double(o.sections);
   for (int z = 0; z < o.sections; ++z) {
     const std::complex<double> wx = warpX[z] - meanX, wy = warpY[z] - meanY;
-    TruthMap t{0.02 * unit(random), 8 * unit(random), 8 * unit(random), std::abs(wx),
-               std::abs(wy), std::arg(wx), std::arg(wy), 2.0 / width};
-    truth.push_back(t);
+    const SectionTruth t{0.02 * unit(random), 8 * unit(random), 8 * unit(random), std::abs(wx),
+                         std::abs(wy), std::arg(wx), std::arg(wy), 2.0 / width};
+    truth_.push_back(t);
     StackSection section;
     section.nodesX = o.nodesX;
     section.nodesY = o.nodesY;
@@ -74,31 +61,47 @@ SyntheticStack MakeSyntheticStack(const SyntheticOptions &o) {
     section.coarse.a[1] = section.coarse.a[5] = std::cos(turn);
     section.coarse.a[2] = -std::sin(turn);
     section.coarse.a[4] = std::sin(turn);
-    stack.sections.push_back(section);
+    sections_.push_back(section);
+  }
+}
+
+void SyntheticTruth::AppendMatches(int z0, int z1, std::vector<StackCorrespondence> *out) const {
+  const SyntheticOptions &o = options_;
+  std::normal_distribution<double> normal(0, 1);
+  for (int a = z0; a < z1; ++a)
+    for (int b = a + 1; b <= a + o.reach && b < z1; ++b) {
+      std::mt19937 random(o.seed * 7919u + a * 31u + b);
+      const double pairX = o.pairNoise * normal(random), pairY = o.pairNoise * normal(random);
+      for (int j = 0; j < o.nodesY; ++j)
+        for (int i = 0; i < o.nodesX; ++i) {
+          StackCorrespondence m{a, b, i, j, 0, 0, 1};
+          double x, y;
+          truth_[a].Place(i * o.spacing, j * o.spacing, &x, &y);
+          truth_[b].Invert(x, y, &m.qx, &m.qy);
+          m.qx += pairX + o.pointNoise * normal(random);
+          m.qy += pairY + o.pointNoise * normal(random);
+          out->push_back(m);
+        }
+    }
+}
+
+SyntheticStack MakeSyntheticStack(const SyntheticOptions &o) {
+  const SyntheticTruth truth(o);
+  SyntheticStack stack;
+  stack.sections = truth.Sections();
+  truth.AppendMatches(0, o.sections, &stack.matches);
+  for (int z = 0; z < o.sections; ++z) {
     std::vector<double> nx, ny;
     for (int j = 0; j < o.nodesY; ++j)
       for (int i = 0; i < o.nodesX; ++i) {
         double x, y;
-        t.Place(i * o.spacing, j * o.spacing, &x, &y);
+        truth.Truth(z).Place(i * o.spacing, j * o.spacing, &x, &y);
         nx.push_back(x);
         ny.push_back(y);
       }
     stack.truthX.push_back(nx);
     stack.truthY.push_back(ny);
   }
-  for (int a = 0; a < o.sections; ++a)
-    for (int b = a + 1; b <= a + o.reach && b < o.sections; ++b) {
-      const double pairX = o.pairNoise * normal(random), pairY = o.pairNoise * normal(random);
-      for (int j = 0; j < o.nodesY; ++j)
-        for (int i = 0; i < o.nodesX; ++i) {
-          StackCorrespondence m{a, b, i, j, 0, 0, 1};
-          truth[b].Invert(stack.truthX[a][j * o.nodesX + i], stack.truthY[a][j * o.nodesX + i],
-                          &m.qx, &m.qy);
-          m.qx += pairX + o.pointNoise * normal(random);
-          m.qy += pairY + o.pointNoise * normal(random);
-          stack.matches.push_back(m);
-        }
-    }
   return stack;
 }
 

@@ -22,6 +22,35 @@ struct SyntheticOptions {
   unsigned seed = 1;
 };
 
+// Where a section's pixels lie in the specimen: a rotation, a shift and a
+// sine wave along each axis.
+struct SectionTruth {
+  double turn, shiftX, shiftY;
+  double amplitudeX, amplitudeY, phaseX, phaseY, wave;
+
+  void Place(double px, double py, double *x, double *y) const;
+  // The pixel that lands on (x, y).
+  void Invert(double x, double y, double *px, double *py) const;
+};
+
+// A stack's truth and coarse transforms, with its correspondences made on
+// demand, block by block, so that a long stack needs no more memory than
+// its sections' few numbers.
+class SyntheticTruth {
+ public:
+  explicit SyntheticTruth(const SyntheticOptions &options);
+  const std::vector<StackSection> &Sections() const { return sections_; }
+  const SectionTruth &Truth(int z) const { return truth_[z]; }
+  // Appends the correspondences of every pair within [z0, z1), all of a's
+  // nodes matched; a pair's noise depends on the pair only.
+  void AppendMatches(int z0, int z1, std::vector<StackCorrespondence> *out) const;
+
+ private:
+  SyntheticOptions options_;
+  std::vector<SectionTruth> truth_;
+  std::vector<StackSection> sections_;
+};
+
 struct SyntheticStack {
   std::vector<StackSection> sections;
   std::vector<StackCorrespondence> matches;
