@@ -87,7 +87,8 @@ bool Held(const BlockWork &work, const BlockMatches &matches, int z) {
 }
 
 int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, const BlockMatches &matches,
-                   std::vector<Term> *terms, std::vector<int> *unknownOf) {
+                   std::vector<Term> *terms, std::vector<int> *unknownOf,
+                   std::vector<MeshSpan> *meshes) {
   unknownOf->assign(nodes.x.size(), -1);
   int unknowns = 0;
   for (int z = work.range.z0; z < work.range.z1; ++z) {
@@ -95,6 +96,7 @@ int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, const BlockMa
     if (first < 0 || Held(work, matches, z)) continue;
     const StackSection &section = (*work.sections)[z];
     AppendMeshTerms(section, first, *work.settings, terms);
+    meshes->push_back({unknowns, section.nodesX, section.nodesY});
     for (int n = 0; n < section.nodesX * section.nodesY; ++n) (*unknownOf)[first + n] = unknowns++;
   }
   return unknowns;
@@ -111,16 +113,19 @@ double ResidualLength(const Term &term, const BlockNodes &nodes) {
 // not enough for a garbled pair, whose hundreds of pulls would rather
 // shrink a run of sections together than let them be: a residual beyond
 // the rejection scale, which the coarse placement already shows, counts
-// no more.
-void Reweight(const BlockMatches &matches, const BlockNodes &nodes,
-              const StackSolveSettings &settings, std::vector<double> *weights) {
+// no more. The coarse placement's residuals say nothing finer, so the
+// first round is plain least squares. Returns whether a weight changed.
+bool Reweight(const BlockMatches &matches, const BlockNodes &nodes,
+              const StackSolveSettings &settings, bool huber, std::vector<double> *weights) {
+  bool changed = false;
   for (std::size_t t = 0; t < matches.terms.size(); ++t) {
     const double r = ResidualLength(matches.terms[t], nodes);
-    if (settings.rejectScale > 0 && r > settings.rejectScale)
-      (*weights)[t] = 0;
-    else
-      (*weights)[t] = r <= settings.huberScale ? 1.0 : settings.huberScale / r;
+    double w = r <= settings.huberScale || !huber ? 1.0 : settings.huberScale / r;
+    if (settings.rejectScale > 0 && r > settings.rejectScale) w = 0;
+    changed |= w != (*weights)[t];
+    (*weights)[t] = w;
   }
+  return changed;
 }
 
 double LargestMove(const BlockNodes &before, const BlockNodes &after) {
@@ -133,12 +138,13 @@ double LargestMove(const BlockNodes &before, const BlockNodes &after) {
 bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes) {
   std::vector<Term> terms = matches.terms;
   std::vector<int> unknownOf;
-  const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf);
-  BlockSystem system(terms, std::move(unknownOf), unknowns);
+  std::vector<MeshSpan> meshes;
+  const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf, &meshes);
+  BlockSystem system(terms, std::move(unknownOf), meshes, unknowns);
   std::vector<double> weights(terms.size(), 1.0);
   const StackSolveSettings &s = *work.settings;
   for (int round = 0; round < s.reweightings; ++round) {
-    Reweight(matches, *nodes, s, &weights);
+    if (!Reweight(matches, *nodes, s, round > 0, &weights) && round > 0) break;
     const BlockNodes before = *nodes;
     if (!system.Solve(terms, weights, &nodes->x, &nodes->y)) return false;
     if (LargestMove(before, *nodes) < s.settled) break;

@@ -15,7 +15,7 @@ using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 // A tenth of a millipixel on a block's positions, which are hundreds to
 // thousands of pixels: tighter than the reweighting's own settling.
-constexpr double kTolerance = 1e-10;
+constexpr double kTolerance = 1e-8;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ struct BlockSystem::Impl {
   // For each term in order, the value index of each of its pairs (a, b),
   // b <= a, of entries on unknowns.
   std::vector<int> places;
-  Eigen::ConjugateGradient<Matrix, Eigen::Lower, Eigen::DiagonalPreconditioner<double>> solver;
+  Eigen::ConjugateGradient<Matrix, Eigen::Lower, SectionPreconditioner> solver;
 
   template <typename Visit>
   void ForEachPair(const Term &term, Visit visit) const {
@@ -102,9 +102,11 @@ struct BlockSystem::Impl {
   }
 };
 
-BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf, int unknowns)
+BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf,
+                         const std::vector<MeshSpan> &meshes, int unknowns)
     : impl_(new Impl) {
   impl_->unknownOf = std::move(unknownOf);
+  impl_->solver.preconditioner().SetMeshes(meshes, unknowns);
   impl_->BuildPattern(terms, unknowns);
   impl_->solver.setTolerance(kTolerance);
   impl_->solver.setMaxIterations(20 * unknowns + 100);

@@ -1,4 +1,4 @@
-// block_system.h -- a block's normal equations, one matrix shared by the x and the y of the positions, solved by conjugate gradient.
+// block_system.h -- a block's normal equations, one matrix shared by the x and the y of the positions, solved by preconditioned conjugate gradient.
 //
 // The x and y residuals of every term have the same coefficients, so the
 // two coordinates decouple into two systems with one matrix. The pattern
@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "mesh_terms.h"
+#include "section_preconditioner.h"
 
 namespace pairreg {
 
 class BlockSystem {
  public:
-  // unknownOf[node] is the node's unknown, or -1 for a node held where it is.
-  BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf, int unknowns);
+  // unknownOf[node] is the node's unknown, or -1 for a node held where it
+  // is; `meshes` are the free sections among the unknowns.
+  BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf,
+              const std::vector<MeshSpan> &meshes, int unknowns);
   ~BlockSystem();
   BlockSystem(const BlockSystem &) = delete;
   BlockSystem &operator=(const BlockSystem &) = delete;
