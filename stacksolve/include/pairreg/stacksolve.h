@@ -12,21 +12,31 @@
 //   + bending * sum of |P(n-1) - 2 P(n) + P(n+1)|^2 along rows and columns
 //   + anchor * sum of |P(n) - C(x(n))|^2
 // where C is the section's coarse transform and L its linear part. The
-// stretch term keeps each cell near its shape under the coarse transform,
-// so a section bends smoothly but can neither collapse nor fold, and the
-// frame's rotation and scale stay those of the coarse transforms on
-// average: the volume is not shrunk. Nothing else fixes the frame but the
-// tiny anchor, which only pins the one motion all other terms ignore, a
-// shared translation: at the optimum the mean displacement P - C of each
-// connected piece of the stack is zero, so no section is held fixed.
+// stretch term holds each cell to its shape under the coarse transform,
+// so a section bends smoothly but can neither collapse nor fold; the
+// bending term spreads a bend over many cells. The frame is fixed without
+// holding any section: each section is tied, weakly beside its
+// correspondences, to its coarse rotation and scale, so the stack turns
+// and scales as its coarse transforms do on average and cannot shrink to
+// lower the correspondences' cost; and the tiny anchor pins the one motion
+// every other term ignores, a shared translation, so that at the optimum
+// the mean displacement P - C of each connected piece of the stack is
+// zero. The one transform by which the solve may differ from the truth is
+// then near a rotation of the coarse frame's error, not a bend or a
+// shrink. Huber's loss bounds a bad correspondence's pull, but a garbled
+// pair's hundreds of bounded pulls would still rather shrink a run of
+// sections together; correspondences beyond the rejection scale, which
+// the coarse placement already shows, are left out. Each correspondence
+// the loss weakened or left out is reported.
 //
 // Long stacks are solved in overlapping blocks of blockSections sections:
 // a block holds its first k sections at the previous block's solution and
 // keeps the last (overlap - k) unsettled, to be solved again by the next
 // block with the sections beyond them. Only one block's sections and
-// correspondences are in memory at once. In a blocked solve the frame's
-// translation is the first block's; beyond that blocks agree with one
-// whole solve to well under a tenth of a pixel.
+// correspondences are in memory at once. A blocked solve takes its frame
+// from its first block; with an overlap of 16 and more it agrees with one
+// whole solve to a few hundredths of a pixel after one transform within
+// a few thousandths of the identity.
 //
 // The solve runs on one thread in a fixed order, so its result never
 // depends on the machine's threads.
@@ -108,8 +118,8 @@ struct SolvedSection {
   double rms = 0;
   double p95 = 0;
   double largest = 0;
-  // Those beyond the Huber scale after the solve, found where the
-  // section is a.
+  // Those beyond the Huber scale after the solve (weakened by the loss, or
+  // left out beyond the rejection scale), listed with section a.
   std::vector<DownWeighted> downWeighted;
 };
 
