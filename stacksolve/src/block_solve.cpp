@@ -135,32 +135,36 @@ double LargestMove(const BlockNodes &before, const BlockNodes &after) {
   return largest;
 }
 
-bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes) {
+// Leaves in `weights` each correspondence's final weight.
+bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes,
+           std::vector<double> *weights) {
   std::vector<Term> terms = matches.terms;
   std::vector<int> unknownOf;
   std::vector<MeshSpan> meshes;
   const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf, &meshes);
   BlockSystem system(terms, std::move(unknownOf), meshes, unknowns);
-  std::vector<double> weights(terms.size(), 1.0);
+  std::vector<double> &w = *weights;
+  w.assign(terms.size(), 1.0);
   const StackSolveSettings &s = *work.settings;
   for (int round = 0; round < s.reweightings; ++round) {
-    if (!Reweight(matches, *nodes, s, round > 0, &weights) && round > 0) break;
+    if (!Reweight(matches, *nodes, s, round > 0, &w) && round > 0) break;
     const BlockNodes before = *nodes;
-    if (!system.Solve(terms, weights, &nodes->x, &nodes->y)) return false;
+    if (!system.Solve(terms, w, &nodes->x, &nodes->y)) return false;
     if (LargestMove(before, *nodes) < s.settled) break;
   }
   return true;
 }
 
+// A section all of whose correspondences were left out is reported as
+// having none: nothing but its coarse transform placed it.
 SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const BlockMatches &matches,
-                     int z) {
+                     const std::vector<double> &weights, int z) {
   SolvedSection out;
   out.z = z;
   const StackSection &section = (*work.sections)[z];
   const int first = nodes.first[z - work.range.z0];
   if (first < 0) return out;
-  out.status = matches.touching[z - work.range.z0] ? SectionStatus::kSolved
-                                                   : SectionStatus::kNoCorrespondence;
+  out.status = SectionStatus::kNoCorrespondence;
   out.nodesX = section.nodesX;
   out.nodesY = section.nodesY;
   const int count = section.nodesX * section.nodesY;
@@ -172,6 +176,7 @@ SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const Block
     if (m.sectionA != z && m.sectionB != z) continue;
     const double r = ResidualLength(matches.terms[t], nodes);
     residuals.push_back(r);
+    if (weights[t] > 0) out.status = SectionStatus::kSolved;
     if (m.sectionA == z && r > work.settings->huberScale)
       out.downWeighted.push_back({m.sectionA, m.sectionB, m.nodeI, m.nodeJ, r});
   }
@@ -203,12 +208,13 @@ std::string SolveBlock(BlockWork work, std::vector<SolvedSection> *settled,
   if (!error.empty()) return error;
   work.matches.clear();
   work.matches.shrink_to_fit();
-  if (!Relax(work, matches, &nodes))
+  std::vector<double> weights;
+  if (!Relax(work, matches, &nodes, &weights))
     return "the solve of sections " + std::to_string(work.range.z0) + " to " +
            std::to_string(work.range.z1 - 1) + " did not converge";
   settled->clear();
   for (int z = work.range.heldEnd; z < work.range.settledEnd; ++z)
-    settled->push_back(Report(work, nodes, matches, z));
+    settled->push_back(Report(work, nodes, matches, weights, z));
   Carry(work, nodes, carry);
   return "";
 }

@@ -158,22 +158,30 @@ TEST(StackSolve, MissingSectionIsBridgedByNeighboursTwoApart) {
   EXPECT_LT(Largest(errors), 0.25);
 }
 
-TEST(StackSolve, SectionWithoutCorrespondencesStaysAtItsCoarseTransformAndIsReported) {
-  SyntheticStack stack = MakeSyntheticStack(Quiet());
-  DropMatchesOf(10, &stack);
-  const std::vector<SolvedSection> solved = Solve(stack, {});
-  const SolvedSection &alone = solved[10];
-  EXPECT_EQ(alone.status, SectionStatus::kNoCorrespondence);
-  EXPECT_EQ(alone.correspondences, 0);
-  const double *a = stack.sections[10].coarse.a;
-  ASSERT_EQ(alone.x.size(), 81u);
-  for (int j = 0; j < 9; ++j)
-    for (int i = 0; i < 9; ++i) {
-      EXPECT_DOUBLE_EQ(alone.x[j * 9 + i], a[0] + a[1] * i * 32 + a[2] * j * 32);
-      EXPECT_DOUBLE_EQ(alone.y[j * 9 + i], a[3] + a[4] * i * 32 + a[5] * j * 32);
-    }
-  const std::vector<double> errors = ErrorsAfterSharedAffine(solved, stack);
-  EXPECT_LT(std::max(errors[9], errors[11]), 0.2);
+// Whether its correspondences are missing or all far beyond the
+// rejection scale, the section stays where its coarse transform puts it.
+TEST(StackSolve, SectionWithoutUsableCorrespondencesStaysAtItsCoarseTransformAndIsReported) {
+  constexpr int kAlone = 10;
+  for (const bool garbled : {false, true}) {
+    SyntheticStack stack = MakeSyntheticStack(Quiet());
+    for (StackCorrespondence &m : stack.matches)
+      if (m.sectionA == kAlone || m.sectionB == kAlone) m.qx += 30;
+    if (!garbled) DropMatchesOf(kAlone, &stack);
+    const std::vector<SolvedSection> solved = Solve(stack, {});
+    const SolvedSection &alone = solved[kAlone];
+    EXPECT_EQ(alone.status, SectionStatus::kNoCorrespondence) << garbled;
+    EXPECT_EQ(alone.correspondences > 0, garbled);
+    EXPECT_EQ(alone.downWeighted.empty(), !garbled);
+    const double *a = stack.sections[kAlone].coarse.a;
+    ASSERT_EQ(alone.x.size(), 81u);
+    for (int j = 0; j < 9; ++j)
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(alone.x[j * 9 + i], a[0] + a[1] * i * 32 + a[2] * j * 32, 1e-6);
+        EXPECT_NEAR(alone.y[j * 9 + i], a[3] + a[4] * i * 32 + a[5] * j * 32, 1e-6);
+      }
+    const std::vector<double> errors = ErrorsAfterSharedAffine(solved, stack);
+    EXPECT_LT(std::max(errors[kAlone - 1], errors[kAlone + 1]), 0.2) << garbled;
+  }
 }
 
 // A blocked solve takes its frame from its first block: it may differ

@@ -21,9 +21,7 @@
 // lower the correspondences' cost; and the tiny anchor pins the one motion
 // every other term ignores, a shared translation, so that at the optimum
 // the mean displacement P - C of each connected piece of the stack is
-// zero. The one transform by which the solve may differ from the truth is
-// then near a rotation of the coarse frame's error, not a bend or a
-// shrink. Huber's loss bounds a bad correspondence's pull, but a garbled
+// zero. Huber's loss bounds a bad correspondence's pull, but a garbled
 // pair's hundreds of bounded pulls would still rather shrink a run of
 // sections together; correspondences beyond the rejection scale, which
 // the coarse placement already shows, are left out. Each correspondence
@@ -108,6 +106,8 @@ enum class SectionStatus { kSolved, kNoCorrespondence, kMissing };
 
 struct SolvedSection {
   int z = 0;
+  // kNoCorrespondence: none, or all left out; the section stays at its
+  // coarse transform.
   SectionStatus status = SectionStatus::kMissing;
   int nodesX = 0;
   int nodesY = 0;
