@@ -1,0 +1,127 @@
+// block_system.cpp -- the lower triangle's fixed pattern, each term's places in it, and Eigen's conjugate gradient.
+#include "block_system.h"
+
+#include <Eigen/IterativeLinearSolvers>
+#include <Eigen/SparseCore>
+
+#include <algorithm>
+#include <utility>
+
+namespace pairreg {
+
+namespace {
+
+using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+
+// A tenth of a millipixel on a block's positions, which are hundreds to
+// thousands of pixels: tighter than the reweighting's own settling.
+constexpr double kTolerance = 1e-8;
+
+}  // namespace
+
+struct BlockSystem::Impl {
+  std::vector<int> unknownOf;
+  Matrix lower;
+  // For each term in order, the value index of each of its pairs (a, b),
+  // b <= a, of entries on unknowns.
+  std::vector<int> places;
+  Eigen::ConjugateGradient<Matrix, Eigen::Lower, SectionPreconditioner> solver;
+
+  template <typename Visit>
+  void ForEachPair(const Term &term, Visit visit) const {
+    for (int a = 0; a < term.count; ++a) {
+      const int ua = unknownOf[term.node[a]];
+      if (ua < 0) continue;
+      for (int b = 0; b <= a; ++b) {
+        const int ub = unknownOf[term.node[b]];
+        if (ub >= 0) visit(std::max(ua, ub), std::min(ua, ub), a, b);
+      }
+    }
+  }
+
+  int Position(int row, int col) const {
+    const int *inner = lower.innerIndexPtr();
+    const int *begin = inner + lower.outerIndexPtr()[col];
+    const int *end = inner + lower.outerIndexPtr()[col + 1];
+    return static_cast<int>(std::lower_bound(begin, end, row) - inner);
+  }
+
+  void BuildPattern(const std::vector<Term> &terms, int unknowns) {
+    std::vector<Eigen::Triplet<double>> entries;
+    for (const Term &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
+    lower.resize(unknowns, unknowns);
+    lower.setFromTriplets(entries.begin(), entries.end());
+    lower.makeCompressed();
+    places.reserve(entries.size());
+    for (const Term &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
+  }
+
+  // Fills the matrix and both right-hand sides.
+  void Assemble(const std::vector<Term> &terms, const std::vector<double> &scale,
+                const std::vector<double> &x, const std::vector<double> &y, Eigen::VectorXd *bx,
+                Eigen::VectorXd *by) {
+    std::fill_n(lower.valuePtr(), lower.nonZeros(), 0.0);
+    bx->setZero(lower.rows());
+    by->setZero(lower.rows());
+    double *values = lower.valuePtr();
+    std::size_t next = 0;
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      const Term &term = terms[t];
+      const double w = term.weight * scale[t];
+      ForEachPair(term, [&](int, int, int a, int b) {
+        values[places[next++]] += w * term.c[a] * term.c[b];
+      });
+      double heldX = term.targetX;
+      double heldY = term.targetY;
+      for (int i = 0; i < term.count; ++i)
+        if (unknownOf[term.node[i]] < 0) {
+          heldX -= term.c[i] * x[term.node[i]];
+          heldY -= term.c[i] * y[term.node[i]];
+        }
+      for (int i = 0; i < term.count; ++i) {
+        const int u = unknownOf[term.node[i]];
+        if (u < 0) continue;
+        (*bx)[u] += w * term.c[i] * heldX;
+        (*by)[u] += w * term.c[i] * heldY;
+      }
+    }
+  }
+
+  bool SolveOne(const Eigen::VectorXd &b, std::vector<double> *positions) {
+    Eigen::VectorXd guess(lower.rows());
+    for (std::size_t node = 0; node < unknownOf.size(); ++node)
+      if (unknownOf[node] >= 0) guess[unknownOf[node]] = (*positions)[node];
+    const Eigen::VectorXd solution = solver.solveWithGuess(b, guess);
+
+    if (solver.info() != Eigen::Success || !solution.allFinite()) return false;
+    for (std::size_t node = 0; node < unknownOf.size(); ++node)
+      if (unknownOf[node] >= 0) (*positions)[node] = solution[unknownOf[node]];
+    return true;
+  }
+};
+
+BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf,
+                         const std::vector<MeshSpan> &meshes, int unknowns)
+    : impl_(new Impl) {
+  impl_->unknownOf = std::move(unknownOf);
+  impl_->solver.preconditioner().SetMeshes(meshes, unknowns);
+  impl_->BuildPattern(terms, unknowns);
+  impl_->solver.setTolerance(kTolerance);
+  impl_->solver.setMaxIterations(20 * unknowns + 100);
+}
+
+BlockSystem::~BlockSystem() = default;
+
+bool BlockSystem::Solve(const std::vector<Term> &terms, const std::vector<double> &scale,
+                        std::vector<double> *x, std::vector<double> *y) {
+  if (impl_->lower.rows() == 0) return true;
+  Eigen::VectorXd bx, by;
+  impl_->Assemble(terms, scale, *x, *y, &bx, &by);
+  impl_->solver.compute(impl_->lower);
+  if (impl_->solver.info() != Eigen::Success) return false;
+  return impl_->SolveOne(bx, x) && impl_->SolveOne(by, y);
+}
+
+}  // namespace pairreg

@@ -1,0 +1,115 @@
+// mesh_terms.cpp -- building the terms: bilinear taps for a matched point, first and second differences along a mesh's rows and columns.
+#include "mesh_terms.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pairreg {
+
+namespace {
+
+Term Difference(int from, int to, double targetX, double targetY, double weight) {
+  Term term;
+  term.count = 2;
+  term.node[0] = to;
+  term.c[0] = 1;
+  term.node[1] = from;
+  term.c[1] = -1;
+  term.targetX = targetX;
+  term.targetY = targetY;
+  term.weight = weight;
+  return term;
+}
+
+Term SecondDifference(int before, int centre, int after, double weight) {
+  Term term;
+  term.count = 3;
+  term.node[0] = before;
+  term.node[1] = centre;
+  term.node[2] = after;
+  term.c[0] = 1;
+  term.c[1] = -2;
+  term.c[2] = 1;
+  term.weight = weight;
+  return term;
+}
+
+// One axis of the mesh: `step` nodes apart in the block, `dx`, `dy` pixels.
+void AppendAxis(const StackSection &section, int first, int step, double dx, double dy,
+                bool alongRows, const StackSolveSettings &settings, std::vector<Term> *terms) {
+  const StackAffine &c = section.coarse;
+  const double targetX = c.a[1] * dx + c.a[2] * dy;
+  const double targetY = c.a[4] * dx + c.a[5] * dy;
+  const int along = alongRows ? section.nodesX : section.nodesY;
+  const int across = alongRows ? section.nodesY : section.nodesX;
+  for (int k = 0; k < across; ++k)
+    for (int i = 0; i + 1 < along; ++i) {
+      const int node = first + (alongRows ? k * section.nodesX + i : i * section.nodesX + k);
+      terms->push_back(Difference(node, node + step, targetX, targetY, settings.stretch));
+      if (i + 2 < along && settings.bending > 0)
+        terms->push_back(SecondDifference(node, node + step, node + 2 * step, settings.bending));
+    }
+}
+
+}  // namespace
+
+void CoarsePlace(const StackAffine &coarse, double px, double py, double *x, double *y) {
+  *x = coarse.a[0] + coarse.a[1] * px + coarse.a[2] * py;
+  *y = coarse.a[3] + coarse.a[4] * px + coarse.a[5] * py;
+}
+
+void AppendMeshTerms(const StackSection &section, int first, const StackSolveSettings &settings,
+                     std::vector<Term> *terms) {
+  const double s = settings.spacing;
+  AppendAxis(section, first, 1, s, 0, true, settings, terms);
+  AppendAxis(section, first, section.nodesX, 0, s, false, settings, terms);
+  for (int j = 0; j < section.nodesY; ++j)
+    for (int i = 0; i < section.nodesX; ++i) {
+      Term term;
+      term.count = 1;
+      term.node[0] = first + j * section.nodesX + i;
+      term.c[0] = 1;
+      CoarsePlace(section.coarse, i * s, j * s, &term.targetX, &term.targetY);
+      term.weight = settings.anchor;
+      terms->push_back(term);
+    }
+}
+
+bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,
+                        const StackSection &b, int firstB, double spacing, double weight,
+                        Term *term) {
+  const double u = match.qx / spacing;
+  const double v = match.qy / spacing;
+  if (!(u >= 0 && v >= 0 && u <= b.nodesX - 1 && v <= b.nodesY - 1)) return false;
+  const int i0 = std::min(static_cast<int>(u), b.nodesX - 2);
+  const int j0 = std::min(static_cast<int>(v), b.nodesY - 2);
+  const double fu = u - i0;
+  const double fv = v - j0;
+  term->count = 5;
+  term->node[0] = firstA + match.nodeJ * a.nodesX + match.nodeI;
+  term->c[0] = 1;
+  const int corner = firstB + j0 * b.nodesX + i0;
+  const int taps[4] = {corner, corner + 1, corner + b.nodesX, corner + b.nodesX + 1};
+  const double share[4] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+  for (int t = 0; t < 4; ++t) {
+    term->node[t + 1] = taps[t];
+    term->c[t + 1] = -share[t];
+  }
+  term->targetX = term->targetY = 0;
+  term->weight = weight;
+  return true;
+}
+
+void TermResidual(const Term &term, const std::vector<double> &x, const std::vector<double> &y,
+                  double *rx, double *ry) {
+  double sx = -term.targetX;
+  double sy = -term.targetY;
+  for (int i = 0; i < term.count; ++i) {
+    sx += term.c[i] * x[term.node[i]];
+    sy += term.c[i] * y[term.node[i]];
+  }
+  *rx = sx;
+  *ry = sy;
+}
+
+}  // namespace pairreg
