@@ -10,6 +10,7 @@
 
 #include <pairreg/anyimage.h>
 #include <pairreg/picfile.h>
+#include <pairreg/refine.h>
 
 namespace {
 
@@ -40,8 +41,6 @@ bool AllFinite(const MapElement *nodes, std::size_t count) {
   return true;
 }
 
-// Nodes of a grid of `level` over `pixels` pixels, the far edge included.
-int NodesOver(int pixels, int level) { return (pixels + (1 << level) - 1) / (1 << level) + 1; }
 
 }  // namespace
 
@@ -63,8 +62,8 @@ std::string WhyNotFinished(const BatchPair &pair, const EngineOptions &engine) {
   // exact one with level 6's. A map made at reduced scale is restated with
   // that layout, but a run at another scale makes another map.
   const int finestLevel = refined ? 5 : 6;
-  const int across = NodesOver(imageWidth, finestLevel);
-  const int down = NodesOver(imageHeight, finestLevel);
+  const int across = SectionMapNodes(imageWidth, finestLevel);
+  const int down = SectionMapNodes(imageHeight, finestLevel);
   if (level != finestLevel || width != across || height != down)
     return "the map is not the " + std::string(refined ? "refined" : "exact") + " search's finished map";
   const std::size_t count = static_cast<std::size_t>(width) * height;

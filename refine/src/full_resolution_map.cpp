@@ -7,12 +7,6 @@
 #include "mesh_refinement.h"
 #include "spline_map.h"
 
-namespace {
-
-int NodesOver(int pixels, int level) { return (pixels + (1 << level) - 1) / (1 << level) + 1; }
-
-}  // namespace
-
 extern "C" MapElement *FullResolutionMap(const MapElement *map, int level, int width, int height,
                                          int scale, int fullWidth, int fullHeight,
                                          int *fullNodesX, int *fullNodesY) {
@@ -25,7 +19,7 @@ extern "C" MapElement *FullResolutionMap(const MapElement *map, int level, int w
     mesh.x.push_back(static_cast<double>(map[k].x) * mesh.spacing);
     mesh.y.push_back(static_cast<double>(map[k].y) * mesh.spacing);
   }
-  const int across = NodesOver(fullWidth, level), down = NodesOver(fullHeight, level);
+  const int across = SectionMapNodes(fullWidth, level), down = SectionMapNodes(fullHeight, level);
   auto *full = static_cast<MapElement *>(
       std::malloc(sizeof(MapElement) * static_cast<std::size_t>(across) * down));
   if (full == nullptr) return nullptr;

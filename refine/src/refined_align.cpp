@@ -66,7 +66,7 @@ constexpr float kOneCellChanceCorrelation = 0.3f;
 // The search RefinedAlign runs before it refines; masks, when given,
 // travel in the aux buffers. It starts at `coarsest`, and a pair whose
 // shorter side is one cell is searched at level 6, as a 64-pixel pair is.
-SearchOptions RefinedSearchOptions(bool masks = false, int coarsest = kMaxTopLevel) {
+SearchOptions RefinedSearchOptions(bool masks, int coarsest) {
   SearchOptions options;
   options.auxMasks = masks;
   options.coarsestLevel = coarsest;
@@ -127,34 +127,28 @@ PixelMesh Rescaled(PixelMesh mesh, double factor) {
   return mesh;
 }
 
-// The pair at 1 / 2^halvings of its resolution.
-struct ReducedPair {
+// The pair at half the resolution, holding its planes.
+struct HalvedPair {
   OwnedPlane image, reference;
   int imageWidth, imageHeight;
+  RefinementPair View() const {
+    return {image.View(), reference.View(), imageWidth, imageHeight};
+  }
 };
 
-ReducedPair Reduced(const RefinementPair &pair, int halvings) {
-  ReducedPair reduced{HalfResolution(pair.image), HalfResolution(pair.reference),
-                      (pair.imageWidth + 1) / 2, (pair.imageHeight + 1) / 2};
-  for (int k = 1; k < halvings; ++k) {
-    reduced.image = HalfResolution(reduced.image.View());
-    reduced.reference = HalfResolution(reduced.reference.View());
-    reduced.imageWidth = (reduced.imageWidth + 1) / 2;
-    reduced.imageHeight = (reduced.imageHeight + 1) / 2;
-  }
-  return reduced;
+HalvedPair Halved(const RefinementPair &pair) {
+  return {HalfResolution(pair.image), HalfResolution(pair.reference), (pair.imageWidth + 1) / 2,
+          (pair.imageHeight + 1) / 2};
 }
 
-// A descent on the pair at 1 / 2^halvings of its resolution, where the
-// smoothing reaches as much further: it pulls in nodes the search left
+// A descent on the pair reduced to `factor` of the full resolution, where
+// the smoothing reaches as much further: it pulls in nodes the search left
 // pixels off, at a fraction of a full pass's cost.
-void RefineReduced(const RefinementPair &pair, int halvings, const RefinementSettings &settings,
-                   int threads, PixelMesh *mesh) {
-  const ReducedPair reduced = Reduced(pair, halvings);
-  const double factor = std::ldexp(1.0, -halvings);
+void RefineReduced(const RefinementPair &reduced, double factor,
+                   const RefinementSettings &settings, int threads, PixelMesh *mesh) {
   PixelMesh small = Rescaled(*mesh, factor);
   const PixelMesh anchor = small;
-  RefineMesh(SmoothedImages(reduced.image.View(), reduced.reference.View(), reduced.imageWidth,
+  RefineMesh(SmoothedImages(reduced.image, reduced.reference, reduced.imageWidth,
                             reduced.imageHeight),
              settings, threads, anchor, &small);
   *mesh = Rescaled(small, 1.0 / factor);
@@ -168,15 +162,20 @@ PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &sear
   // its few pixels hold their shift, scale and rotation only loosely.
   if (OneCell(pair)) settings.pull = kOneCellPull;
   PixelMesh mesh = searched;
-  const bool quarter = pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom;
   // The coarsest stage lets the mesh part across every defect; the later
   // ones keep it parted only where it has, as a torn section is.
   settings.defectBending = kDefectBending;
-  for (int halvings = quarter ? 2 : 1; halvings >= 1; --halvings) {
-    RefineReduced(pair, halvings, settings, threads, &mesh);
+  {
+    const HalvedPair half = Halved(pair);
+    if (pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom) {
+      const HalvedPair quarter = Halved(half.View());
+      RefineReduced(quarter.View(), 0.25, settings, threads, &mesh);
+      settings.defectTension = kDefectTension;
+    }
+    RefineReduced(half.View(), 0.5, settings, threads, &mesh);
     settings.defectTension = kDefectTension;
   }
-  // Started that close, a few passes at full resolution finish the job.
+// Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
   RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight),
              settings, threads, searched, &mesh);

@@ -13,6 +13,11 @@ constexpr int kSmallestCanvas = 64;
 
 }  // namespace
 
+extern "C" int SectionMapNodes(int pixels, int level) {
+  const int spacing = 1 << level;
+  return (pixels + spacing - 1) / spacing + 1;
+}
+
 extern "C" int SectionCanvasSide(const SectionImage *image, const SectionImage *reference) {
   const int largest =
       std::max({image->width, image->height, reference->width, reference->height});

@@ -11,13 +11,6 @@ namespace {
 
 constexpr unsigned char kUsable = 255;
 
-// Nodes of a grid of `level` that reach over `pixels`: one past the last
-// pixel's cell, so the map covers the image's far edge too.
-int NodesOver(int pixels, int level) {
-  const int spacing = 1 << level;
-  return (pixels + spacing - 1) / spacing + 1;
-}
-
 }  // namespace
 
 bool FillsCanvas(const SectionImage &image, int side) {
@@ -44,8 +37,8 @@ Canvas PlaceOnCanvas(const SectionImage &image, int side) {
 void ForwardCropped(void *context, MapElement *map, int level, int width, int height,
                     int offsetX, int offsetY) {
   const CroppedReport &report = *static_cast<const CroppedReport *>(context);
-  const int across = std::min(width, NodesOver(report.width, level));
-  const int down = std::min(height, NodesOver(report.height, level));
+  const int across = std::min(width, SectionMapNodes(report.width, level));
+  const int down = std::min(height, SectionMapNodes(report.height, level));
   if (across == width && down == height) {
     report.callback(report.userData, map, level, width, height, offsetX, offsetY);
     return;

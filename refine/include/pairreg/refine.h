@@ -89,7 +89,7 @@ typedef struct SectionImage {
  * that holds them and marks the padding unusable, so a padded or masked
  * pixel never counts in a correlation; every map the callback sees is in
  * the moving image's own pixel frame, its nodes covering the image and no
- * more ((ceil(width / 2^level) + 1) x (ceil(height / 2^level) + 1)). Two
+ * more (SectionMapNodes of its width by SectionMapNodes of its height). Two
  * equal power-of-two squares without masks give AlignPair's maps bit for
  * bit. The exact search takes only those and no masks; the caller checks
  * sizes (64 to 65536) before. */
@@ -98,6 +98,10 @@ float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
                        int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
                        const MapElement *initialMap, MapUpdateCallback mapCallback,
                        void *userData);
+
+/* The nodes a map grid of `level` needs along a side of `pixels` pixels:
+ * ceil(pixels / 2^level) + 1, so that it covers the far edge too. */
+int SectionMapNodes(int pixels, int level);
 
 /* The side of the square AlignSectionPair's refined search works on: the
  * smallest power of two, at least 64, that holds both images. */
@@ -110,7 +114,7 @@ int SectionSearchSweeps(const SectionImage *image, const SectionImage *reference
 /* A map found on images read at 1 / 2^scale (offsets 0, 0), restated for
  * the full-resolution image of fullWidth x fullHeight pixels: a grid of the
  * same level, its spacing now in full-resolution pixels, with
- * (ceil(fullWidth / 2^level) + 1) x (ceil(fullHeight / 2^level) + 1) nodes,
+ * SectionMapNodes(fullWidth, level) x SectionMapNodes(fullHeight, level) nodes,
  * each where the Catmull-Rom spline through the found map's nodes puts
  * that point. So a map made at any scale has the layout of a map made at
  * full resolution. Stores the node counts and returns a malloc block (null
