@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "list_text.h"
+#include "mask_convention.h"
 #include "pair_list.h"
 
 namespace {
@@ -74,6 +75,8 @@ bool LoadBatchList(const std::string &listPath, const std::string &outdir,
     pair.imagePath = Beside(folder, pair.image);
     pair.referencePath = Beside(folder, pair.reference);
     pair.initialMapPath = folder + "cmaps/" + list[i].mapName + ".map";
+    pair.imageMaskPath = MaskBeside(pair.imagePath);
+    pair.referenceMaskPath = MaskBeside(pair.referencePath);
     pair.output = outdir + "/" + MapNameOf(pair.image);
     pairs->push_back(pair);
   }

@@ -8,11 +8,12 @@
 struct BatchPair {
   std::string image, reference;  // as written in the list: the map header's names
   std::string imagePath, referencePath, initialMapPath;  // files to read
+  std::string imageMaskPath, referenceMaskPath;          // "" when there is none
   std::string output;            // OUTDIR/<image>.map
 };
 
 // Reads `listPath` (pairreg_host's pairs.lst) and resolves names relative to
-// its folder, initial maps as cmaps/<name>.map. Returns false with the
+// its folder, initial maps as cmaps/<name>.map and masks by MaskBeside. Returns false with the
 // reason in `error` when the list cannot be read, holds no pair or ends
 // with a pair of fewer than three names.
 bool LoadBatchList(const std::string &listPath, const std::string &outdir,

@@ -30,12 +30,23 @@ BatchSession::BatchSession(const BatchOptions &options, bool updatingProgress)
     : outdir_(options.outdir), engine_(options.engine) {
   std::string error;
   if (!LoadBatchList(options.list, options.outdir, &pairs_, &error)) BatchFail(error);
-  const RunInputs inputs(options.list, pairs_);
+  Start(RunInputs(options.list, pairs_), options.force, updatingProgress);
+}
+
+BatchSession::BatchSession(const std::string &outdir, std::vector<BatchPair> pairs,
+                           const RunInputs &inputs, const EngineOptions &engine, bool force,
+                           bool updatingProgress)
+    : outdir_(outdir), engine_(engine), pairs_(std::move(pairs)) {
+  Start(inputs, force, updatingProgress);
+}
+
+void BatchSession::Start(const RunInputs &inputs, bool force, bool updatingProgress) {
   const std::string summary = outdir_ + "/summary.tsv";
   const std::string clash = inputs.InputAt(summary);
   if (!clash.empty()) BatchFail("the summary " + summary + " would overwrite the input " + clash);
-  if (!PrepareOutputFolder(options.outdir, &lock_, &error)) BatchFail(error);
-  Plan(options.force, inputs, ReadSummary(outdir_));
+  std::string error;
+  if (!PrepareOutputFolder(outdir_, &lock_, &error)) BatchFail(error);
+  Plan(force, inputs, ReadSummary(outdir_));
   const int settled = static_cast<int>(pairs_.size() - pending_.size());
   progress_ = std::make_unique<BatchProgress>(static_cast<int>(pairs_.size()), settled,
                                               updatingProgress);
@@ -43,15 +54,17 @@ BatchSession::BatchSession(const BatchOptions &options, bool updatingProgress)
 }
 
 void BatchSession::Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier) {
-  std::map<std::string, const SummaryRow *> earlierRows;
-  for (const SummaryRow &row : earlier) earlierRows.emplace(row.image, &row);
+  // An image may be the moving one of several pairs (a stack's neighbours),
+  // but one map per image is all a list of pairs may ask for.
+  std::map<std::pair<std::string, std::string>, const SummaryRow *> earlierRows;
+  for (const SummaryRow &row : earlier) earlierRows.emplace(std::pair(row.image, row.reference), &row);
   outcomes_.resize(pairs_.size());
   redo_.resize(pairs_.size());
   std::set<std::string> outputs, listed;
   for (std::size_t i = 0; i < pairs_.size(); ++i) {
     const BatchPair &pair = pairs_[i];
     listed.insert(pair.image);
-    const auto row = earlierRows.find(pair.image);
+    const auto row = earlierRows.find(std::pair(pair.image, pair.reference));
     const std::string input = inputs.InputAt(pair.output);
     if (!outputs.insert(pair.output).second)
       Fail(&outcomes_[i], "an earlier pair of the list writes the same map " + pair.output);

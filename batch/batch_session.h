@@ -27,6 +27,9 @@ class BatchSession {
   // fails. Progress is one updating line when `updatingProgress`, else a
   // line per pair.
   BatchSession(const BatchOptions &options, bool updatingProgress);
+  // The same for pairs another program planned, whose inputs are `inputs`.
+  BatchSession(const std::string &outdir, std::vector<BatchPair> pairs, const RunInputs &inputs,
+               const EngineOptions &engine, bool force, bool updatingProgress);
 
   const std::vector<BatchPair> &pairs() const { return pairs_; }
   const EngineOptions &engine() const { return engine_; }
@@ -47,6 +50,7 @@ class BatchSession {
   int Finish();
 
  private:
+  void Start(const RunInputs &inputs, bool force, bool updatingProgress);
   void Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier);
   bool Keep(int index, const SummaryRow *row);
   std::string SearchName() const;

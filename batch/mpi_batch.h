@@ -11,6 +11,14 @@
 // with at least MPI_THREAD_FUNNELED: only the calling thread uses MPI.
 int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &heartbeat);
 
+// The same for a session another program opened.
+class BatchSession;
+int CoordinateSession(BatchSession *session, int ranks, const Heartbeat &heartbeat);
+
+// Rank 0's part when it gives up before handing out any pair: every worker
+// is told there is nothing to do, so that all ranks end normally.
+void ReleaseWorkers(int ranks);
+
 // Every other rank's part: asks for pairs until told to stop, reporting to
 // rank 0 every `heartbeatInterval` seconds while it registers one.
 void WorkOnBatch(const EngineOptions &engine, double heartbeatInterval);

@@ -21,10 +21,8 @@ namespace {
 
 class Coordinator {
  public:
-  Coordinator(const BatchOptions &options, int ranks, const Heartbeat &heartbeat)
-      // MPI forwards output through a terminal of its own even into a log
-      // file, so a line per pair is the only safe choice.
-      : session_(options, false), heartbeat_(heartbeat), watch_(ranks, heartbeat.limit) {}
+  Coordinator(BatchSession *session, int ranks, const Heartbeat &heartbeat)
+      : session_(*session), heartbeat_(heartbeat), watch_(ranks, heartbeat.limit) {}
 
   int Run() {
     while (watch_.Active() > 0 || local_.valid() || MoreToHandOut()) {
@@ -120,13 +118,15 @@ class Coordinator {
     MPI_Abort(MPI_COMM_WORLD, 1);
   }
 
-  BatchSession session_;
+  BatchSession &session_;
   Heartbeat heartbeat_;
   WorkerWatch watch_;
   std::size_t next_ = 0;
   int localIndex_ = -1;
   std::future<PairOutcome> local_;
 };
+
+}  // namespace
 
 // Every worker starts by asking for a pair; told there is none, it ends
 // and finalises like rank 0 instead of being cut off by an abort.
@@ -139,15 +139,19 @@ void ReleaseWorkers(int ranks) {
   }
 }
 
-}  // namespace
+int CoordinateSession(BatchSession *session, int ranks, const Heartbeat &heartbeat) {
+  return Coordinator(session, ranks, heartbeat).Run();
+}
 
 int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &heartbeat) {
-  std::unique_ptr<Coordinator> coordinator;
+  std::unique_ptr<BatchSession> session;
   try {
-    coordinator = std::make_unique<Coordinator>(options, ranks, heartbeat);
+    // MPI forwards output through a terminal of its own even into a log
+    // file, so a line per pair is the only safe choice.
+    session = std::make_unique<BatchSession>(options, false);
   } catch (const BatchStartFailure &) {
     ReleaseWorkers(ranks);
     return 1;
   }
-  return coordinator->Run();
+  return CoordinateSession(session.get(), ranks, heartbeat);
 }

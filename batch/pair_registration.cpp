@@ -11,7 +11,6 @@
 #include "failure_reason.h"
 #include "finest_map.h"
 #include "map_displacement.h"
-#include "mask_convention.h"
 #include "pair_checks.h"
 #include "pair_loading.h"
 
@@ -32,8 +31,8 @@ std::string Prepare(const BatchPair &pair, const EngineOptions &engine, LoadedPa
                         pair.imagePath,
                         pair.referencePath,
                         pair.initialMapPath,
-                        masks ? MaskBeside(pair.imagePath) : "",
-                        masks ? MaskBeside(pair.referencePath) : ""};
+                        masks ? pair.imageMaskPath : "",
+                        masks ? pair.referenceMaskPath : ""};
   std::string problem = LoadPair(files, engine, loaded);
   if (problem.empty()) problem = CheckPairOutput(files, pair.output, "map");
   return problem;

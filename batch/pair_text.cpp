@@ -10,8 +10,9 @@ namespace {
 // The names in the order they travel; const or not, as the pair is.
 template <typename Pair>
 auto Fields(Pair &pair) {
-  return std::array{&pair.image,          &pair.reference, &pair.imagePath, &pair.referencePath,
-                    &pair.initialMapPath, &pair.output};
+  return std::array{&pair.image,          &pair.reference,     &pair.imagePath,
+                    &pair.referencePath,  &pair.initialMapPath, &pair.imageMaskPath,
+                    &pair.referenceMaskPath, &pair.output};
 }
 
 }  // namespace

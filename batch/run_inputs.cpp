@@ -11,6 +11,8 @@ RunInputs::RunInputs(const std::string &listPath, const std::vector<BatchPair> &
     Add(pair.imagePath);
     Add(pair.referencePath);
     Add(pair.initialMapPath);
+    if (!pair.imageMaskPath.empty()) Add(pair.imageMaskPath);
+    if (!pair.referenceMaskPath.empty()) Add(pair.referenceMaskPath);
   }
 }
 
