@@ -33,6 +33,8 @@ class BatchSession {
 
   const std::vector<BatchPair> &pairs() const { return pairs_; }
   const EngineOptions &engine() const { return engine_; }
+  // Each pair's outcome so far, in list order.
+  const std::vector<PairOutcome> &outcomes() const { return outcomes_; }
   // The pairs still to register, in list order.
   const std::vector<int> &pending() const { return pending_; }
 

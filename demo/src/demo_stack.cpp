@@ -160,7 +160,9 @@ extern "C" void DemoStackDefaults(int sections, int size, unsigned long seed, De
   options->seed = seed;
   options->maxOffset = 0.1 * size;
   options->maxRotation = 2.0;
-  options->maxDisplacement = DEMO_PAIR_MAX_DISPLACEMENT;
+  // Two sections' deformations differ by up to twice this: as much as a
+  // demo pair's images.
+  options->maxDisplacement = 0.5 * DEMO_PAIR_MAX_DISPLACEMENT;
   options->fold = options->noiseSection = -1;
 }
 

@@ -16,7 +16,7 @@ constexpr double kPixelsPerCell = 30000.0, kPixelsPerVesicle = 2500.0;
 // Vesicles span about their radius / kVesiclePixelsPerSection sections on
 // each side, so that a vesicle lasts a few sections.
 constexpr double kVesiclePixelsPerSection = 2.5;
-constexpr double kCellHalfHeightLow = 8.0, kCellHalfHeightHigh = 40.0;
+constexpr double kCellHalfHeightLow = 60.0, kCellHalfHeightHigh = 240.0;
 // An ellipsoid profile shows, averaged over its height, pi / 4 of its
 // largest cross-section's count of sections; bodies are that much denser.
 constexpr double kProfileShare = M_PI / 4.0;
@@ -45,15 +45,15 @@ CellBody DrawCell(double low, double high, int sections, RandomSource &random) {
   CellBody cell;
   cell.cx = random.Uniform(low, high);
   cell.cy = random.Uniform(low, high);
-  cell.driftX = random.Uniform(-0.25, 0.25);
-  cell.driftY = random.Uniform(-0.25, 0.25);
+  cell.driftX = random.Uniform(-0.02, 0.02);
+  cell.driftY = random.Uniform(-0.02, 0.02);
   cell.halfHeight = random.Uniform(kCellHalfHeightLow, kCellHalfHeightHigh);
   cell.z0 = random.Uniform(-cell.halfHeight, sections + cell.halfHeight);
   cell.radius = random.Uniform(25.0, 110.0);
   for (int k = 0; k < 3; ++k) {
     cell.wobble[k] = random.Uniform(-0.08, 0.08);
     cell.phase[k] = random.Uniform(0.0, 2.0 * M_PI);
-    cell.turn[k] = random.Uniform(-0.01, 0.01);
+    cell.turn[k] = random.Uniform(-0.002, 0.002);
   }
   cell.interior = random.Uniform(-20.0, 20.0);
   return cell;

@@ -1,12 +1,14 @@
-// stack_error.cpp -- measures a stack's maps against a demo stack's truths after the one affine map all sections share.
+// stack_error.cpp -- measures a stack's maps against a demo stack's truths after the one smooth map all sections share.
 #include <pairreg/demostack.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 
 #include "affine_fit.h"
 #include "section_list.h"
+#include "smooth_fit.h"
 #include "truth_nodes.h"
 
 namespace {
@@ -89,12 +92,42 @@ bool FitShared(const std::string &folder, const std::string &outdir,
   return false;
 }
 
-// Each section's distances after A, its mean error vector, and every distance for the whole.
-bool MeasureSections(const std::string &folder, const std::string &outdir,
-                     const std::vector<ListedSection> &list, StackError *result,
-                     std::vector<double> *all, char *error) {
-  const double *a = result->affine;
+void AfterAffine(const double *a, const NodePair &p, double *ex, double *ey) {
+  *ex = a[0] * p.mapX + a[1] * p.mapY + a[2] - p.truthX;
+  *ey = a[3] * p.mapX + a[4] * p.mapY + a[5] - p.truthY;
+}
+
+// B, fitted to minus what A leaves, over the box of the map positions.
+bool FitBend(const std::string &folder, const std::string &outdir,
+             const std::vector<ListedSection> &list, const StackError &result,
+             std::unique_ptr<demopair::SmoothFit> *bend, char *error) {
+  double box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   std::vector<NodePair> pairs;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) *bend = std::make_unique<demopair::SmoothFit>(box[0], box[1], box[2], box[3]);
+    for (int z = 0; z < result.sectionCount; ++z) {
+      if (result.sections[z].status != STACK_SECTION_MEASURED) continue;
+      if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
+      for (const NodePair &p : pairs) {
+        box[0] = std::min(box[0], p.mapX), box[1] = std::min(box[1], p.mapY);
+        box[2] = std::max(box[2], p.mapX), box[3] = std::max(box[3], p.mapY);
+        double ex, ey;
+        AfterAffine(result.affine, p, &ex, &ey);
+        if (pass == 1) (*bend)->Add(p.mapX, p.mapY, -ex, -ey);
+      }
+    }
+  }
+  if ((*bend)->Solve()) return true;
+  std::snprintf(error, 4096, "The maps' nodes do not fix a smooth shared map (too few nodes)\n");
+  return false;
+}
+
+// Each section's distances after A + B, its mean error vector, and every distance for the whole.
+bool MeasureSections(const std::string &folder, const std::string &outdir,
+                     const std::vector<ListedSection> &list, const demopair::SmoothFit &bend,
+                     StackError *result, std::vector<double> *all, char *error) {
+  std::vector<NodePair> pairs;
+  std::vector<double> bends;
   for (int z = 0; z < result->sectionCount; ++z) {
     StackSectionError &section = result->sections[z];
     if (section.status != STACK_SECTION_MEASURED) continue;
@@ -102,8 +135,12 @@ bool MeasureSections(const std::string &folder, const std::string &outdir,
     std::vector<double> distances;
     double sumX = 0.0, sumY = 0.0;
     for (const NodePair &p : pairs) {
-      const double ex = a[0] * p.mapX + a[1] * p.mapY + a[2] - p.truthX;
-      const double ey = a[3] * p.mapX + a[4] * p.mapY + a[5] - p.truthY;
+      double ex, ey, bx, by;
+      AfterAffine(result->affine, p, &ex, &ey);
+      bend.At(p.mapX, p.mapY, &bx, &by);
+      bends.push_back(std::hypot(bx, by));
+      ex += bx;
+      ey += by;
       sumX += ex;
       sumY += ey;
       distances.push_back(std::hypot(ex, ey));
@@ -113,6 +150,10 @@ bool MeasureSections(const std::string &folder, const std::string &outdir,
     section.meanY = sumY / pairs.size();
     demopair::SummariseDistances(std::move(distances), 0, &section.error);
   }
+  MapError bendError;
+  demopair::SummariseDistances(std::move(bends), 0, &bendError);
+  result->bendRms = bendError.rms;
+  result->bendLargest = bendError.largest;
   return true;
 }
 
@@ -170,8 +211,11 @@ bool Measure(const std::string &folder, const std::string &outdir, StackError *r
       !ListSections(folder, outdir, list, result, error) ||
       !FitShared(folder, outdir, list, *result, result->affine, error))
     return false;
+  std::unique_ptr<demopair::SmoothFit> bend;
   std::vector<double> all;
-  if (!MeasureSections(folder, outdir, list, result, &all, error)) return false;
+  if (!FitBend(folder, outdir, list, *result, &bend, error) ||
+      !MeasureSections(folder, outdir, list, *bend, result, &all, error))
+    return false;
   demopair::SummariseDistances(std::move(all), 0, &result->whole);
   MeasureDrift(result);
   DescribeShared(result);

@@ -23,7 +23,7 @@ struct BlockNodes {
 // The correspondences in use: the first terms of the block, matches[t]
 // being the correspondence of term t.
 struct BlockMatches {
-  std::vector<Term> terms;
+  std::vector<SolveTerm> terms;
   std::vector<StackCorrespondence> matches;
   std::vector<int> touching;  // by z - z0
 };
@@ -66,7 +66,7 @@ std::string GatherMatches(const BlockWork &work, const BlockNodes &nodes, BlockM
     if (!error.empty()) return error;
     if (m.sectionA < r.z0 || m.sectionB >= r.z1) continue;
     const double weight = m.weight * s.distanceWeights[m.sectionB - m.sectionA - 1];
-    Term term;
+    SolveTerm term;
     if (weight <= 0 ||
         !CorrespondenceTerm(m, (*work.sections)[m.sectionA], nodes.first[m.sectionA - r.z0],
                             (*work.sections)[m.sectionB], nodes.first[m.sectionB - r.z0],
@@ -86,15 +86,22 @@ bool Held(const BlockWork &work, const BlockMatches &matches, int z) {
   return z < work.range.heldEnd || matches.touching[z - work.range.z0] == 0;
 }
 
+// Where each solved mesh's terms start in the term list.
+struct MeshTermsAt {
+  int z;
+  std::size_t term;
+};
+
 int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, const BlockMatches &matches,
-                   std::vector<Term> *terms, std::vector<int> *unknownOf,
-                   std::vector<MeshSpan> *meshes) {
+                   std::vector<SolveTerm> *terms, std::vector<int> *unknownOf,
+                   std::vector<MeshSpan> *meshes, std::vector<MeshTermsAt> *termsAt) {
   unknownOf->assign(nodes.x.size(), -1);
   int unknowns = 0;
   for (int z = work.range.z0; z < work.range.z1; ++z) {
     const int first = nodes.first[z - work.range.z0];
     if (first < 0 || Held(work, matches, z)) continue;
     const StackSection &section = (*work.sections)[z];
+    termsAt->push_back({z, terms->size()});
     AppendMeshTerms(section, first, *work.settings, terms);
     meshes->push_back({unknowns, section.nodesX, section.nodesY});
     for (int n = 0; n < section.nodesX * section.nodesY; ++n) (*unknownOf)[first + n] = unknowns++;
@@ -102,7 +109,24 @@ int NumberUnknowns(const BlockWork &work, const BlockNodes &nodes, const BlockMa
   return unknowns;
 }
 
-double ResidualLength(const Term &term, const BlockNodes &nodes) {
+// Holds each solved mesh to the shape of its own rigid placement as now
+// solved rather than to its coarse transform, whose rotation may be off by
+// a degree or two: the stretch then resists only bending and stretching,
+// never the turn the correspondences ask for.
+void FollowRigidPlacements(const BlockWork &work, const BlockNodes &nodes,
+                           const std::vector<MeshTermsAt> &termsAt, std::vector<SolveTerm> *terms) {
+  std::vector<SolveTerm> mesh;
+  for (const MeshTermsAt &at : termsAt) {
+    StackSection section = (*work.sections)[at.z];
+    const int first = nodes.first[at.z - work.range.z0];
+    section.coarse = RigidFitOf(section, first, work.settings->spacing, nodes.x, nodes.y);
+    mesh.clear();
+    AppendMeshTerms(section, first, *work.settings, &mesh);
+    std::copy(mesh.begin(), mesh.end(), terms->begin() + at.term);
+  }
+}
+
+double ResidualLength(const SolveTerm &term, const BlockNodes &nodes) {
   double rx, ry;
   TermResidual(term, nodes.x, nodes.y, &rx, &ry);
   return std::hypot(rx, ry);
@@ -138,16 +162,18 @@ double LargestMove(const BlockNodes &before, const BlockNodes &after) {
 // Leaves in `weights` each correspondence's final weight.
 bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes,
            std::vector<double> *weights) {
-  std::vector<Term> terms = matches.terms;
+  std::vector<SolveTerm> terms = matches.terms;
   std::vector<int> unknownOf;
   std::vector<MeshSpan> meshes;
-  const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf, &meshes);
+  std::vector<MeshTermsAt> termsAt;
+  const int unknowns = NumberUnknowns(work, *nodes, matches, &terms, &unknownOf, &meshes, &termsAt);
   BlockSystem system(terms, std::move(unknownOf), meshes, unknowns);
   std::vector<double> &w = *weights;
   w.assign(terms.size(), 1.0);
   const StackSolveSettings &s = *work.settings;
   for (int round = 0; round < s.reweightings; ++round) {
-    if (!Reweight(matches, *nodes, s, round > 0, &w) && round > 0) break;
+    if (round > 0) FollowRigidPlacements(work, *nodes, termsAt, &terms);
+    Reweight(matches, *nodes, s, round > 0, &w);
     const BlockNodes before = *nodes;
     if (!system.Solve(terms, w, &nodes->x, &nodes->y)) return false;
     if (LargestMove(before, *nodes) < s.settled) break;

@@ -28,7 +28,7 @@ struct BlockSystem::Impl {
   Eigen::ConjugateGradient<Matrix, Eigen::Lower, SectionPreconditioner> solver;
 
   template <typename Visit>
-  void ForEachPair(const Term &term, Visit visit) const {
+  void ForEachPair(const SolveTerm &term, Visit visit) const {
     for (int a = 0; a < term.count; ++a) {
       const int ua = unknownOf[term.node[a]];
       if (ua < 0) continue;
@@ -46,20 +46,20 @@ struct BlockSystem::Impl {
     return static_cast<int>(std::lower_bound(begin, end, row) - inner);
   }
 
-  void BuildPattern(const std::vector<Term> &terms, int unknowns) {
+  void BuildPattern(const std::vector<SolveTerm> &terms, int unknowns) {
     std::vector<Eigen::Triplet<double>> entries;
-    for (const Term &term : terms)
+    for (const SolveTerm &term : terms)
       ForEachPair(term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
     lower.resize(unknowns, unknowns);
     lower.setFromTriplets(entries.begin(), entries.end());
     lower.makeCompressed();
     places.reserve(entries.size());
-    for (const Term &term : terms)
+    for (const SolveTerm &term : terms)
       ForEachPair(term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
   }
 
   // Fills the matrix and both right-hand sides.
-  void Assemble(const std::vector<Term> &terms, const std::vector<double> &scale,
+  void Assemble(const std::vector<SolveTerm> &terms, const std::vector<double> &scale,
                 const std::vector<double> &x, const std::vector<double> &y, Eigen::VectorXd *bx,
                 Eigen::VectorXd *by) {
     std::fill_n(lower.valuePtr(), lower.nonZeros(), 0.0);
@@ -68,7 +68,7 @@ struct BlockSystem::Impl {
     double *values = lower.valuePtr();
     std::size_t next = 0;
     for (std::size_t t = 0; t < terms.size(); ++t) {
-      const Term &term = terms[t];
+      const SolveTerm &term = terms[t];
       const double w = term.weight * scale[t];
       ForEachPair(term, [&](int, int, int a, int b) {
         values[places[next++]] += w * term.c[a] * term.c[b];
@@ -102,7 +102,7 @@ struct BlockSystem::Impl {
   }
 };
 
-BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf,
+BlockSystem::BlockSystem(const std::vector<SolveTerm> &terms, std::vector<int> unknownOf,
                          const std::vector<MeshSpan> &meshes, int unknowns)
     : impl_(new Impl) {
   impl_->unknownOf = std::move(unknownOf);
@@ -114,7 +114,7 @@ BlockSystem::BlockSystem(const std::vector<Term> &terms, std::vector<int> unknow
 
 BlockSystem::~BlockSystem() = default;
 
-bool BlockSystem::Solve(const std::vector<Term> &terms, const std::vector<double> &scale,
+bool BlockSystem::Solve(const std::vector<SolveTerm> &terms, const std::vector<double> &scale,
                         std::vector<double> *x, std::vector<double> *y) {
   if (impl_->lower.rows() == 0) return true;
   Eigen::VectorXd bx, by;

@@ -18,7 +18,7 @@ class BlockSystem {
  public:
   // unknownOf[node] is the node's unknown, or -1 for a node held where it
   // is; `meshes` are the free sections among the unknowns.
-  BlockSystem(const std::vector<Term> &terms, std::vector<int> unknownOf,
+  BlockSystem(const std::vector<SolveTerm> &terms, std::vector<int> unknownOf,
               const std::vector<MeshSpan> &meshes, int unknowns);
   ~BlockSystem();
   BlockSystem(const BlockSystem &) = delete;
@@ -27,7 +27,7 @@ class BlockSystem {
   // Solves for the unknown nodes with each term's weight times scale[t],
   // the held nodes read from x, y, starting from x, y; false when the
   // iteration fails.
-  bool Solve(const std::vector<Term> &terms, const std::vector<double> &scale,
+  bool Solve(const std::vector<SolveTerm> &terms, const std::vector<double> &scale,
              std::vector<double> *x, std::vector<double> *y);
 
  private:

@@ -8,8 +8,8 @@ namespace pairreg {
 
 namespace {
 
-Term Difference(int from, int to, double targetX, double targetY, double weight) {
-  Term term;
+SolveTerm Difference(int from, int to, double targetX, double targetY, double weight) {
+  SolveTerm term;
   term.count = 2;
   term.node[0] = to;
   term.c[0] = 1;
@@ -21,8 +21,8 @@ Term Difference(int from, int to, double targetX, double targetY, double weight)
   return term;
 }
 
-Term SecondDifference(int before, int centre, int after, double weight) {
-  Term term;
+SolveTerm SecondDifference(int before, int centre, int after, double weight) {
+  SolveTerm term;
   term.count = 3;
   term.node[0] = before;
   term.node[1] = centre;
@@ -36,7 +36,7 @@ Term SecondDifference(int before, int centre, int after, double weight) {
 
 // One axis of the mesh: `step` nodes apart in the block, `dx`, `dy` pixels.
 void AppendAxis(const StackSection &section, int first, int step, double dx, double dy,
-                bool alongRows, const StackSolveSettings &settings, std::vector<Term> *terms) {
+                bool alongRows, const StackSolveSettings &settings, std::vector<SolveTerm> *terms) {
   const StackAffine &c = section.coarse;
   const double targetX = c.a[1] * dx + c.a[2] * dy;
   const double targetY = c.a[4] * dx + c.a[5] * dy;
@@ -59,13 +59,13 @@ void CoarsePlace(const StackAffine &coarse, double px, double py, double *x, dou
 }
 
 void AppendMeshTerms(const StackSection &section, int first, const StackSolveSettings &settings,
-                     std::vector<Term> *terms) {
+                     std::vector<SolveTerm> *terms) {
   const double s = settings.spacing;
   AppendAxis(section, first, 1, s, 0, true, settings, terms);
   AppendAxis(section, first, section.nodesX, 0, s, false, settings, terms);
   for (int j = 0; j < section.nodesY; ++j)
     for (int i = 0; i < section.nodesX; ++i) {
-      Term term;
+      SolveTerm term;
       term.count = 1;
       term.node[0] = first + j * section.nodesX + i;
       term.c[0] = 1;
@@ -77,7 +77,7 @@ void AppendMeshTerms(const StackSection &section, int first, const StackSolveSet
 
 bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,
                         const StackSection &b, int firstB, double spacing, double weight,
-                        Term *term) {
+                        SolveTerm *term) {
   const double u = match.qx / spacing;
   const double v = match.qy / spacing;
   if (!(u >= 0 && v >= 0 && u <= b.nodesX - 1 && v <= b.nodesY - 1)) return false;
@@ -100,7 +100,34 @@ bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a,
   return true;
 }
 
-void TermResidual(const Term &term, const std::vector<double> &x, const std::vector<double> &y,
+StackAffine RigidFitOf(const StackSection &section, int first, double spacing,
+                       const std::vector<double> &x, const std::vector<double> &y) {
+  const int count = section.nodesX * section.nodesY;
+  double px = 0, py = 0, qx = 0, qy = 0;
+  for (int n = 0; n < count; ++n) {
+    px += (n % section.nodesX) * spacing;
+    py += (n / section.nodesX) * spacing;
+    qx += x[first + n];
+    qy += y[first + n];
+  }
+  px /= count, py /= count, qx /= count, qy /= count;
+  double cross = 0, dot = 0;
+  for (int n = 0; n < count; ++n) {
+    const double ux = (n % section.nodesX) * spacing - px, uy = (n / section.nodesX) * spacing - py;
+    const double vx = x[first + n] - qx, vy = y[first + n] - qy;
+    cross += ux * vy - uy * vx;
+    dot += ux * vx + uy * vy;
+  }
+  if (cross == 0 && dot == 0) return section.coarse;
+  const double angle = std::atan2(cross, dot), c = std::cos(angle), s = std::sin(angle);
+  StackAffine rigid;
+  rigid.a[1] = c, rigid.a[2] = -s, rigid.a[4] = s, rigid.a[5] = c;
+  rigid.a[0] = qx - (c * px - s * py);
+  rigid.a[3] = qy - (s * px + c * py);
+  return rigid;
+}
+
+void TermResidual(const SolveTerm &term, const std::vector<double> &x, const std::vector<double> &y,
                   double *rx, double *ry) {
   double sx = -term.targetX;
   double sy = -term.targetY;

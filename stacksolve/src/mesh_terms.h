@@ -11,7 +11,7 @@ namespace pairreg {
 // A squared residual weight * |sum c[i] P(node[i]) - target|^2, the same
 // coefficients for the x and the y of the positions; `node` indexes the
 // block's nodes.
-struct Term {
+struct SolveTerm {
   int count = 0;
   int node[5] = {0, 0, 0, 0, 0};
   double c[5] = {0, 0, 0, 0, 0};
@@ -22,17 +22,23 @@ struct Term {
 
 // Stretch, bending and anchor terms of one mesh whose first node is `first`.
 void AppendMeshTerms(const StackSection &section, int first, const StackSolveSettings &settings,
-                     std::vector<Term> *terms);
+                     std::vector<SolveTerm> *terms);
 
 // The correspondence's term, node a's first node `firstA` and b's `firstB`;
 // false when q lies outside b's mesh, where no node says where it goes.
 bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,
                         const StackSection &b, int firstB, double spacing, double weight,
-                        Term *term);
+                        SolveTerm *term);
 
 // The residual's two components at positions x, y.
-void TermResidual(const Term &term, const std::vector<double> &x, const std::vector<double> &y,
+void TermResidual(const SolveTerm &term, const std::vector<double> &x, const std::vector<double> &y,
                   double *rx, double *ry);
+
+// The rigid transform that carries the mesh's pixel grid (nodes `spacing`
+// apart) closest to the positions of its nodes from `first` on, by least
+// squares; the coarse transform when they do not fix one.
+StackAffine RigidFitOf(const StackSection &section, int first, double spacing,
+                       const std::vector<double> &x, const std::vector<double> &y);
 
 // Where the coarse transform puts pixel (px, py).
 void CoarsePlace(const StackAffine &coarse, double px, double py, double *x, double *y);

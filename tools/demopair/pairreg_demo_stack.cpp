@@ -19,7 +19,7 @@ const char kUsage[] =
     "SIZE x SIZE pixels (64 to 32768), into FOLDER (created if missing). Cells,\n"
     "membranes and vesicles are 3-D bodies whose cross-sections change gradually\n"
     "from section to section; the fine grain is new in each. Every section has its\n"
-    "own smooth deformation (up to 20 pixels), coarse shift and rotation, noise of\n"
+    "own smooth deformation (up to 10 pixels), coarse shift and rotation, noise of\n"
     "sigma 15 and its own contrast and brightness. SEED (default 1) chooses all.\n"
     "  --missing z,...     those sections are lost: no image, `missing` in the list\n"
     "  --fold z            section z carries a fold (a dark band about 3 % of the side\n"

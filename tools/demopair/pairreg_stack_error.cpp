@@ -12,14 +12,15 @@ const char kUsage[] =
     "Measures the stack aligner's maps OUTDIR/maps/<section>.map against the truths\n"
     "of the demo stack in FOLDER (FOLDER/truth/<section>.map, the sections named by\n"
     "FOLDER/sections.lst). A stack fixes the volume only up to one transform that all\n"
-    "sections share, so the affine map from stack-frame positions to specimen\n"
-    "positions that fits every node of every section best (least squares) is taken\n"
-    "out first. Prints, per section, its z, its RMS, 95th percentile and largest\n"
+    "sections share, so the map from stack-frame positions to specimen positions\n"
+    "that fits every node of every section best (least squares) is taken out first:\n"
+    "an affine map, then a smooth polynomial field over the frame. Prints, per section, its z, its RMS, 95th percentile and largest\n"
     "error in pixels and its mean error vector; then the same over the whole stack;\n"
     "the drift along z (the distance between the first and the last section's mean\n"
     "error, and the largest distance of any section's mean from the first's); and\n"
     "the shared transform as the stack frame against the specimen: its two scales,\n"
-    "the most it turns a right angle (shear) and its rotation. Lost sections,\n"
+    "the most it turns a right angle (shear), its rotation, and its bend (the RMS\n"
+    "and largest length of the smooth field beyond the affine map). Lost sections,\n"
     "sections without a truth (pure noise) and sections without a map are listed as\n"
     "such and not counted.\n";
 
@@ -55,9 +56,9 @@ void PrintWhole(const StackError &result) {
   std::printf("drift along z: first to last section %.3f px, largest from the first %.3f px\n",
               result.driftFirstLast, result.driftLargest);
   std::printf("shared transform (stack frame against specimen): scale %.4f / %.4f, shear %.3f deg, "
-              "rotation %.3f deg%s\n",
+              "rotation %.3f deg%s, bend RMS %.3f px, largest %.3f px\n",
               result.scaleLargest, result.scaleSmallest, result.shearDegrees, Tidy(result.rotationDegrees),
-              result.mirrored ? ", mirrored" : "");
+              result.mirrored ? ", mirrored" : "", result.bendRms, result.bendLargest);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ typedef struct StackSectionError {
   int z;
   char name[256];            /* the image's name without its extension */
   StackSectionStatus status;
-  MapError error;            /* after the shared affine map; measured sections only */
+  MapError error;            /* after the shared map; measured sections only */
   double meanX, meanY;       /* the mean error vector after it, pixels */
 } StackSectionError;
 
@@ -127,6 +127,10 @@ typedef struct StackError {
    * its rotation, degrees; mirrored is 1 when it flips the plane. */
   double scaleLargest, scaleSmallest, shearDegrees, rotationDegrees;
   int mirrored;
+  /* Beyond A, the shared map bends smoothly: B, a polynomial field over
+   * the frame fitted to what A leaves. Its RMS and largest length over the
+   * measured nodes, pixels: how far the shared map is from affine. */
+  double bendRms, bendLargest;
   /* The distance between the first and the last measured section's mean
    * error vectors, and the largest distance of any measured section's
    * mean from the first's, pixels. */
@@ -136,8 +140,9 @@ typedef struct StackError {
 /* Reads FOLDER/sections.lst, each section's truth FOLDER/truth/<name>.map
  * and the stack's map OUTDIR/maps/<name>.map, fits the affine map A by
  * least squares over every truth node of every section that has both (the
- * map taken at the node's position), and measures each section's nodes
- * after A. Fails on a folder without a list, a list without a truth, or
+ * map taken at the node's position), then the smooth field B over what A
+ * leaves, and measures each section's nodes after the shared map A + B:
+ * any deformation all sections share is one the stack cannot see. Fails on a folder without a list, a list without a truth, or
  * no section with both. FreeStackError releases the result. */
 int MeasureStackError(const char *folder, const char *outdir, StackError *result, char *error);
 void FreeStackError(StackError *result);

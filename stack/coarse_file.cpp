@@ -1,0 +1,57 @@
+// coarse_file.cpp -- the pre-alignment as tab-separated text, doubles written so that they read back exactly.
+#include "coarse_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "text_file.h"
+
+namespace {
+
+const char kHeader[] = "z\tsection\twidth\theight\tplaced_from\tpeak\ta0\ta1\ta2\ta3\ta4\ta5";
+
+}  // namespace
+
+std::string WriteCoarseFile(const std::string &path, const std::vector<StackSectionFile> &sections,
+                            const CoarsePlacements &placements) {
+  return WriteTextWhole(path, [&](std::FILE *out) {
+    std::fprintf(out, "%s\n", kHeader);
+    for (std::size_t z = 0; z < sections.size(); ++z) {
+      const StackSectionFile &s = sections[z];
+      if (s.entry.missing) continue;
+      const double *a = placements.placement[z].a;
+      std::fprintf(out, "%zu\t%s\t%d\t%d\t%d\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\n", z,
+                   s.entry.image.c_str(), s.width, s.height, placements.placedFrom[z],
+                   placements.peak[z], a[0], a[1], a[2], a[3], a[4], a[5]);
+    }
+  });
+}
+
+bool ReadCoarseFile(const std::string &path, const std::vector<StackSectionFile> &sections,
+                    CoarsePlacements *placements) {
+  std::ifstream in(path);
+  std::string line;
+  if (!std::getline(in, line) || line != kHeader) return false;
+  CoarsePlacements read;
+  read.placement.resize(sections.size());
+  read.placedFrom.assign(sections.size(), -1);
+  read.peak.assign(sections.size(), 0.0);
+  for (std::size_t z = 0; z < sections.size(); ++z) {
+    const StackSectionFile &s = sections[z];
+    if (s.entry.missing) continue;
+    if (!std::getline(in, line)) return false;
+    std::istringstream row(line);
+    std::size_t rowZ;
+    std::string name;
+    int width, height;
+    double *a = read.placement[z].a;
+    if (!(row >> rowZ >> name >> width >> height >> read.placedFrom[z] >> read.peak[z] >> a[0] >>
+          a[1] >> a[2] >> a[3] >> a[4] >> a[5]))
+      return false;
+    if (rowZ != z || name != s.entry.image || width != s.width || height != s.height) return false;
+  }
+  if (std::getline(in, line)) return false;
+  *placements = std::move(read);
+  return true;
+}

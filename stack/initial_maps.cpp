@@ -1,0 +1,71 @@
+// initial_maps.cpp -- the composed placements sampled on a's node grid and written only where they changed.
+#include "initial_maps.h"
+
+#include <pairreg/picfile.h>
+#include <pairreg/refine.h>
+#include <pairreg/warp.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kInitialLevel = 5;
+
+std::string OneLine(const char *message) {
+  std::string line = message;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+bool AlreadyThere(const std::string &path, const std::vector<MapElement> &nodes, int width,
+                  int height) {
+  MapElement *held = nullptr;
+  int level, w, h, ox, oy;
+  char error[4096];
+  if (!ReadMap(path.c_str(), &held, &level, &w, &h, &ox, &oy, nullptr, nullptr, error)) return false;
+  const bool same = level == kInitialLevel && w == width && h == height && ox == 0 && oy == 0 &&
+                    std::memcmp(held, nodes.data(), nodes.size() * sizeof(MapElement)) == 0;
+  std::free(held);
+  return same;
+}
+
+}  // namespace
+
+std::vector<MapElement> InitialMapOf(const StackSectionFile &a, const StackAffine &placedA,
+                                     const StackAffine &placedB, int *width, int *height) {
+  const StackAffine aToB = Compose(Inverse(placedB), placedA);
+  *width = SectionMapNodes(a.width, kInitialLevel);
+  *height = SectionMapNodes(a.height, kInitialLevel);
+  const double unit = 1 << kInitialLevel;
+  std::vector<MapElement> nodes(static_cast<std::size_t>(*width) * *height);
+  for (int j = 0; j < *height; ++j)
+    for (int i = 0; i < *width; ++i) {
+      double x, y;
+      Apply(aToB, i * unit, j * unit, &x, &y);
+      nodes[static_cast<std::size_t>(j) * *width + i] = {static_cast<float>(x / unit),
+                                                         static_cast<float>(y / unit), 1.0f};
+    }
+  return nodes;
+}
+
+std::string WriteInitialMaps(const std::vector<StackSectionFile> &sections,
+                             const std::vector<NeighbourPair> &pairs,
+                             const std::vector<BatchPair> &batchPairs,
+                             const CoarsePlacements &placements, const std::string &ownDir) {
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const BatchPair &batch = batchPairs[p];
+    if (batch.initialMapPath.compare(0, ownDir.size() + 1, ownDir + "/") != 0) continue;
+    const StackSectionFile &a = sections[pairs[p].a];
+    int width, height;
+    const std::vector<MapElement> nodes = InitialMapOf(
+        a, placements.placement[pairs[p].a], placements.placement[pairs[p].b], &width, &height);
+    if (AlreadyThere(batch.initialMapPath, nodes, width, height)) continue;
+    const MapGrid grid{nodes.data(), kInitialLevel, width, height, 0, 0};
+    char error[4096];
+    if (!WriteMapWhole(batch.initialMapPath.c_str(), &grid, batch.image.c_str(),
+                       batch.reference.c_str(), error))
+      return OneLine(error);
+  }
+  return "";
+}

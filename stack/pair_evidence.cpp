@@ -1,0 +1,111 @@
+// pair_evidence.cpp -- the pairs judged by their outcome, and their maps sampled on the stack meshes block by block.
+#include "pair_evidence.h"
+
+#include <pairreg/anyimage.h>
+#include <pairreg/picfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  return text;
+}
+
+// Usable share of each 2^level block, or empty when the section has no
+// mask (or it cannot be read: the registration read it, so it is there).
+std::vector<unsigned char> BlockMask(const StackSectionFile &s, int level) {
+  std::vector<unsigned char> mask;
+  if (!s.entry.maskPath.empty() &&
+      !pairreg::ReadSectionMask(s.entry.maskPath, s.entry.image, s.width, s.height, level, &mask)
+           .empty())
+    mask.clear();
+  return mask;
+}
+
+// A node of the mesh may lie up to a cell beyond the image; the point it
+// matches must lie on the other image.
+bool Inside(const StackSectionFile &s, double x, double y) {
+  return x >= 0 && y >= 0 && x <= s.width - 1 && y <= s.height - 1;
+}
+
+bool Usable(const std::vector<unsigned char> &mask, const StackSectionFile &s, int level, double x,
+            double y) {
+  if (mask.empty()) return true;
+  const int columns = (s.width + (1 << level) - 1) >> level;
+  const int rows = (s.height + (1 << level) - 1) >> level;
+  const int bx = std::min(columns - 1, static_cast<int>(x) >> level);
+  const int by = std::min(rows - 1, static_cast<int>(y) >> level);
+  return mask[static_cast<std::size_t>(by) * columns + bx] >= 128;
+}
+
+}  // namespace
+
+std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes) {
+  std::vector<PairUse> uses(outcomes.size());
+  for (std::size_t p = 0; p < outcomes.size(); ++p) {
+    const PairOutcome &o = outcomes[p];
+    PairUse &use = uses[p];
+    use.correlation = o.correlation;
+    if (!HasMap(o))
+      use.whyNot = o.reason.empty() ? "not registered" : o.reason;
+    else if (!(o.correlation >= kLeastPairCorrelation))
+      use.whyNot = "correlation " + Figure(o.correlation) + " below " + Figure(kLeastPairCorrelation);
+    use.usable = use.whyNot.empty();
+  }
+  return uses;
+}
+
+PairEvidence::PairEvidence(const std::vector<StackSectionFile> &sections,
+                           const std::vector<NeighbourPair> &pairs,
+                           const std::vector<BatchPair> &batchPairs, int level,
+                           std::vector<PairUse> *uses)
+    : sections_(sections), pairs_(pairs), batchPairs_(batchPairs), level_(level), uses_(*uses),
+      pairsFrom_(sections.size()) {
+  for (std::size_t p = 0; p < pairs.size(); ++p) pairsFrom_[pairs[p].a].push_back(static_cast<int>(p));
+}
+
+void PairEvidence::operator()(int z0, int z1, std::vector<pairreg::StackCorrespondence> *out) {
+  for (int a = z0; a < z1; ++a)
+    for (int p : pairsFrom_[a])
+      if (pairs_[p].b < z1 && uses_[p].usable) Read(p, out);
+}
+
+void PairEvidence::Read(int p, std::vector<pairreg::StackCorrespondence> *out) {
+  const NeighbourPair &pair = pairs_[p];
+  const StackSectionFile &a = sections_[pair.a], &b = sections_[pair.b];
+  MapElement *nodes = nullptr;
+  int level, width, height, ox, oy;
+  char error[4096];
+  if (!ReadMap(batchPairs_[p].output.c_str(), &nodes, &level, &width, &height, &ox, &oy, nullptr,
+               nullptr, error)) {
+    uses_[p].usable = false;
+    uses_[p].whyNot = error;
+    while (!uses_[p].whyNot.empty() && uses_[p].whyNot.back() == '\n') uses_[p].whyNot.pop_back();
+    return;
+  }
+  const std::vector<unsigned char> maskA = BlockMask(a, level_), maskB = BlockMask(b, level_);
+  const int step = level_ >= level ? 1 << (level_ - level) : 0;
+  const double unit = std::ldexp(1.0, level);
+  const int stackX = (a.width + (1 << level_) - 1) >> level_, stackY = (a.height + (1 << level_) - 1) >> level_;
+  int count = 0;
+  for (int j = 0; step > 0 && j <= stackY; ++j)
+    for (int i = 0; i <= stackX; ++i) {
+      const int mi = i * step - ox, mj = j * step - oy;
+      if (mi < 0 || mj < 0 || mi >= width || mj >= height) continue;
+      const MapElement &n = nodes[static_cast<std::size_t>(mj) * width + mi];
+      const double qx = n.x * unit, qy = n.y * unit;
+      if (!std::isfinite(qx) || !std::isfinite(qy)) continue;
+      if (!Usable(maskA, a, level_, std::ldexp(i, level_), std::ldexp(j, level_)) ||
+          !Inside(b, qx, qy) || !Usable(maskB, b, level_, qx, qy))
+        continue;
+      out->push_back({pair.a, pair.b, i, j, qx, qy, 1.0});
+      ++count;
+    }
+  std::free(nodes);
+  uses_[p].correspondences = count;
+}

@@ -1,0 +1,50 @@
+// pair_evidence.h -- what each registered pair says about its two sections: usable or left out, and its correspondences for the solve.
+#ifndef PAIRREG_STACK_PAIR_EVIDENCE_H
+#define PAIRREG_STACK_PAIR_EVIDENCE_H
+
+#include <pairreg/stacksolve.h>
+
+#include <string>
+#include <vector>
+
+#include "neighbour_pairs.h"
+#include "pair_outcome.h"
+
+// A pair registered with a correlation below this matched nothing real:
+// neighbouring sections give well above it, a section of noise well below.
+constexpr double kLeastPairCorrelation = 0.25;
+
+struct PairUse {
+  bool usable = false;
+  std::string whyNot;        // why it is left out
+  double correlation = NAN;
+  int correspondences = 0;   // handed to the solve, once it has read the map
+};
+
+// Each pair's use from its registration's outcome.
+std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes);
+
+// The correspondences of the usable pairs, read from their maps when the
+// solve asks for a block's: node (i, j) of a's stack mesh of `level`
+// against the point its pair map gives in b, where both are usable under
+// the sections' masks. A map that cannot be read leaves its pair out.
+class PairEvidence {
+ public:
+  PairEvidence(const std::vector<StackSectionFile> &sections,
+               const std::vector<NeighbourPair> &pairs, const std::vector<BatchPair> &batchPairs,
+               int level, std::vector<PairUse> *uses);
+
+  void operator()(int z0, int z1, std::vector<pairreg::StackCorrespondence> *out);
+
+ private:
+  void Read(int p, std::vector<pairreg::StackCorrespondence> *out);
+
+  const std::vector<StackSectionFile> &sections_;
+  const std::vector<NeighbourPair> &pairs_;
+  const std::vector<BatchPair> &batchPairs_;
+  int level_;
+  std::vector<PairUse> &uses_;
+  std::vector<std::vector<int>> pairsFrom_;  // the pairs of each a
+};
+
+#endif  // PAIRREG_STACK_PAIR_EVIDENCE_H

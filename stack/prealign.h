@@ -1,0 +1,39 @@
+// prealign.h -- every section placed rigidly in one frame before any pair is registered, from no initial maps.
+#ifndef PAIRREG_STACK_PREALIGN_H
+#define PAIRREG_STACK_PREALIGN_H
+
+#include <pairreg/anyimage.h>
+
+#include <string>
+#include <vector>
+
+#include "coarse_file.h"
+#include "neighbour_pairs.h"
+#include "stack_sections.h"
+#include "stage_progress.h"
+
+// The least correlation peak of a usable coarse match: unrelated images
+// stay well below it, neighbouring sections well above.
+constexpr double kLeastCoarsePeak = 0.02;
+
+struct PrealignSettings {
+  pairreg::GrayRange range;
+  std::string initialDir;   // the user's initial maps, "" when none
+};
+
+// Each planned pair is matched by phase correlation at low resolution (or,
+// where the user gave its initial map, by the rigid fit of that map), and
+// each section is placed against the nearest earlier section it matched
+// well. A section that matched none is placed where that nearest earlier
+// section is, with placedFrom -1 and peak 0. The placements are then
+// centred (CentrePlacements). Returns "" or one line naming the section.
+std::string Prealign(const std::vector<StackSectionFile> &sections,
+                     const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
+                     StageProgress *progress, CoarsePlacements *placements);
+
+// The user's initial map of a pair: `initialDir`/<pair name>.map, or ""
+// when there is none (no folder given, or no such file).
+std::string UserInitialMap(const std::string &initialDir, const StackSectionFile &a,
+                           const StackSectionFile &b);
+
+#endif  // PAIRREG_STACK_PREALIGN_H

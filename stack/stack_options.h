@@ -1,0 +1,20 @@
+// stack_options.h -- what a stack run was asked to do: the list, the output folder, the neighbours, the engine and the renders.
+#ifndef PAIRREG_STACK_OPTIONS_H
+#define PAIRREG_STACK_OPTIONS_H
+
+#include <string>
+
+#include "engine_call.h"
+
+struct StackOptions {
+  std::string list, outdir;  // SECTIONS OUTDIR
+  EngineOptions engine;      // --search, --engine, --threads, --scale, --range, as pairalign
+  int neighbours = 2;        // each section is matched to the next k
+  bool force = false;        // register pairs whose map already exists again
+  std::string initialDir;    // user's initial maps <a>--<b>.map, "" when none
+  std::string renderDir;     // one TIFF per section in the stack frame, "" when none
+  std::string volumePath;    // the whole volume as one BigTIFF, "" when none
+  int renderScale = 0;       // renders at 1 / 2^renderScale
+};
+
+#endif  // PAIRREG_STACK_OPTIONS_H

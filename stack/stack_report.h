@@ -1,0 +1,34 @@
+// stack_report.h -- OUTDIR/stack.tsv: the frame's size, then one row per section: its status, neighbours, residuals and displacement.
+#ifndef PAIRREG_STACK_REPORT_H
+#define PAIRREG_STACK_REPORT_H
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// The status of a section in the report.
+constexpr char kSolved[] = "solved";        // placed by its correspondences
+constexpr char kUnmatched[] = "unmatched";  // no usable match: placed by its pre-alignment
+constexpr char kMissing[] = "missing";      // lost: only its z place
+
+struct SectionReport {
+  int z = 0;
+  std::string section;     // the image as listed, "-" when missing
+  std::string status;
+  std::string neighbours;  // the z of each section it is matched to, "1,2"; "-" when none
+  double rms = NAN, p95 = NAN, largest = NAN;  // its correspondences' residuals after the solve, px
+  double displacement = NAN;  // mean node distance from the pre-alignment, px
+  std::string reason;         // what was left out and why; "" when nothing
+};
+
+struct StackFrame {
+  double shiftX = 0, shiftY = 0;  // from the pre-aligned frame's coordinates to the stack frame's
+  int width = 0, height = 0;
+};
+
+// Writes the report whole: "# frame W H", a header of column names, then
+// the rows. Returns "" or one line.
+std::string WriteStackReport(const std::string &path, const StackFrame &frame,
+                             const std::vector<SectionReport> &rows);
+
+#endif  // PAIRREG_STACK_REPORT_H

@@ -1,0 +1,101 @@
+// stack_run.cpp -- the stages of a stack run in order, each one's failure said in one line.
+#include "stack_run.h"
+
+#include <pairreg/warp.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "batch_fail.h"
+#include "global_solve.h"
+#include "initial_maps.h"
+#include "output_folder.h"
+#include "pair_evidence.h"
+#include "prealign.h"
+#include "run_inputs.h"
+#include "stack_report.h"
+#include "stop_signals.h"
+
+namespace {
+
+void MakeFolder(const std::string &path) {
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+    BatchFail("cannot create folder " + path + ": " + std::strerror(errno));
+  RemoveStaleTemporaries(path.c_str());
+}
+
+int CountStatus(const std::vector<SectionReport> &rows, const char *status) {
+  int count = 0;
+  for (const SectionReport &row : rows) count += row.status == status;
+  return count;
+}
+
+}  // namespace
+
+StackRun::StackRun(const StackOptions &options, bool terminal)
+    : options_(options), terminal_(terminal), progress_(terminal) {
+  const std::string error = LoadStackSections(options.list, &sections_);
+  if (!error.empty()) BatchFail(error);
+  PrepareFolders();
+  pairs_ = PlanNeighbourPairs(sections_, options.neighbours);
+  batchPairs_ = BatchPairsOf(sections_, pairs_, Path("initial"), Path("pairs"));
+  for (std::size_t p = 0; p < pairs_.size(); ++p) {
+    const std::string user =
+        UserInitialMap(options.initialDir, sections_[pairs_[p].a], sections_[pairs_[p].b]);
+    if (!user.empty()) batchPairs_[p].initialMapPath = user;
+  }
+  PreAlign();
+  const std::string written =
+      WriteInitialMaps(sections_, pairs_, batchPairs_, placements_, Path("initial"));
+  if (!written.empty()) BatchFail(written);
+}
+
+void StackRun::PrepareFolders() {
+  std::string error;
+  if (!PrepareOutputFolder(options_.outdir, &lock_, &error)) BatchFail(error);
+  MakeFolder(Path("initial"));
+  MakeFolder(Path("maps"));
+}
+
+void StackRun::PreAlign() {
+  const std::string file = Path("coarse.tsv");
+  if (!options_.force && ReadCoarseFile(file, sections_, &placements_)) {
+    std::printf("%s: pre-alignment kept from %s\n", BatchProgramName(), file.c_str());
+    return;
+  }
+  PrealignSettings settings;
+  settings.range = options_.engine.range;
+  settings.initialDir = options_.initialDir;
+  std::string error = Prealign(sections_, pairs_, settings, &progress_, &placements_);
+  if (error.empty()) error = WriteCoarseFile(file, sections_, placements_);
+  if (!error.empty()) BatchFail(error);
+}
+
+std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
+  const RunInputs inputs(options_.list, batchPairs_);
+  return std::make_unique<BatchSession>(Path("pairs"), batchPairs_, inputs, options_.engine,
+                                        options_.force, terminal_);
+}
+
+int StackRun::Complete(const BatchSession &session, int pairStatus) {
+  if (StopSignal() != 0 || session.Stopping()) return pairStatus;
+  std::vector<PairUse> uses = JudgePairs(session.outcomes());
+  StackPlan plan{&sections_, &pairs_, &batchPairs_, &placements_, FrameOf(sections_, placements_),
+                 StackMeshLevel(sections_), Path("maps")};
+  std::vector<SectionReport> rows;
+  std::string error = SolveStackMeshes(plan, &uses, &progress_, &rows);
+  if (error.empty()) error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d sections solved, %d unmatched (placed by their pre-alignment), %d missing; "
+              "frame %d x %d; see %s\n",
+              BatchProgramName(), CountStatus(rows, kSolved), CountStatus(rows, kUnmatched),
+              CountStatus(rows, kMissing), plan.frame.width, plan.frame.height,
+              Path("stack.tsv").c_str());
+  return 0;
+}

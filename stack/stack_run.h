@@ -1,0 +1,51 @@
+// stack_run.h -- one run of pairreg_stack: sections and pre-alignment, the neighbour pairs as a batch, then the solve and the outputs.
+#ifndef PAIRREG_STACK_RUN_H
+#define PAIRREG_STACK_RUN_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_session.h"
+#include "coarse_file.h"
+#include "neighbour_pairs.h"
+#include "output_lock.h"
+#include "stack_options.h"
+#include "stack_sections.h"
+#include "stage_progress.h"
+
+class StackRun {
+ public:
+  // Reads the list and every section's size, prepares and locks OUTDIR,
+  // pre-aligns the sections (or keeps the pre-alignment of an earlier run
+  // of the same list) and writes the pairs' initial maps. Fails through
+  // BatchFail, one line, before OUTDIR is touched when the list or a
+  // section is at fault.
+  StackRun(const StackOptions &options, bool terminal);
+
+  // The neighbour pairs as a batch in OUTDIR/pairs, resumable like one.
+  std::unique_ptr<BatchSession> OpenPairs() const;
+
+  // Once the pairs are through `session` and it has finished with
+  // `pairStatus`: the solve, the section maps, the report and the renders.
+  // Returns the exit status: `pairStatus` when a signal or an unwritable
+  // map stopped the pairs, 1 when the solve or an output failed, else 0
+  // (the report names every section and pair left out).
+  int Complete(const BatchSession &session, int pairStatus);
+
+ private:
+  void PrepareFolders();
+  void PreAlign();
+  std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
+
+  StackOptions options_;
+  bool terminal_;
+  StageProgress progress_;
+  OutputLock lock_;
+  std::vector<StackSectionFile> sections_;
+  std::vector<NeighbourPair> pairs_;
+  std::vector<BatchPair> batchPairs_;
+  CoarsePlacements placements_;
+};
+
+#endif  // PAIRREG_STACK_RUN_H

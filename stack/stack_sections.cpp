@@ -1,0 +1,47 @@
+// stack_sections.cpp -- the list read and every image's header checked, so that a bad section stops the run before it starts.
+#include "stack_sections.h"
+
+#include <pairreg/anyimage.h>
+
+#include <map>
+
+#include "batch_list.h"
+
+namespace {
+
+std::string SizeProblem(const StackSectionFile &section) {
+  const int least = pairreg::kMinSectionSide, most = pairreg::kMaxSectionSide;
+  if (section.width >= least && section.height >= least && section.width <= most &&
+      section.height <= most)
+    return "";
+  return section.entry.imagePath + ": " + std::to_string(section.width) + " x " +
+         std::to_string(section.height) + " pixels; a section's sides must be " +
+         std::to_string(least) + " to " + std::to_string(most);
+}
+
+}  // namespace
+
+std::string LoadStackSections(const std::string &listPath, std::vector<StackSectionFile> *sections) {
+  std::vector<StackListEntry> entries;
+  std::string error;
+  if (!LoadStackList(listPath, &entries, &error)) return error;
+  std::vector<StackSectionFile> loaded;
+  std::map<std::string, std::string> byStem;
+  for (const StackListEntry &entry : entries) {
+    StackSectionFile section;
+    section.entry = entry;
+    if (!entry.missing) {
+      section.stem = StemOf(entry.image);
+      error = pairreg::ReadImageFileSize(entry.imagePath, &section.width, &section.height);
+      if (error.empty()) error = SizeProblem(section);
+      if (!error.empty()) return error;
+      const auto [earlier, fresh] = byStem.emplace(section.stem, entry.image);
+      if (!fresh)
+        return "sections " + earlier->second + " and " + entry.image + " would both write maps/" +
+               section.stem + ".map";
+    }
+    loaded.push_back(std::move(section));
+  }
+  *sections = std::move(loaded);
+  return "";
+}

@@ -1,0 +1,22 @@
+// stack_sections.h -- a stack's sections as listed, each present one's image checked and sized before any work.
+#ifndef PAIRREG_STACK_SECTIONS_H
+#define PAIRREG_STACK_SECTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "stack_list.h"
+
+struct StackSectionFile {
+  StackListEntry entry;  // z, missing, names and paths
+  std::string stem;      // its maps are maps/<stem>.map
+  int width = 0, height = 0;  // the image file's size
+};
+
+// Reads the list and the size of every present section's image. Returns
+// "" or one line: the list's refusal, an image that cannot be read or is
+// of a size no pair registration takes, or two sections whose maps would
+// share a name.
+std::string LoadStackSections(const std::string &listPath, std::vector<StackSectionFile> *sections);
+
+#endif  // PAIRREG_STACK_SECTIONS_H

@@ -1,0 +1,39 @@
+// stage_progress.cpp -- counts and time left of the stage in hand.
+#include "stage_progress.h"
+
+#include <cstdio>
+
+#include "batch_fail.h"
+
+void StageProgress::Begin(const std::string &stage, int total, const std::string &units) {
+  stage_ = stage;
+  units_ = units;
+  total_ = total;
+  done_ = 0;
+  start_ = std::chrono::steady_clock::now();
+  Draw(false);
+}
+
+void StageProgress::Step(int done) {
+  done_ = done;
+  if (terminal_) Draw(false);
+}
+
+void StageProgress::End() {
+  done_ = total_;
+  Draw(true);
+}
+
+void StageProgress::Draw(bool final) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  char left[64] = "";
+  if (final)
+    std::snprintf(left, sizeof left, " in %.1f s", seconds);
+  else if (done_ > 0 && done_ < total_)
+    std::snprintf(left, sizeof left, ", about %.0f s left", seconds / done_ * (total_ - done_));
+  std::printf("%s%s: %s: %d/%d %s%s%s", terminal_ ? "\r\033[K" : "", BatchProgramName(),
+              stage_.c_str(), done_, total_, units_.c_str(), left,
+              terminal_ && !final ? "" : "\n");
+  std::fflush(stdout);
+}

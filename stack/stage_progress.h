@@ -1,0 +1,26 @@
+// stage_progress.h -- the stack's stages on standard output: one updating line on a terminal, else a line as each stage starts and ends.
+#ifndef PAIRREG_STACK_STAGE_PROGRESS_H
+#define PAIRREG_STACK_STAGE_PROGRESS_H
+
+#include <chrono>
+#include <string>
+
+class StageProgress {
+ public:
+  explicit StageProgress(bool terminal) : terminal_(terminal) {}
+  // A stage of `total` `units` ("sections", "blocks") starts.
+  void Begin(const std::string &stage, int total, const std::string &units);
+  // `done` of them are done.
+  void Step(int done);
+  void End();
+
+ private:
+  void Draw(bool final);
+
+  bool terminal_;
+  std::string stage_, units_;
+  int total_ = 0, done_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+#endif  // PAIRREG_STACK_STAGE_PROGRESS_H

@@ -1,0 +1,145 @@
+// stack_arguments.cpp -- parses pairreg_stack's command line, with pairalign's defaults for the shared options.
+#include "stack_arguments.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "batch_fail.h"
+#include "engine_options.h"
+
+namespace {
+
+constexpr int kMostNeighbours = 8;
+constexpr int kMostRenderScale = 5;
+
+const char kUsage[] =
+    "Usage: %s SECTIONS OUTDIR [options]\n"
+    "Aligns a series of serial sections into one stack frame.\n"
+    "SECTIONS lists the section images in z order, one a line, relative to its\n"
+    "folder: an image name and optionally its mask's (black or 0: unusable). Blank\n"
+    "lines and everything after a # are ignored; the word `missing` alone is a lost\n"
+    "section, which keeps its z place. Images may have any size and format pairalign\n"
+    "reads, and their sizes may differ.\n"
+    "The stages, each resumable (run the same command again after a stop or a kill):\n"
+    "  1. pre-alignment: each section is placed rigidly against the nearest earlier\n"
+    "     one it matches, by phase correlation at low resolution (shifts up to a\n"
+    "     quarter of the size, turns up to 5 degrees); OUTDIR/coarse.tsv.\n"
+    "  2. neighbour pairs: every section is registered to the next k (and across a\n"
+    "     longer gap of lost sections to the next one there is) with pairalign's\n"
+    "     search, from its pre-alignment, as pairreg_batch would: maps in\n"
+    "     OUTDIR/pairs/<a>--<b>.map, OUTDIR/pairs/summary.tsv.\n"
+    "  3. global solve: all meshes relaxed together against every usable pair, with\n"
+    "     a robust loss and no section held fixed. A pair that failed, correlates\n"
+    "     below 0.25 or that the solve refutes is left out and named.\n"
+    "  4. outputs: OUTDIR/maps/<section>.map, one per section (nodes over its image,\n"
+    "     values where they lie in the stack frame, as pairalign's maps), and\n"
+    "     OUTDIR/stack.tsv: the frame's size (\"# frame W H\"), then per section its\n"
+    "     z, status (solved, unmatched: placed by its pre-alignment alone, missing),\n"
+    "     neighbours used, residual RMS, p95 and largest (pixels), mean displacement\n"
+    "     from the pre-alignment and what was left out; OUTDIR/stack.png plots them.\n"
+    "Every file is written whole or not at all. Exit status 0 when the stack is\n"
+    "solved and written (sections left out are in the report), 1 on a failure,\n"
+    "128 + the signal when SIGINT or SIGTERM stopped it.\n"
+    "Options:\n"
+    "  --neighbours K          match each section to the next K (default 2, 1 to 8).\n"
+    "  --initial DIR           initial maps DIR/<a>--<b>.map for the pairs that have\n"
+    "                          one, in place of the pre-alignment.\n"
+    "  --render DIR            warp every section into the stack frame, DIR/<section>.tif.\n"
+    "  --volume FILE.tif       the whole stack as one multi-page BigTIFF.\n"
+    "  --render-scale S        render at 1/2^S (0 to 5, default 0).\n"
+    "  --force                 pre-align and register every pair again.\n"
+    "  --search, --engine, --threads, --scale, --range: as pairalign, for the pairs.\n";
+
+struct HelpAsked {};
+struct BadArguments {
+  std::string what;
+};
+
+[[noreturn]] void ThrowBadArguments(const std::string &what) { throw BadArguments{what}; }
+
+int WholeNumber(const char *option, const char *text, int least, int most) {
+  char *end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < least || value > most)
+    ThrowBadArguments(std::string(option) + " takes a whole number from " + std::to_string(least) +
+                      " to " + std::to_string(most) + ", not " + text);
+  return static_cast<int>(value);
+}
+
+bool EndsWithTiff(const std::string &name) {
+  for (const char *ending : {".tif", ".tiff"}) {
+    const std::size_t length = std::strlen(ending);
+    if (name.size() > length && strcasecmp(name.c_str() + name.size() - length, ending) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options) {
+  const char *value = nullptr;
+  if ((value = OptionValue("--neighbours", argc, argv, i, ThrowBadArguments)))
+    options->neighbours = WholeNumber("--neighbours", value, 1, kMostNeighbours);
+  else if ((value = OptionValue("--initial", argc, argv, i, ThrowBadArguments)))
+    options->initialDir = value;
+  else if ((value = OptionValue("--render", argc, argv, i, ThrowBadArguments)))
+    options->renderDir = value;
+  else if ((value = OptionValue("--volume", argc, argv, i, ThrowBadArguments)))
+    options->volumePath = value;
+  else if ((value = OptionValue("--render-scale", argc, argv, i, ThrowBadArguments)))
+    options->renderScale = WholeNumber("--render-scale", value, 0, kMostRenderScale);
+  else
+    return false;
+  return true;
+}
+
+StackOptions ParseOrThrow(int argc, char **argv) {
+  StackOptions options;
+  std::vector<const char *> names;
+  for (int i = 1; i < argc; ++i) {
+    const char *arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
+      throw HelpAsked{};
+    else if (std::strcmp(arg, "--force") == 0)
+      options.force = true;
+    else if (TakeStackOption(argc, argv, &i, &options) ||
+             ParseEngineOption(argc, argv, &i, &options.engine, ThrowBadArguments))
+      continue;
+    else if (arg[0] == '-' && arg[1] != '\0')
+      ThrowBadArguments(std::string("unknown option ") + arg + " (see --help)");
+    else
+      names.push_back(arg);
+  }
+  if (names.size() != 2)
+    ThrowBadArguments("expected SECTIONS OUTDIR, got " + std::to_string(names.size()) +
+                      " arguments (see --help)");
+  options.list = names[0];
+  options.outdir = names[1];
+  if (!options.volumePath.empty() && !EndsWithTiff(options.volumePath))
+    ThrowBadArguments("--volume writes a BigTIFF: give a name ending in .tif or .tiff");
+  SettleEngineOptions(&options.engine, ThrowBadArguments);
+  return options;
+}
+
+}  // namespace
+
+int ReadStackArguments(const char *program, int argc, char **argv, bool speak,
+                       const std::string &usageNote, StackOptions *options) {
+  try {
+    *options = ParseOrThrow(argc, argv);
+    return -1;
+  } catch (const HelpAsked &) {
+    if (speak) {
+      std::printf(kUsage, program);
+      std::fputs(usageNote.c_str(), stdout);
+    }
+    return 0;
+  } catch (const BadArguments &bad) {
+    if (speak) std::fprintf(stderr, "%s: %s\n", BatchProgramName(), bad.what.c_str());
+    return 1;
+  }
+}
