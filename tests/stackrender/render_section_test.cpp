@@ -128,7 +128,7 @@ TEST_F(RenderSectionTest, HalfScaleRenderIsTheFullRenderReduced) {
       ++compared;
     }
   ASSERT_GT(compared, 4000);
-  EXPECT_LT(difference / compared, 2.0);
+  EXPECT_LT(difference / compared, 1.0);
 }
 
 TEST_F(RenderSectionTest, RefusesWhatItCannotRenderInOneLineNamingTheSection) {
