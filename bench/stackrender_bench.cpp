@@ -1,6 +1,5 @@
 // stackrender_bench.cpp -- RenderSection of a 1024 x 1024 section turned and shifted into a 1200 x 1200 frame at scales 0 and 1; WriteVolumeTiff of 100 pages of 512 x 512.
 #include <benchmark/benchmark.h>
-
 #include <pairreg/picfile.h>
 #include <pairreg/stackrender.h>
 

@@ -64,8 +64,10 @@ void FillColumn(RgbPicture &picture, const Panel &panel, int column, Rgb colour)
 
 void DrawBands(RgbPicture &picture, const Panel &panel, const std::vector<StackColumn> &columns) {
   for (int c = 0; c < panel.width; ++c) {
-    if (columns[c].leftOut) FillColumn(picture, panel, c, kLeftOutRed);
-    else if (columns[c].missing) FillColumn(picture, panel, c, kMissingGrey);
+    if (columns[c].leftOut)
+      FillColumn(picture, panel, c, kLeftOutRed);
+    else if (columns[c].missing)
+      FillColumn(picture, panel, c, kMissingGrey);
   }
 }
 
@@ -137,7 +139,8 @@ void DrawLegend(RgbPicture &picture) {
   const int top = 10;
   DrawText(picture, kLeft, top, "residuals px", kBlack);
   int left = kLeft + TextWidth("residuals px") + 16;
-  for (const Series &series : kResiduals) left = DrawKey(picture, left, top, 16, series.colour, series.name);
+  for (const Series &series : kResiduals)
+    left = DrawKey(picture, left, top, 16, series.colour, series.name);
   left = DrawKey(picture, left, top - 1, 8, kMissingGrey, "missing");
   DrawKey(picture, left, top - 1, 8, kLeftOutRed, "left out");
 }

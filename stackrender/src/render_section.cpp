@@ -41,9 +41,8 @@ std::string WarpInto(const std::string &imagePath, const GrayImage &section, con
 
 }  // namespace
 
-std::string RenderSection(const std::string &imagePath, const GrayRange &range,
-                          const MapGrid &map, int frameWidth, int frameHeight, int scale,
-                          GrayImage *out) {
+std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
+                          int frameWidth, int frameHeight, int scale, GrayImage *out) {
   if (std::string why = CheckRender(imagePath, map, frameWidth, frameHeight, scale); !why.empty())
     return why;
   GrayImage section;

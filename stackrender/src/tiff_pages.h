@@ -2,9 +2,9 @@
 #ifndef PAIRREG_STACKRENDER_TIFF_PAGES_H
 #define PAIRREG_STACKRENDER_TIFF_PAGES_H
 
-#include <string>
-
 #include <pairreg/anyimage.h>
+
+#include <string>
 
 typedef struct tiff TIFF;
 

@@ -15,7 +15,8 @@ std::string CheckVolume(const std::string &path, int width, int height, int page
                         const PageSource &source) {
   if (width < 1 || height < 1)
     return path + ": a volume's pages must have pixels (they are " + Size(width, height) + ")";
-  if (pages < 1) return path + ": a volume needs at least one page (" + std::to_string(pages) + " asked)";
+  if (pages < 1)
+    return path + ": a volume needs at least one page (" + std::to_string(pages) + " asked)";
   if (!source) return path + ": no source of pages given";
   return "";
 }

@@ -1,7 +1,6 @@
 // stack_plot_test.cpp -- WriteStackPlotPng read back: its size for any count, series in proportion, bands, binning that hides no outlier, refusals.
-#include <pairreg/pictures.h>
-
 #include <gtest/gtest.h>
+#include <pairreg/pictures.h>
 
 #include <algorithm>
 #include <cmath>

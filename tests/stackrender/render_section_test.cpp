@@ -1,9 +1,7 @@
 // render_section_test.cpp -- RenderSection: known translations and turns land where they should, at full and half scale; refusals.
-#include <pairreg/stackrender.h>
-
 #include <gtest/gtest.h>
-
 #include <pairreg/picfile.h>
+#include <pairreg/stackrender.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -62,13 +60,13 @@ class RenderSectionTest : public ::testing::Test {
   void Render(const Motion &motion, int scale, GrayImage *rendered, GrayImage *warped) {
     nodes_ = MapNodes(motion, columns_, rows_);
     const MapGrid map{nodes_.data(), kLevel, columns_, rows_, 0, 0};
-    ASSERT_EQ("", pairreg::RenderSection(path_, {}, map, kFrameWidth, kFrameHeight, scale,
-                                         rendered));
+    ASSERT_EQ("",
+              pairreg::RenderSection(path_, {}, map, kFrameWidth, kFrameHeight, scale, rendered));
     *warped = GrayImage{kFrameWidth, kFrameHeight,
                         std::vector<unsigned char>(kFrameWidth * kFrameHeight)};
     char error[4096] = "";
-    ASSERT_EQ(1, WarpImage(section_.pixels.data(), kWidth, kHeight, &map, kFrameWidth,
-                           kFrameHeight, 0, warped->pixels.data(), error))
+    ASSERT_EQ(1, WarpImage(section_.pixels.data(), kWidth, kHeight, &map, kFrameWidth, kFrameHeight,
+                           0, warped->pixels.data(), error))
         << error;
   }
 

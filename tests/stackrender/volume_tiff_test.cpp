@@ -1,19 +1,25 @@
 // volume_tiff_test.cpp -- WriteVolumeTiff and WriteSectionTiff read back with libtiff page by page; failures leave no file.
-#include <pairreg/stackrender.h>
-
 #include <gtest/gtest.h>
+#include <pairreg/stackrender.h>
 #include <tiffio.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "folder_listing.h"
 #include "temp_dir.h"
 
 namespace {
 
 using pairreg::GrayImage;
+using pairreg_test::Listing;
 using pairreg_test::TempDir;
 
 constexpr int kWidth = 70, kHeight = 50, kPages = 4;
@@ -66,23 +72,16 @@ ReadBack ReadTiff(const std::string &path) {
   return file;
 }
 
-std::vector<std::string> Entries(const std::filesystem::path &folder) {
-  std::vector<std::string> names;
-  for (const auto &entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
-
 TEST(VolumeTiff, ReadsBackPageByPageAsAMarkedStack) {
   TempDir dir;
   const std::string path = dir.File("volume.tif");
   std::vector<int> asked;
-  const std::string why = pairreg::WriteVolumeTiff(path, kWidth, kHeight, kPages,
-                                                   [&](int z, GrayImage *out) {
-                                                     asked.push_back(z);
-                                                     *out = Page(z);
-                                                     return std::string();
-                                                   });
+  const std::string why =
+      pairreg::WriteVolumeTiff(path, kWidth, kHeight, kPages, [&](int z, GrayImage *out) {
+        asked.push_back(z);
+        *out = Page(z);
+        return std::string();
+      });
   ASSERT_EQ("", why);
   EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), asked);
   const ReadBack file = ReadTiff(path);
@@ -98,7 +97,7 @@ TEST(VolumeTiff, ReadsBackPageByPageAsAMarkedStack) {
     EXPECT_EQ(kPages, page.pageCount);
     EXPECT_EQ(COMPRESSION_ADOBE_DEFLATE, page.compression);
   }
-  EXPECT_EQ(std::vector<std::string>{"volume.tif"}, Entries(dir.path()));
+  EXPECT_EQ(std::set<std::string>{"volume.tif"}, Listing(dir));
 }
 
 TEST(VolumeTiff, FailureLeavesNoFileAndSaysWhy) {
@@ -145,8 +144,36 @@ TEST(VolumeTiff, FailureLeavesNoFileAndSaysWhy) {
       EXPECT_NE(std::string::npos, why.find(path)) << why;
     }
     EXPECT_EQ(std::string::npos, why.find('\n')) << why;
-    EXPECT_TRUE(Entries(dir.path()).empty());
+    EXPECT_TRUE(Listing(dir).empty());
   }
+}
+
+// Writes a volume of noise with files limited to 4 KiB, as a full disk
+// would stop it, prints the message and ends the process with the result.
+[[noreturn]] void WriteUnderFileSizeLimit(const std::string &path) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{4096, 4096};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const std::string why = pairreg::WriteVolumeTiff(path, 200, 200, 3, [](int, GrayImage *out) {
+    *out = GrayImage{200, 200, std::vector<unsigned char>(200 * 200)};
+    uint32_t state = 2463534242u;  // xorshift32
+    for (unsigned char &pixel : out->pixels) {
+      state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+      pixel = static_cast<unsigned char>(state >> 24);
+    }
+    return std::string();
+  });
+  std::fputs((why + "\n").c_str(), stderr);
+  std::exit(why.empty() ? 1 : 0);
+}
+
+// In a child process, so that the limit binds nothing else.
+TEST(VolumeTiff, DiskFillingUpHalfwayLeavesNoFile) {
+  TempDir dir;
+  const std::string path = dir.File("volume.tif");
+  EXPECT_EXIT(WriteUnderFileSizeLimit(path), ::testing::ExitedWithCode(0),
+              "volume\\.tif: cannot write page 0.*File too large");
+  EXPECT_TRUE(Listing(dir).empty());
 }
 
 TEST(SectionTiff, OneImageReadsBackAsAnUnmarkedClassicTiff) {

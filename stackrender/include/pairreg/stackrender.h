@@ -10,11 +10,11 @@
 #ifndef PAIRREG_STACKRENDER_H
 #define PAIRREG_STACKRENDER_H
 
-#include <functional>
-#include <string>
-
 #include <pairreg/anyimage.h>
 #include <pairreg/warp.h>
+
+#include <functional>
+#include <string>
 
 namespace pairreg {
 
@@ -23,9 +23,8 @@ namespace pairreg {
 // drawn through `map` into the frame reduced alike:
 // ceil(frameWidth / 2^scale) x ceil(frameHeight / 2^scale) pixels, 0 where
 // the section does not reach. The scale runs from 0 to the map's level.
-std::string RenderSection(const std::string &imagePath, const GrayRange &range,
-                          const MapGrid &map, int frameWidth, int frameHeight, int scale,
-                          GrayImage *out);
+std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
+                          int frameWidth, int frameHeight, int scale, GrayImage *out);
 
 // Fills `out` with page `page` (0 first) of a volume, or says why it cannot.
 using PageSource = std::function<std::string(int page, GrayImage *out)>;
