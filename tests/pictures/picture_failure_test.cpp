@@ -13,14 +13,17 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "demo_pair_test.h"
+#include "folder_listing.h"
 #include "temp_dir.h"
 
 namespace {
 
+using pairreg_test::Listing;
 using pairreg_test::ShiftedIdentity;
 using pairreg_test::TempDir;
 
@@ -79,13 +82,6 @@ Writer PlotOf(const Fixture &f, const unsigned char *image, int width, int heigh
   };
 }
 
-std::vector<std::string> Entries(const std::filesystem::path &folder) {
-  std::vector<std::string> names;
-  for (const auto &entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
-}
-
 TEST(PictureFailure, UnwritablePathGivesAMessageNamingItAndNoFile) {
   Fixture f;
   struct Case { const char *name; Writer write; };
@@ -105,7 +101,7 @@ TEST(PictureFailure, UnwritablePathGivesAMessageNamingItAndNoFile) {
       EXPECT_EQ('\n', error[std::strlen(error) - 1]);
     }
     // Only the folder that was in the way: no picture and no partial file.
-    EXPECT_EQ(std::vector<std::string>{"taken.png"}, Entries(dir.path()));
+    EXPECT_EQ(std::set<std::string>{"taken.png"}, Listing(dir));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("taken.png")));
   }
 }
@@ -130,7 +126,7 @@ TEST(PictureFailure, WriteFailingHalfwayLeavesNoPartialFile) {
   const std::string path = dir.File("picture.png");
   EXPECT_EXIT(WriteUnderFileSizeLimit(path), ::testing::ExitedWithCode(0),
               "Could not write the PNG file .*picture\\.png: Write Error");
-  EXPECT_TRUE(Entries(dir.path()).empty());
+  EXPECT_TRUE(Listing(dir).empty());
 }
 
 TEST(PictureFailure, ArgumentsThatMakeNoPictureAreRefused) {
@@ -169,7 +165,7 @@ TEST(PictureFailure, ArgumentsThatMakeNoPictureAreRefused) {
     EXPECT_NE(nullptr, std::strstr(error, c.says)) << error;
     // One line: its only line feed ends it.
     EXPECT_EQ(error + std::strlen(error) - 1, std::strchr(error, '\n')) << error;
-    EXPECT_TRUE(Entries(dir.path()).empty());
+    EXPECT_TRUE(Listing(dir).empty());
   }
   char error[4096] = "";
   EXPECT_EQ(0, PlotOf(f, noise, 64, 64)(nullptr, error));

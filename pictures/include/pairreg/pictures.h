@@ -48,6 +48,25 @@ int WriteErrorPlotPng(const char *path, const unsigned char *image, int size,
                       const MapGrid *truth, const MapGrid *map, double arrowScale,
                       char *error);
 
+/* One section of a stack, for the stack's plot. */
+typedef struct StackPlotRow {
+  int z;
+  int state; /* 0 solved, 1 missing, 2 left out (no usable match) */
+  double rms, p95, largest; /* residuals, px; NaN when none */
+  double meanDisplacement;  /* px, the section's mean node displacement from
+                               its coarse pre-alignment; NaN when none */
+} StackPlotRow;
+
+/* A plot of a stack's sections in z order, `count` of them (1 to 100000),
+ * in two panels sharing the z axis: the residual RMS, p95 and largest per
+ * section above, the mean displacement below, with a legend and numbered
+ * ticks; missing sections on a grey band, left-out ones on a red band. The
+ * plot is max(600, min(count, 1600)) columns wide (the picture 90 more)
+ * and the picture 544 pixels high; where sections outnumber the columns,
+ * each column shows the largest values of the sections it holds, red if
+ * any was left out, else grey if any is missing. */
+int WriteStackPlotPng(const char *path, const StackPlotRow *rows, int count, char *error);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,6 @@
 // folder_listing.h -- the names in a test's folder, to see that a run left no file behind.
-#ifndef PAIRREG_TESTS_WARP_FOLDER_LISTING_H
-#define PAIRREG_TESTS_WARP_FOLDER_LISTING_H
+#ifndef PAIRREG_TESTS_FOLDER_LISTING_H
+#define PAIRREG_TESTS_FOLDER_LISTING_H
 
 #include <filesystem>
 #include <set>
@@ -20,4 +20,4 @@ inline std::set<std::string> Listing(const TempDir &dir) {
 
 }  // namespace pairreg_test
 
-#endif  // PAIRREG_TESTS_WARP_FOLDER_LISTING_H
+#endif  // PAIRREG_TESTS_FOLDER_LISTING_H

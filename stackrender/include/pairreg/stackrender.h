@@ -1,0 +1,47 @@
+// stackrender.h -- a stack's sections drawn into the stack frame through their maps, and the files they go to.
+//
+// A section's map is a grid over the section's own image (see map_types.h
+// and warp.h): its values are where the nodes lie in the stack frame, a
+// frame of frameWidth x frameHeight full-resolution pixels.
+//
+// Errors are values: each function returns "" on success, or one line that
+// names the file and says why. Files are written whole or not at all: a
+// temporary beside `path` renamed into place, so a failure leaves no file.
+#ifndef PAIRREG_STACKRENDER_H
+#define PAIRREG_STACKRENDER_H
+
+#include <pairreg/anyimage.h>
+#include <pairreg/warp.h>
+
+#include <functional>
+#include <string>
+
+namespace pairreg {
+
+// The section at `imagePath` (any format and size ReadGrayImage reads,
+// mapped to 8 bits through `range`) reduced by 2^scale while it is read,
+// drawn through `map` into the frame reduced alike:
+// ceil(frameWidth / 2^scale) x ceil(frameHeight / 2^scale) pixels, 0 where
+// the section does not reach. The scale runs from 0 to the map's level.
+std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
+                          int frameWidth, int frameHeight, int scale, GrayImage *out);
+
+// Fills `out` with page `page` (0 first) of a volume, or says why it cannot.
+using PageSource = std::function<std::string(int page, GrayImage *out)>;
+
+// A z stack of `pages` 8-bit gray pages of width x height, each asked of
+// `source` in turn and written before the next is asked for: one BigTIFF,
+// deflate-compressed, each page marked as a page of the file, with an
+// ImageJ description so that ImageJ and tifffile see a stack. A page of
+// another size is refused; a source's own message is returned as it is.
+std::string WriteVolumeTiff(const std::string &path, int width, int height, int pages,
+                            const PageSource &source);
+
+// One image as a deflate-compressed TIFF, of any size: a BigTIFF when its
+// pixels may not fit a classic TIFF's 4 GiB. (picfile's WriteImage refuses
+// images of 2^31 pixels or more, which a stack frame may reach.)
+std::string WriteSectionTiff(const std::string &path, const GrayImage &image);
+
+}  // namespace pairreg
+
+#endif  // PAIRREG_STACKRENDER_H

@@ -1,0 +1,112 @@
+// tiff_pages.cpp -- TiffPages: libtiff's writer with its messages kept, strips compressed with deflate.
+#include "tiff_pages.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace stackrender {
+namespace {
+
+// Strips of about this many bytes give deflate room to work while keeping
+// a reader's unit of decoding small.
+constexpr int kStripBytes = 256 * 1024;
+
+int KeepError(TIFF *, void *userData, const char *, const char *format, va_list arguments) {
+  std::vsnprintf(static_cast<char *>(userData), 256, format, arguments);
+  return 1;
+}
+
+int IgnoreWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+// ImageJ reads a multi-page file as a stack of `pages` slices only when the
+// first page says so.
+std::string ImageJDescription(int pages) {
+  const std::string count = std::to_string(pages);
+  return "ImageJ=1.11a\nimages=" + count + "\nslices=" + count + "\nloop=false\n";
+}
+
+}  // namespace
+
+TiffPages::~TiffPages() {
+  if (tiff_ != nullptr) TIFFClose(tiff_);
+}
+
+std::string TiffPages::Failure(const std::string &what) const {
+  std::string line = file_ + ": " + what;
+  if (lastError_[0] != '\0') line += ": " + std::string(lastError_);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
+}
+
+std::string TiffPages::Open(const std::string &file, bool big) {
+  file_ = file;
+  TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return Failure("not enough memory to open the TIFF");
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, lastError_);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, nullptr);
+  tiff_ = TIFFOpenExt(file.c_str(), big ? "w8" : "w", options);
+  TIFFOpenOptionsFree(options);
+  return tiff_ == nullptr ? Failure("cannot create the TIFF") : "";
+}
+
+void TiffPages::SetTags(const pairreg::GrayImage &image, PagePlace place, int rowsPerStrip) {
+  TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
+  TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
+  TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  // The fastest level: on section texture a tenth larger than the default
+  // level, and three and a half times as fast, where a stack's volume runs
+  // to hundreds of gigabytes.
+  TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, 1);
+  TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
+  if (place.pages == 0) return;
+  TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+  TIFFSetField(tiff_, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(std::min(place.page, 65535)),
+               static_cast<uint16_t>(std::min(place.pages, 65535)));
+  if (place.page == 0)
+    TIFFSetField(tiff_, TIFFTAG_IMAGEDESCRIPTION, ImageJDescription(place.pages).c_str());
+}
+
+// The predictor differences a strip in place: each goes through a copy so
+// that the caller's pixels stay as they were.
+bool TiffPages::WriteStrips(const pairreg::GrayImage &image, int rowsPerStrip) {
+  const std::size_t stripBytes = static_cast<std::size_t>(rowsPerStrip) * image.width;
+  std::vector<unsigned char> strip(stripBytes);
+  const std::size_t total = static_cast<std::size_t>(image.height) * image.width;
+  uint32_t index = 0;
+  for (std::size_t start = 0; start < total; start += stripBytes, ++index) {
+    const std::size_t bytes = std::min(stripBytes, total - start);
+    std::memcpy(strip.data(), image.pixels.data() + start, bytes);
+    if (TIFFWriteEncodedStrip(tiff_, index, strip.data(), static_cast<tmsize_t>(bytes)) < 0)
+      return false;
+  }
+  return true;
+}
+
+std::string TiffPages::Write(const pairreg::GrayImage &image, PagePlace place) {
+  const int rowsPerStrip = std::clamp(kStripBytes / std::max(image.width, 1), 1, image.height);
+  SetTags(image, place, rowsPerStrip);
+  const std::string which = place.pages == 0 ? "the image" : "page " + std::to_string(place.page);
+  if (!WriteStrips(image, rowsPerStrip) || TIFFWriteDirectory(tiff_) != 1)
+    return Failure("cannot write " + which);
+  return "";
+}
+
+std::string TiffPages::Close() {
+  const bool flushed = TIFFFlush(tiff_) == 1;
+  TIFFClose(tiff_);
+  tiff_ = nullptr;
+  return flushed ? "" : Failure("cannot finish the TIFF");
+}
+
+}  // namespace stackrender
