@@ -16,6 +16,7 @@
 #include "pair_evidence.h"
 #include "prealign.h"
 #include "run_inputs.h"
+#include "stack_outputs.h"
 #include "stack_report.h"
 #include "stop_signals.h"
 
@@ -25,6 +26,14 @@ void MakeFolder(const std::string &path) {
   if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
     BatchFail("cannot create folder " + path + ": " + std::strerror(errno));
   RemoveStaleTemporaries(path.c_str());
+}
+
+void CheckWritable(const std::string &path) {
+  char error[4096];
+  if (CheckOutputPath(path.c_str(), error)) return;
+  std::string line = error;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  BatchFail(line);
 }
 
 int CountStatus(const std::vector<SectionReport> &rows, const char *status) {
@@ -53,11 +62,25 @@ StackRun::StackRun(const StackOptions &options, bool terminal)
   if (!written.empty()) BatchFail(written);
 }
 
+// Every output folder and file is checked before the long work whose
+// result it is to hold.
 void StackRun::PrepareFolders() {
   std::string error;
   if (!PrepareOutputFolder(options_.outdir, &lock_, &error)) BatchFail(error);
   MakeFolder(Path("initial"));
   MakeFolder(Path("maps"));
+  if (!options_.renderDir.empty()) {
+    MakeFolder(options_.renderDir);
+    CheckWritable(options_.renderDir + "/" + sections_.front().stem + ".tif");
+  }
+  if (!options_.volumePath.empty()) {
+    CheckWritable(options_.volumePath);
+    RemoveStaleTemporariesOf(options_.volumePath.c_str());
+  }
+}
+
+bool StackRun::Rendering() const {
+  return !options_.renderDir.empty() || !options_.volumePath.empty();
 }
 
 void StackRun::PreAlign() {
@@ -88,6 +111,12 @@ int StackRun::Complete(const BatchSession &session, int pairStatus) {
   std::vector<SectionReport> rows;
   std::string error = SolveStackMeshes(plan, &uses, &progress_, &rows);
   if (error.empty()) error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
+  if (error.empty()) error = WriteStackPlot(Path("stack.png"), rows);
+  if (error.empty() && Rendering()) {
+    const RenderRequest request{options_.renderDir, options_.volumePath, options_.renderScale,
+                                options_.engine.range, Path("maps")};
+    error = RenderStack(sections_, plan.frame, request, &progress_);
+  }
   if (!error.empty()) {
     std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
     return 1;

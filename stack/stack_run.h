@@ -35,6 +35,7 @@ class StackRun {
 
  private:
   void PrepareFolders();
+  bool Rendering() const;
   void PreAlign();
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 

@@ -1,0 +1,78 @@
+// stack_outputs.cpp -- the report drawn, and each section read, warped and written one at a time.
+#include "stack_outputs.h"
+
+#include <pairreg/picfile.h>
+#include <pairreg/pictures.h>
+#include <pairreg/stackrender.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string OneLine(const char *message) {
+  std::string line = message;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+int PlotState(const SectionReport &row) {
+  if (row.status == kMissing) return 1;
+  return row.status == kUnmatched ? 2 : 0;
+}
+
+std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
+                      const RenderRequest &request, pairreg::GrayImage *out) {
+  const std::string mapPath = request.mapsDir + "/" + section.stem + ".map";
+  MapElement *nodes = nullptr;
+  int level, width, height, offsetX, offsetY;
+  char error[4096];
+  if (!ReadMap(mapPath.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY, nullptr,
+               nullptr, error))
+    return OneLine(error);
+  const MapGrid grid{nodes, level, width, height, offsetX, offsetY};
+  std::string problem = pairreg::RenderSection(section.entry.imagePath, request.range, grid,
+                                               frame.width, frame.height, request.scale, out);
+  std::free(nodes);
+  if (problem.empty() && !request.renderDir.empty())
+    problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out);
+  return problem;
+}
+
+int Reduced(int side, int scale) { return (side + (1 << scale) - 1) >> scale; }
+
+}  // namespace
+
+std::string WriteStackPlot(const std::string &path, const std::vector<SectionReport> &rows) {
+  std::vector<StackPlotRow> plotted;
+  for (const SectionReport &row : rows)
+    plotted.push_back({row.z, PlotState(row), row.rms, row.p95, row.largest, row.displacement});
+  char error[4096];
+  if (WriteStackPlotPng(path.c_str(), plotted.data(), static_cast<int>(plotted.size()), error))
+    return "";
+  return OneLine(error);
+}
+
+std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
+                        const RenderRequest &request, StageProgress *progress) {
+  const int count = static_cast<int>(sections.size());
+  const int width = Reduced(frame.width, request.scale), height = Reduced(frame.height, request.scale);
+  progress->Begin("render", count, "sections");
+  const pairreg::PageSource page = [&](int z, pairreg::GrayImage *out) {
+    progress->Step(z);
+    if (!sections[z].entry.missing) return RenderOne(sections[z], frame, request, out);
+    out->width = width;
+    out->height = height;
+    out->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    return std::string();
+  };
+  std::string error;
+  if (!request.volumePath.empty()) {
+    error = pairreg::WriteVolumeTiff(request.volumePath, width, height, count, page);
+  } else {
+    pairreg::GrayImage image;
+    for (int z = 0; z < count && error.empty(); ++z)
+      if (!sections[z].entry.missing) error = page(z, &image);
+  }
+  if (error.empty()) progress->End();
+  return error;
+}

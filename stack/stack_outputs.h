@@ -1,0 +1,31 @@
+// stack_outputs.h -- what a solved stack leaves besides its maps and report: the plot, each section in the frame, the volume.
+#ifndef PAIRREG_STACK_OUTPUTS_H
+#define PAIRREG_STACK_OUTPUTS_H
+
+#include <pairreg/anyimage.h>
+
+#include <string>
+#include <vector>
+
+#include "stack_report.h"
+#include "stack_sections.h"
+#include "stage_progress.h"
+
+// OUTDIR/stack.png from the report's rows. Returns "" or one line.
+std::string WriteStackPlot(const std::string &path, const std::vector<SectionReport> &rows);
+
+struct RenderRequest {
+  std::string renderDir;   // <stem>.tif per section, "" for none
+  std::string volumePath;  // one multi-page BigTIFF, "" for none
+  int scale = 0;           // at 1 / 2^scale
+  pairreg::GrayRange range;
+  std::string mapsDir;     // the sections' maps
+};
+
+// Warps every present section through its map into the frame: a TIFF per
+// section, and the volume with a blank page for each lost section. Returns
+// "" or one line.
+std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
+                        const RenderRequest &request, StageProgress *progress);
+
+#endif  // PAIRREG_STACK_OUTPUTS_H
