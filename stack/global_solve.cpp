@@ -34,6 +34,12 @@ pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   // Sections deform on their own by tens of pixels beyond their rigid
   // pre-alignment; only a residual well beyond that is no match at all.
   settings.rejectScale = std::max(50.0, 0.05 * longest);
+  // Each mesh is held to its own rigid placement (the solve follows it):
+  // stiffer than the solver's default, because what a section's own
+  // deformation cannot be told from is the slow drift of small errors of
+  // its pair maps along z.
+  settings.stretch = 0.1;
+  settings.bending = 0.1;
   return settings;
 }
 

@@ -8,17 +8,11 @@ namespace demopair {
 
 namespace {
 
-// A stack's shared deformation is as smooth as one section's: a few waves
-// over the side, which a polynomial of this degree follows to a small
-// fraction of their amplitude.
-constexpr int kSmoothDegree = 8;
-constexpr int kTerms = (kSmoothDegree + 1) * (kSmoothDegree + 2) / 2;
-
-// Legendre polynomials P0 .. Pn at t, well conditioned on [-1, 1].
-void Legendre(double t, double *p) {
+// Legendre polynomials P0 .. P`degree` at t, well conditioned on [-1, 1].
+void Legendre(double t, int degree, double *p) {
   p[0] = 1;
   p[1] = t;
-  for (int n = 1; n < kSmoothDegree; ++n) p[n + 1] = ((2 * n + 1) * t * p[n] - n * p[n - 1]) / (n + 1);
+  for (int n = 1; n < degree; ++n) p[n + 1] = ((2 * n + 1) * t * p[n] - n * p[n - 1]) / (n + 1);
 }
 
 // Solves the symmetric positive definite system in place; false when singular.
@@ -26,7 +20,7 @@ bool Cholesky(std::vector<double> a, int n, const std::vector<double> &b, std::v
   for (int j = 0; j < n; ++j) {
     double d = a[j * n + j];
     for (int k = 0; k < j; ++k) d -= a[j * n + k] * a[j * n + k];
-    if (!(d > 1e-12 * std::max(1.0, std::fabs(a[j * n + j])))) return false;
+    if (!(d > 0)) return false;
     a[j * n + j] = std::sqrt(d);
     for (int i = j + 1; i < n; ++i) {
       double s = a[i * n + j];
@@ -48,39 +42,47 @@ bool Cholesky(std::vector<double> a, int n, const std::vector<double> &b, std::v
 
 }  // namespace
 
-SmoothFit::SmoothFit(double left, double top, double right, double bottom)
-    : centreX_((left + right) / 2), centreY_((top + bottom) / 2),
+SmoothFit::SmoothFit(int degree, double left, double top, double right, double bottom)
+    : degree_(std::clamp(degree, 0, kMostSmoothDegree)),
+      terms_((degree_ + 1) * (degree_ + 2) / 2),
+      centreX_((left + right) / 2), centreY_((top + bottom) / 2),
       halfX_(std::max(1.0, (right - left) / 2)), halfY_(std::max(1.0, (bottom - top) / 2)),
-      normal_(kTerms * kTerms, 0.0), rightX_(kTerms, 0.0), rightY_(kTerms, 0.0) {}
+      normal_(terms_ * terms_, 0.0), rightX_(terms_, 0.0), rightY_(terms_, 0.0) {}
 
 std::vector<double> SmoothFit::Basis(double x, double y) const {
-  double px[kSmoothDegree + 1], py[kSmoothDegree + 1];
-  Legendre((x - centreX_) / halfX_, px);
-  Legendre((y - centreY_) / halfY_, py);
+  double px[kMostSmoothDegree + 1], py[kMostSmoothDegree + 1];
+  Legendre((x - centreX_) / halfX_, degree_, px);
+  Legendre((y - centreY_) / halfY_, degree_, py);
   std::vector<double> basis;
-  for (int total = 0; total <= kSmoothDegree; ++total)
+  for (int total = 0; total <= degree_; ++total)
     for (int i = 0; i <= total; ++i) basis.push_back(px[i] * py[total - i]);
   return basis;
 }
 
 void SmoothFit::Add(double x, double y, double dx, double dy) {
   const std::vector<double> b = Basis(x, y);
-  for (int i = 0; i < kTerms; ++i) {
-    for (int j = 0; j < kTerms; ++j) normal_[i * kTerms + j] += b[i] * b[j];
+  for (int i = 0; i < terms_; ++i) {
+    for (int j = 0; j < terms_; ++j) normal_[i * terms_ + j] += b[i] * b[j];
     rightX_[i] += b[i] * dx;
     rightY_[i] += b[i] * dy;
   }
 }
 
+// A touch of ridge keeps the terms the points do not fix (few distinct
+// points, as when every section covers the same grid) at nothing.
 bool SmoothFit::Solve() {
-  return Cholesky(normal_, kTerms, rightX_, &coefficientsX_) &&
-         Cholesky(normal_, kTerms, rightY_, &coefficientsY_);
+  std::vector<double> normal = normal_;
+  double trace = 0;
+  for (int i = 0; i < terms_; ++i) trace += normal[i * terms_ + i];
+  for (int i = 0; i < terms_; ++i) normal[i * terms_ + i] += 1e-9 * trace / terms_;
+  return Cholesky(normal, terms_, rightX_, &coefficientsX_) &&
+         Cholesky(normal, terms_, rightY_, &coefficientsY_);
 }
 
 void SmoothFit::At(double x, double y, double *dx, double *dy) const {
   const std::vector<double> b = Basis(x, y);
   *dx = *dy = 0;
-  for (int i = 0; i < kTerms; ++i) {
+  for (int i = 0; i < terms_; ++i) {
     *dx += coefficientsX_[i] * b[i];
     *dy += coefficientsY_[i] * b[i];
   }

@@ -16,7 +16,7 @@ constexpr double kPixelsPerCell = 30000.0, kPixelsPerVesicle = 2500.0;
 // Vesicles span about their radius / kVesiclePixelsPerSection sections on
 // each side, so that a vesicle lasts a few sections.
 constexpr double kVesiclePixelsPerSection = 2.5;
-constexpr double kCellHalfHeightLow = 60.0, kCellHalfHeightHigh = 240.0;
+constexpr double kCellHalfHeightLow = 200.0, kCellHalfHeightHigh = 800.0;
 // An ellipsoid profile shows, averaged over its height, pi / 4 of its
 // largest cross-section's count of sections; bodies are that much denser.
 constexpr double kProfileShare = M_PI / 4.0;
@@ -53,7 +53,7 @@ CellBody DrawCell(double low, double high, int sections, RandomSource &random) {
   for (int k = 0; k < 3; ++k) {
     cell.wobble[k] = random.Uniform(-0.08, 0.08);
     cell.phase[k] = random.Uniform(0.0, 2.0 * M_PI);
-    cell.turn[k] = random.Uniform(-0.002, 0.002);
+    cell.turn[k] = random.Uniform(-0.001, 0.001);
   }
   cell.interior = random.Uniform(-20.0, 20.0);
   return cell;

@@ -26,6 +26,7 @@ using demopair::ListedSection;
 // A truth node's stack-frame position (from the map) and specimen position (from the truth), pixels.
 struct NodePair {
   double mapX, mapY, truthX, truthY;
+  bool seen;  // another section shows its specimen position too
 };
 
 struct Grid {
@@ -51,9 +52,40 @@ Paths PathsOf(const std::string &folder, const std::string &outdir, const Listed
   return {folder + "/truth/" + section.name + ".map", outdir + "/maps/" + section.name + ".map"};
 }
 
-bool ReadNodePairs(const Paths &paths, std::vector<NodePair> *pairs, char *error) {
+// Whether the image whose truth is `grid` shows the specimen position
+// (sx, sy): Newton's method on the truth's bilinear map finds the pixel,
+// which must lie within the nodes' reach.
+bool Shows(const Grid &grid, double sx, double sy) {
+  const double spacing = std::ldexp(1.0, grid.level);
+  const double right = (grid.width - 1 + grid.offsetX) * spacing;
+  const double bottom = (grid.height - 1 + grid.offsetY) * spacing;
+  double x = right / 2, y = bottom / 2;
+  for (int step = 0; step < 50; ++step) {
+    double fx, fy, ax, ay, bx, by;
+    MapPositionAt(grid.nodes, grid.level, grid.width, grid.height, grid.offsetX, grid.offsetY, x, y, &fx, &fy);
+    MapPositionAt(grid.nodes, grid.level, grid.width, grid.height, grid.offsetX, grid.offsetY, x + 1, y, &ax, &ay);
+    MapPositionAt(grid.nodes, grid.level, grid.width, grid.height, grid.offsetX, grid.offsetY, x, y + 1, &bx, &by);
+    const double j11 = ax - fx, j21 = ay - fy, j12 = bx - fx, j22 = by - fy;
+    const double det = j11 * j22 - j12 * j21;
+    if (!(std::fabs(det) > 1e-12)) return false;
+    const double rx = sx - fx, ry = sy - fy;
+    const double dx = (j22 * rx - j12 * ry) / det, dy = (-j21 * rx + j11 * ry) / det;
+    x += dx;
+    y += dy;
+    if (std::fabs(dx) + std::fabs(dy) < 1e-4) break;
+  }
+  return x >= 0 && y >= 0 && x <= right && y <= bottom;
+}
+
+// Only what another section shows can be aligned: a node counts when the
+// nearest sections with a truth on either side show it too.
+bool ReadNodePairs(const Paths &paths, const std::vector<std::string> &neighbourTruths,
+                   std::vector<NodePair> *pairs, char *error) {
   Grid truth, map;
   if (!truth.Read(paths.truth, error) || !map.Read(paths.map, error)) return false;
+  std::vector<Grid> neighbours(neighbourTruths.size());
+  for (std::size_t n = 0; n < neighbours.size(); ++n)
+    if (!neighbours[n].Read(neighbourTruths[n], error)) return false;
   if (map.width < 2 || map.height < 2) {
     std::snprintf(error, 4096, "The map %.4000s has fewer than 2 x 2 nodes\n", paths.map.c_str());
     return false;
@@ -63,12 +95,27 @@ bool ReadNodePairs(const Paths &paths, std::vector<NodePair> *pairs, char *error
   for (int j = 0; j < truth.height; ++j)
     for (int i = 0; i < truth.width; ++i) {
       const MapElement &node = truth.nodes[j * truth.width + i];
-      NodePair pair{0.0, 0.0, node.x * spacing, node.y * spacing};
+      NodePair pair{0.0, 0.0, node.x * spacing, node.y * spacing, false};
+      for (const Grid &neighbour : neighbours) pair.seen |= Shows(neighbour, pair.truthX, pair.truthY);
       MapPositionAt(map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY,
                     (i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &pair.mapX, &pair.mapY);
       pairs->push_back(pair);
     }
   return true;
+}
+
+// The truths of the nearest sections on either side of z that have one.
+std::vector<std::string> NeighbourTruths(const std::string &folder, const std::vector<ListedSection> &list,
+                                         const StackError &result, int z) {
+  std::vector<std::string> truths;
+  for (int step : {-1, 1})
+    for (int n = z + step; n >= 0 && n < result.sectionCount; n += step) {
+      const StackSectionStatus status = result.sections[n].status;
+      if (status != STACK_SECTION_MEASURED && status != STACK_SECTION_NO_MAP) continue;
+      truths.push_back(folder + "/truth/" + list[n].name + ".map");
+      break;
+    }
+  return truths;
 }
 
 StackSectionStatus StatusOf(const ListedSection &section, const Paths &paths) {
@@ -84,8 +131,11 @@ bool FitShared(const std::string &folder, const std::string &outdir,
   std::vector<NodePair> pairs;
   for (int z = 0; z < result.sectionCount; ++z) {
     if (result.sections[z].status != STACK_SECTION_MEASURED) continue;
-    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
-    for (const NodePair &p : pairs) fit.Add(p.mapX, p.mapY, p.truthX, p.truthY);
+    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), NeighbourTruths(folder, list, result, z),
+                       &pairs, error))
+      return false;
+    for (const NodePair &p : pairs)
+      if (p.seen) fit.Add(p.mapX, p.mapY, p.truthX, p.truthY);
   }
   if (fit.Solve(affine)) return true;
   std::snprintf(error, 4096, "The maps' nodes do not fix an affine map (all on one line)\n");
@@ -97,18 +147,35 @@ void AfterAffine(const double *a, const NodePair &p, double *ex, double *ey) {
   *ey = a[3] * p.mapX + a[4] * p.mapY + a[5] - p.truthY;
 }
 
+// As many terms as a sixteenth of a section's nodes: enough for a shared
+// bend of a few waves over a large section, none on a small one, where
+// they could follow one section's own error.
+int BendDegree(int nodesPerSection) {
+  int degree = 0;
+  while (degree < demopair::kMostSmoothDegree && (degree + 2) * (degree + 3) / 2 * 16 <= nodesPerSection)
+    ++degree;
+  return degree;
+}
+
 // B, fitted to minus what A leaves, over the box of the map positions.
 bool FitBend(const std::string &folder, const std::string &outdir,
              const std::vector<ListedSection> &list, const StackError &result,
              std::unique_ptr<demopair::SmoothFit> *bend, char *error) {
   double box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   std::vector<NodePair> pairs;
+  std::size_t nodes = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1) *bend = std::make_unique<demopair::SmoothFit>(box[0], box[1], box[2], box[3]);
+    if (pass == 1)
+      *bend = std::make_unique<demopair::SmoothFit>(BendDegree(nodes / result.measured), box[0],
+                                                    box[1], box[2], box[3]);
     for (int z = 0; z < result.sectionCount; ++z) {
       if (result.sections[z].status != STACK_SECTION_MEASURED) continue;
-      if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
+      if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), NeighbourTruths(folder, list, result, z),
+                         &pairs, error))
+        return false;
+      if (pass == 0) nodes += pairs.size();
       for (const NodePair &p : pairs) {
+        if (!p.seen) continue;
         box[0] = std::min(box[0], p.mapX), box[1] = std::min(box[1], p.mapY);
         box[2] = std::max(box[2], p.mapX), box[3] = std::max(box[3], p.mapY);
         double ex, ey;
@@ -131,10 +198,17 @@ bool MeasureSections(const std::string &folder, const std::string &outdir,
   for (int z = 0; z < result->sectionCount; ++z) {
     StackSectionError &section = result->sections[z];
     if (section.status != STACK_SECTION_MEASURED) continue;
-    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), &pairs, error)) return false;
+    if (!ReadNodePairs(PathsOf(folder, outdir, list[z]), NeighbourTruths(folder, list, *result, z),
+                       &pairs, error))
+      return false;
     std::vector<double> distances;
+    int unseen = 0;
     double sumX = 0.0, sumY = 0.0;
     for (const NodePair &p : pairs) {
+      if (!p.seen) {
+        ++unseen;
+        continue;
+      }
       double ex, ey, bx, by;
       AfterAffine(result->affine, p, &ex, &ey);
       bend.At(p.mapX, p.mapY, &bx, &by);
@@ -146,9 +220,10 @@ bool MeasureSections(const std::string &folder, const std::string &outdir,
       distances.push_back(std::hypot(ex, ey));
     }
     all->insert(all->end(), distances.begin(), distances.end());
-    section.meanX = sumX / pairs.size();
-    section.meanY = sumY / pairs.size();
-    demopair::SummariseDistances(std::move(distances), 0, &section.error);
+    const double seen = std::max<std::size_t>(1, distances.size());
+    section.meanX = sumX / seen;
+    section.meanY = sumY / seen;
+    demopair::SummariseDistances(std::move(distances), unseen, &section.error);
   }
   MapError bendError;
   demopair::SummariseDistances(std::move(bends), 0, &bendError);
@@ -216,7 +291,10 @@ bool Measure(const std::string &folder, const std::string &outdir, StackError *r
   if (!FitBend(folder, outdir, list, *result, &bend, error) ||
       !MeasureSections(folder, outdir, list, *bend, result, &all, error))
     return false;
-  demopair::SummariseDistances(std::move(all), 0, &result->whole);
+  int unseen = 0;
+  for (int z = 0; z < result->sectionCount; ++z)
+    if (result->sections[z].status == STACK_SECTION_MEASURED) unseen += result->sections[z].error.leftOut;
+  demopair::SummariseDistances(std::move(all), unseen, &result->whole);
   MeasureDrift(result);
   DescribeShared(result);
   return true;

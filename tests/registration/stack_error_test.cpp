@@ -155,7 +155,9 @@ TEST(StackError, ListsLostNoiseAndUnmappedSectionsWithoutCountingThem) {
       STACK_SECTION_MEASURED, STACK_SECTION_NO_TRUTH, STACK_SECTION_MEASURED};
   for (int z = 0; z < kSections; ++z) EXPECT_EQ(result.sections[z].status, expected[z]) << z;
   EXPECT_EQ(result.measured, 3);
-  EXPECT_EQ(result.whole.nodes, 3 * (kSide / 32 + 1) * (kSide / 32 + 1));
+  // Every node is measured or, where no neighbouring section shows it, left out.
+  EXPECT_EQ(result.whole.nodes + result.whole.leftOut, 3 * (kSide / 32 + 1) * (kSide / 32 + 1));
+  EXPECT_GT(result.whole.nodes, result.whole.leftOut);
   FreeStackError(&result);
 }
 

@@ -142,7 +142,10 @@ typedef struct StackError {
  * least squares over every truth node of every section that has both (the
  * map taken at the node's position), then the smooth field B over what A
  * leaves, and measures each section's nodes after the shared map A + B:
- * any deformation all sections share is one the stack cannot see. Fails on a folder without a list, a list without a truth, or
+ * any deformation all sections share is one the stack cannot see. Only
+ * nodes whose specimen position the nearest sections with a truth on
+ * either side show too are fitted and measured (the others no stack can
+ * align); each section's error.leftOut counts the rest. Fails on a folder without a list, a list without a truth, or
  * no section with both. FreeStackError releases the result. */
 int MeasureStackError(const char *folder, const char *outdir, StackError *result, char *error);
 void FreeStackError(StackError *result);
