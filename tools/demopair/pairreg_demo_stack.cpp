@@ -15,11 +15,12 @@ namespace {
 const char kUsage[] =
     "Usage: pairreg_demo_stack N SIZE FOLDER [SEED] [--missing z,...] [--fold z]\n"
     "                          [--noise-section z] [--offset PX] [--rotate DEG]\n"
+    "                          [--deform PX]\n"
     "Writes N consecutive sections (z = 0 .. N-1) of one synthetic 3-D specimen, each\n"
     "SIZE x SIZE pixels (64 to 32768), into FOLDER (created if missing). Cells,\n"
     "membranes and vesicles are 3-D bodies whose cross-sections change gradually\n"
     "from section to section; the fine grain is new in each. Every section has its\n"
-    "own smooth deformation (up to 10 pixels), coarse shift and rotation, noise of\n"
+    "own smooth deformation (up to 10 pixels, --deform), coarse shift and rotation, noise of\n"
     "sigma 15 and its own contrast and brightness. SEED (default 1) chooses all.\n"
     "  --missing z,...     those sections are lost: no image, `missing` in the list\n"
     "  --fold z            section z carries a fold (a dark band about 3 % of the side\n"
@@ -29,6 +30,8 @@ const char kUsage[] =
     "                      PX (default SIZE / 10, at most SIZE / 4); two sections'\n"
     "                      shifts differ by up to 2 PX\n"
     "  --rotate DEG        largest coarse rotation of a section (default 2, at most 5)\n"
+    "  --deform PX         largest displacement of a section's own deformation\n"
+    "                      (default 10, at most 64)\n"
     "FOLDER gets sections.lst (one line a section in z order: the image, or\n"
     "`missing`, and the mask as a second column where there is one), the images\n"
     "section-NNNN.pgm, and each tissue section's truth truth/section-NNNN.map: a map\n"
@@ -73,7 +76,7 @@ struct Request {
   std::vector<const char *> positional;
   std::vector<int> missing;
   int fold = -1, noise = -1;
-  double offset = -1.0, rotate = 2.0;
+  double offset = -1.0, rotate = 2.0, deform = -1.0;
 };
 
 // Takes one option and its value; false, with the message said, when it is wrong.
@@ -84,6 +87,7 @@ bool TakeOption(const char *name, const char *value, Request *request) {
   else if (std::strcmp(name, "--noise-section") == 0) parsed = ParseSection(value, &request->noise);
   else if (std::strcmp(name, "--offset") == 0) parsed = ParseReal(value, &request->offset);
   else if (std::strcmp(name, "--rotate") == 0) parsed = ParseReal(value, &request->rotate);
+  else if (std::strcmp(name, "--deform") == 0) parsed = ParseReal(value, &request->deform);
   else {
     std::fprintf(stderr, "pairreg_demo_stack: unknown option %s\n", name);
     return false;
@@ -124,6 +128,7 @@ bool MakeOptions(const Request &request, DemoStackOptions *options) {
   DemoStackDefaults(static_cast<int>(sections), static_cast<int>(size), static_cast<unsigned long>(seed), options);
   if (request.offset >= 0.0) options->maxOffset = request.offset;
   options->maxRotation = request.rotate;
+  if (request.deform >= 0.0) options->maxDisplacement = request.deform;
   options->missing = request.missing.data();
   options->missingCount = static_cast<int>(request.missing.size());
   options->fold = request.fold;
