@@ -1,0 +1,71 @@
+// stack_fixture.h -- a small demo stack with a lost and a noise section, and ways to run pairreg_stack over it and read what it wrote.
+#ifndef PAIRREG_TESTS_STACK_FIXTURE_H
+#define PAIRREG_TESTS_STACK_FIXTURE_H
+
+#include <gtest/gtest.h>
+#include <pairreg/demostack.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_dir.h"
+
+namespace pairreg_test {
+
+const std::string kStack = PAIRREG_STACK_PROGRAM;
+
+// Twelve sections of 256 pixels, z 5 lost and z 8 pure noise. Deformations
+// are a quarter of a 1024-pixel stack's, as its size is.
+constexpr int kSections = 12, kSide = 256, kLost = 5, kNoise = 8;
+
+inline void WriteSmallStack(const TempDir &dir) {
+  const std::vector<int> missing = {kLost};
+  DemoStackOptions options;
+  DemoStackDefaults(kSections, kSide, 3, &options);
+  options.missing = missing.data();
+  options.missingCount = 1;
+  options.noiseSection = kNoise;
+  options.maxDisplacement = 2.5;
+  char error[4096];
+  ASSERT_EQ(WriteDemoStack(&options, dir.path().c_str(), error), 1) << error;
+}
+
+// The bytes of every map in `outdir`/maps, by name.
+inline std::map<std::string, std::string> MapsIn(const TempDir &dir, const std::string &outdir) {
+  std::map<std::string, std::string> maps;
+  for (const auto &entry : std::filesystem::directory_iterator(dir.File(outdir + "/maps")))
+    maps[entry.path().filename().string()] = dir.Read(entry.path().string());
+  return maps;
+}
+
+// stack.tsv's rows by z, each split at its tabs; the frame's size from its header.
+struct StackReport {
+  int width = 0, height = 0;
+  std::vector<std::vector<std::string>> rows;
+};
+
+inline std::vector<std::string> Fields(const std::string &line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    fields.push_back(line.substr(start, tab - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+inline StackReport ReadReport(const TempDir &dir, const std::string &outdir) {
+  StackReport report;
+  const std::vector<std::string> lines = Lines(dir.Read(dir.File(outdir + "/stack.tsv")));
+  if (lines.size() < 2 ||
+      std::sscanf(lines[0].c_str(), "# frame %d %d", &report.width, &report.height) != 2)
+    return report;
+  for (std::size_t i = 2; i < lines.size(); ++i) report.rows.push_back(Fields(lines[i]));
+  return report;
+}
+
+}  // namespace pairreg_test
+
+#endif  // PAIRREG_TESTS_STACK_FIXTURE_H

@@ -1,0 +1,108 @@
+// stack_program_test.cpp -- pairreg_stack on a small demo stack: aligned within its goals, the noise section reported, renders, and a killed run resumed to the same maps.
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stack_fixture.h"
+
+namespace pairreg_test {
+namespace {
+
+// Columns of stack.tsv.
+enum Column { kZ, kSection, kStatus, kNeighbours, kRms };
+
+class SmallStack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSmallStack(dir_);
+    const ProgramRun run = RunToEnd(kStack, {"sections.lst", "whole"}, dir_.path().string());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  }
+  TempDir dir_;
+};
+
+bool Lists(const std::string &neighbours, int z) {
+  return ("," + neighbours + ",").find("," + std::to_string(z) + ",") != std::string::npos;
+}
+
+TEST_F(SmallStack, AlignsEverySectionWithinItsGoalsAndReportsTheNoiseOne) {
+  StackError error;
+  char message[4096];
+  ASSERT_EQ(MeasureStackError(dir_.path().c_str(), dir_.File("whole").c_str(), &error, message), 1)
+      << message;
+  // The goals of a 1024-pixel stack (0.3 px per section, 1 px of drift)
+  // scaled to 256 pixels, where a pair registers about twice as coarsely.
+  for (int z = 0; z < error.sectionCount; ++z)
+    if (error.sections[z].status == STACK_SECTION_MEASURED) {
+      EXPECT_LT(error.sections[z].error.rms, 2.4) << z;
+    }
+  EXPECT_EQ(error.measured, kSections - 2);
+  EXPECT_LT(error.driftLargest, 4.0);
+  FreeStackError(&error);
+
+  const StackReport report = ReadReport(dir_, "whole");
+  ASSERT_EQ(report.rows.size(), static_cast<std::size_t>(kSections));
+  EXPECT_GT(report.width, kSide);
+  EXPECT_EQ(report.rows[kLost][kStatus], "missing");
+  EXPECT_EQ(report.rows[kNoise][kStatus], "unmatched");
+  EXPECT_NE(report.rows[kNoise].back().find("placed by its pre-alignment"), std::string::npos);
+  EXPECT_NE(report.rows[kNoise].back().find("correlation"), std::string::npos);
+  // Its neighbours matched each other across it, and agree.
+  EXPECT_TRUE(Lists(report.rows[kNoise - 1][kNeighbours], kNoise + 1));
+  EXPECT_TRUE(Lists(report.rows[kNoise + 1][kNeighbours], kNoise - 1));
+  for (int z : {kNoise - 1, kNoise + 1}) EXPECT_LT(std::stod(report.rows[z][kRms]), 1.5) << z;
+}
+
+TEST_F(SmallStack, AKilledRunResumesToTheSameMaps) {
+  const ProgramRun killed = RunProgram(kStack, {"sections.lst", "killed"}, dir_.path().string(),
+                                       [](const std::string &out) {
+                                         return CountLines(out, " registered (") >= 10;
+                                       });
+  ASSERT_TRUE(killed.stopped) << "the stack ended before it could be killed";
+  const ProgramRun resumed = RunToEnd(kStack, {"sections.lst", "killed"}, dir_.path().string());
+  ASSERT_EQ(resumed.exitStatus, 0) << resumed.out << resumed.err;
+  EXPECT_NE(resumed.out.find("pre-alignment kept"), std::string::npos) << resumed.out;
+  EXPECT_EQ(MapsIn(dir_, "killed"), MapsIn(dir_, "whole"));
+  EXPECT_EQ(dir_.Read(dir_.File("killed/stack.tsv")), dir_.Read(dir_.File("whole/stack.tsv")));
+}
+
+int PagesOf(const std::string &path, int *width, int *height) {
+  TIFF *tiff = TIFFOpen(path.c_str(), "r");
+  if (tiff == nullptr) return 0;
+  int pages = 0;
+  do {
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    ++pages;
+  } while (TIFFReadDirectory(tiff));
+  TIFFClose(tiff);
+  return pages;
+}
+
+TEST_F(SmallStack, RendersEachSectionAndTheVolumeAtTheScaleAsked) {
+  const auto maps = MapsIn(dir_, "whole");
+  const ProgramRun run = RunToEnd(
+      kStack, {"sections.lst", "whole", "--render", "render", "--volume", "volume.tif",
+               "--render-scale", "1"},
+      dir_.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(MapsIn(dir_, "whole"), maps);
+  const StackReport report = ReadReport(dir_, "whole");
+  int width = 0, height = 0;
+  EXPECT_EQ(PagesOf(dir_.File("volume.tif"), &width, &height), kSections);
+  EXPECT_EQ(width, (report.width + 1) / 2);
+  EXPECT_EQ(height, (report.height + 1) / 2);
+  for (int z = 0; z < kSections; ++z) {
+    char name[64];
+    std::snprintf(name, sizeof name, "render/section-%04d.tif", z);
+    EXPECT_EQ(std::filesystem::exists(dir_.File(name)), z != kLost) << name;
+  }
+}
+
+}  // namespace
+}  // namespace pairreg_test

@@ -1,0 +1,54 @@
+// stack_refusal_test.cpp -- pairreg_stack on input it cannot use: one line, status 1, nothing written.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "folder_listing.h"
+#include "stack_fixture.h"
+
+namespace pairreg_test {
+namespace {
+
+struct Case {
+  const char *name;
+  const char *list;     // sections.lst's text
+  const char *outdir;
+  const char *message;  // part of the one line
+};
+
+TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
+  const Case cases[] = {
+      {"an empty list", "# nothing\n\n", "out", "names no section"},
+      {"one section", "a.pgm\n", "out", "needs two"},
+      {"an unreadable section", "a.pgm\nnot-an-image.pgm\n", "out", "not-an-image.pgm"},
+      {"a section that is not there", "a.pgm\nabsent.pgm\n", "out", "absent.pgm"},
+      {"two sections of one name", "a.pgm\nother/a.pgm\n", "out", "both write maps/a.map"},
+      {"an output folder that cannot be made", "a.pgm\nb.pgm\n", "no/such/folder", "no/such"},
+      {"an output folder that is a file", "a.pgm\nb.pgm\n", "b.pgm", "b.pgm"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "other");
+    std::filesystem::create_directories(dir.path() / "demo");
+    // Two small tissue sections to point at.
+    DemoStackOptions options;
+    DemoStackDefaults(2, 64, 1, &options);
+    char error[4096];
+    ASSERT_EQ(WriteDemoStack(&options, dir.File("demo").c_str(), error), 1) << error;
+    std::filesystem::copy_file(dir.File("demo/section-0000.pgm"), dir.File("a.pgm"));
+    std::filesystem::copy_file(dir.File("demo/section-0001.pgm"), dir.File("b.pgm"));
+    std::filesystem::copy_file(dir.File("a.pgm"), dir.File("other/a.pgm"));
+    dir.Write("not-an-image.pgm", "P5\n12 x\n");
+    dir.Write("sections.lst", k.list);
+    const auto before = Listing(dir);
+    const ProgramRun run = RunToEnd(kStack, {"sections.lst", k.outdir}, dir.path().string());
+    EXPECT_EQ(run.exitStatus, 1);
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(k.message), std::string::npos) << run.err;
+    EXPECT_EQ(Listing(dir), before);
+  }
+}
+
+}  // namespace
+}  // namespace pairreg_test
