@@ -37,9 +37,12 @@ Peak CorrelationPeak(const Spectrum &a, const Spectrum &b) {
   const std::size_t count = HalfSpectrumSize(side);
   const HalfSpectrum whitened = NewHalfSpectrum(side);
   for (std::size_t i = 0; i < count; ++i) {
-    const Complex product = a.values[i] * std::conj(b.values[i]);
-    const float magnitude = std::sqrt(std::norm(product));
-    whitened[i] = magnitude > 1e-12f ? product / magnitude : Complex(0, 0);
+    // Written out: std::complex's product checks for infinities on every call.
+    const float ar = a.values[i].real(), ai = a.values[i].imag();
+    const float br = b.values[i].real(), bi = b.values[i].imag();
+    const float re = ar * br + ai * bi, im = ai * br - ar * bi;
+    const float magnitude = std::sqrt(re * re + im * im);
+    whitened[i] = magnitude > 1e-12f ? Complex(re / magnitude, im / magnitude) : Complex(0, 0);
   }
   const RealSquare cross = NewRealSquare(side);
   BackwardTransform(side, whitened.get(), cross.get());
