@@ -29,17 +29,35 @@ struct Rigid {
   }
 };
 
-// The map taking image points to the specimen positions a section shows
-// there, less its smooth deformation: its coarse turn about the image's
-// centre and its shift.
-Rigid CoarsePose(const DemoSection &section) {
-  const double centre = section.size / 2.0;
-  Rigid pose{section.rotation * M_PI / 180.0, 0, 0};
+// The least-squares rigid map taking image points to the specimen positions
+// the truth gives them: the section's coarse placement and whatever turn
+// and shift its smooth deformation adds on the whole.
+Rigid FitToSpecimen(const DemoSection &section) {
+  const int spacing = 1 << section.truthLevel, n = section.truthWidth * section.truthHeight;
+  auto image = [&](int k, double *x, double *y) {
+    *x = spacing * (k % section.truthWidth);
+    *y = spacing * (k / section.truthWidth);
+  };
+  double px = 0, py = 0, qx = 0, qy = 0, x, y;
+  for (int k = 0; k < n; ++k) {
+    image(k, &x, &y);
+    px += x / n, py += y / n;
+    qx += spacing * section.truth[k].x / n, qy += spacing * section.truth[k].y / n;
+  }
+  double dot = 0, cross = 0;
+  for (int k = 0; k < n; ++k) {
+    image(k, &x, &y);
+    const double ax = x - px, ay = y - py;
+    const double bx = spacing * section.truth[k].x - qx, by = spacing * section.truth[k].y - qy;
+    dot += ax * bx + ay * by;
+    cross += ax * by - ay * bx;
+  }
+  Rigid fit{std::atan2(cross, dot), 0, 0};
   double u, v;
-  pose.Apply(centre, centre, &u, &v);
-  pose.tx = centre + section.offsetX - u;
-  pose.ty = centre + section.offsetY - v;
-  return pose;
+  fit.Apply(px, py, &u, &v);
+  fit.tx = qx - u;
+  fit.ty = qy - v;
+  return fit;
 }
 
 struct Thumbnail {
@@ -56,16 +74,18 @@ Thumbnail Halved(const DemoSection &section) {
       out.pixels[static_cast<std::size_t>(y) * kThumbnailSide + x] =
           static_cast<unsigned char>((p[0] + p[1] + p[kSectionSide] + p[kSectionSide + 1] + 2) / 4);
     }
-  out.toSpecimen = CoarsePose(section);
+  out.toSpecimen = FitToSpecimen(section);
   out.toSpecimen.tx /= 2;
   out.toSpecimen.ty /= 2;
   return out;
 }
 
-std::vector<Thumbnail> StackThumbnails(unsigned long seed) {
+std::vector<Thumbnail> StackThumbnails(unsigned long seed, bool deformed) {
   DemoStackOptions options;
   DemoStackDefaults(kSections, kSectionSide, seed, &options);
   options.maxRotation = 2.5;  // neighbours up to 5 degrees apart
+  // Undeformed, a section's truth is its rigid placement exactly.
+  if (!deformed) options.maxDisplacement = 0;
   DemoSpecimen *specimen = nullptr;
   char error[4096];
   if (!MakeDemoSpecimen(&options, &specimen, error)) {
@@ -87,7 +107,7 @@ std::vector<Thumbnail> StackThumbnails(unsigned long seed) {
 }
 
 const std::vector<Thumbnail> &Stack() {
-  static const std::vector<Thumbnail> stack = StackThumbnails(11);
+  static const std::vector<Thumbnail> stack = StackThumbnails(11, true);
   return stack;
 }
 
@@ -144,12 +164,14 @@ void Errors(const pairreg::CoarseMatch &found, const Thumbnail &moving, const Th
   *angleDegrees = std::fabs(std::remainder(p.angle - truth, 2 * M_PI)) * 180 / M_PI;
 }
 
-// Every pair (z - d, z), d = 1, 2, of a stack the search was not tuned on,
-// and each section against the other stack's: the worst errors, the
-// neighbours' lowest peak and the strangers' highest.
+// Every pair (z - d, z), d = 1, 2, of stacks the search was not tuned on,
+// deformed or not (argument 1 or 0), and each section against the other
+// stack's: the worst errors, the neighbours' lowest peak and the strangers'
+// highest.
 void BM_CoarseAlignAccuracy(benchmark::State &state) {
-  const std::vector<Thumbnail> &stack = Stack();
-  static const std::vector<Thumbnail> other = StackThumbnails(29);
+  const bool deformed = state.range(0) != 0;
+  const std::vector<Thumbnail> stack = StackThumbnails(deformed ? 11 : 17, deformed);
+  const std::vector<Thumbnail> other = StackThumbnails(29, deformed);
   double worstPixels = 0, worstAngle = 0, lowestPeak = 1, strangerPeak = 0;
   for (auto _ : state)
     for (int z = 1; z < kSections; ++z) {
@@ -160,7 +182,6 @@ void BM_CoarseAlignAccuracy(benchmark::State &state) {
         worstPixels = std::max(worstPixels, pixels);
         worstAngle = std::max(worstAngle, degrees);
         lowestPeak = std::min(lowestPeak, match.peak);
-        std::fprintf(stderr, "%d %d px %.2f deg %.3f peak %.4f found %.3f truth %.3f\n", z, d, pixels, degrees, match.peak, match.placement.angle*180/M_PI, (stack[z].toSpecimen.angle - stack[z-d].toSpecimen.angle)*180/M_PI);
       }
       strangerPeak = std::max(strangerPeak, Align(stack[z], other[z]).peak);
     }
@@ -174,6 +195,6 @@ void BM_CoarseAlignAccuracy(benchmark::State &state) {
 
 BENCHMARK(BM_CoarseAlign)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoarseAlignTwoAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CoarseAlignAccuracy)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CoarseAlignAccuracy)->ArgName("deformed")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();
