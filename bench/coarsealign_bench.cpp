@@ -143,7 +143,7 @@ void BM_CoarseAlignTwoAtOnce(benchmark::State &state) {
   }
 }
 
-// The found placement against the truth's rigid part over a grid of the
+// The found placement against the truth's rigid placement over a grid of the
 // moving thumbnail, in thumbnail pixels, and the angle's error, degrees.
 void Errors(const pairreg::CoarseMatch &found, const Thumbnail &moving, const Thumbnail &reference,
             double *worstPixels, double *angleDegrees) {
