@@ -9,12 +9,16 @@ namespace pairreg {
 
 namespace {
 
-// 0 at the edge, rising as half a cosine over the outer eighth, then 1.
-float Taper(int i, int n) {
+// 0 at the edge, rising as half a cosine over the outer eighth, then 1:
+// one factor for each of the n places along a side.
+std::vector<float> Taper(int n) {
   const double ramp = std::max(1.0, n / 8.0);
-  const double d = std::min(i + 0.5, n - i - 0.5);
-  if (d >= ramp) return 1.0f;
-  return static_cast<float>(0.5 - 0.5 * std::cos(M_PI * d / ramp));
+  std::vector<float> taper(n, 1.0f);
+  for (int i = 0; i < n; ++i) {
+    const double d = std::min(i + 0.5, n - i - 0.5);
+    if (d < ramp) taper[i] = static_cast<float>(0.5 - 0.5 * std::cos(M_PI * d / ramp));
+  }
+  return taper;
 }
 
 }  // namespace
@@ -60,17 +64,14 @@ CoarsePlane Turned(const CoarsePlane &plane, double angle) {
       const int i = static_cast<int>(std::floor(u)), j = static_cast<int>(std::floor(v));
       if (i < 0 || j < 0 || i + 1 >= plane.width || j + 1 >= plane.height) continue;
       const double fu = u - i, fv = v - j;
-      double value = 0, weight = 1;
-      for (int k = 0; k < 4; ++k) {
-        const int di = k & 1, dj = k >> 1;
-        const std::size_t at = static_cast<std::size_t>(j + dj) * plane.width + i + di;
-        const double w = (di ? fu : 1 - fu) * (dj ? fv : 1 - fv);
-        value += w * plane.value[at];
-        weight = std::min(weight, static_cast<double>(plane.weight[at]));
-      }
+      const std::size_t at = static_cast<std::size_t>(j) * plane.width + i, below = at + plane.width;
+      const float *value = plane.value.data(), *weight = plane.weight.data();
+      const double turned = (1 - fu) * (1 - fv) * value[at] + fu * (1 - fv) * value[at + 1] +
+                            (1 - fu) * fv * value[below] + fu * fv * value[below + 1];
+      const float usable = std::min({1.0f, weight[at], weight[at + 1], weight[below], weight[below + 1]});
       const std::size_t to = static_cast<std::size_t>(y) * out.width + x;
-      out.value[to] = static_cast<float>(value);
-      out.weight[to] = static_cast<float>(weight);
+      out.value[to] = static_cast<float>(turned);
+      out.weight[to] = usable;
     }
   return out;
 }
@@ -92,12 +93,13 @@ std::vector<float> Prepared(const CoarsePlane &plane) {
     weight += plane.weight[i];
   }
   const double mean = weight > 0 ? sum / weight : 0.0;
+  const std::vector<float> taperX = Taper(plane.width), taperY = Taper(plane.height);
   std::vector<float> out(plane.value.size());
   for (int y = 0; y < plane.height; ++y)
     for (int x = 0; x < plane.width; ++x) {
       const std::size_t at = static_cast<std::size_t>(y) * plane.width + x;
       out[at] = static_cast<float>(plane.weight[at] * (plane.value[at] - mean) *
-                                   Taper(x, plane.width) * Taper(y, plane.height));
+                                   taperX[x] * taperY[y]);
     }
   return out;
 }

@@ -2,8 +2,9 @@
 #ifndef PAIRREG_COARSEALIGN_PHASE_CORRELATION_H
 #define PAIRREG_COARSEALIGN_PHASE_CORRELATION_H
 
-#include <complex>
 #include <vector>
+
+#include "fft_square.h"
 
 namespace pairreg {
 
@@ -11,7 +12,7 @@ namespace pairreg {
 // twice the plane's larger side, so that shifts do not wrap).
 struct Spectrum {
   int side = 0;
-  std::vector<std::complex<float>> values;  // row-major
+  HalfSpectrum values;
 };
 
 Spectrum SpectrumOf(const std::vector<float> &plane, int width, int height, int side);
