@@ -1,6 +1,8 @@
 // global_solve.cpp -- the solve's input from the plan, its output as maps and rows, and the second solve without the pairs it refuted.
 #include "global_solve.h"
 
+#include "block_mask.h"
+
 #include <pairreg/refine.h>
 #include <pairreg/stacksolve.h>
 #include <pairreg/warp.h>
@@ -210,6 +212,7 @@ std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
       section.nodesX = SectionMapNodes(s.width, plan.level);
       section.nodesY = SectionMapNodes(s.height, plan.level);
       section.coarse = plan.placements->placement[z];
+      section.loose = LooseCells(s, plan.level, section.nodesX, section.nodesY);
     }
     sections.push_back(section);
   }

@@ -1,6 +1,8 @@
 // pair_evidence.cpp -- the pairs judged by their outcome, and their maps sampled on the stack meshes block by block.
 #include "pair_evidence.h"
 
+#include "block_mask.h"
+
 #include <pairreg/anyimage.h>
 #include <pairreg/picfile.h>
 
@@ -14,17 +16,6 @@ std::string Figure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", value);
   return text;
-}
-
-// Usable share of each 2^level block, or empty when the section has no
-// mask (or it cannot be read: the registration read it, so it is there).
-std::vector<unsigned char> BlockMask(const StackSectionFile &s, int level) {
-  std::vector<unsigned char> mask;
-  if (!s.entry.maskPath.empty() &&
-      !pairreg::ReadSectionMask(s.entry.maskPath, s.entry.image, s.width, s.height, level, &mask)
-           .empty())
-    mask.clear();
-  return mask;
 }
 
 // A node of the mesh may lie up to a cell beyond the image; the point it

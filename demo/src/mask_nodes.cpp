@@ -1,8 +1,10 @@
 // mask_nodes.cpp -- the true map's nodes that lie near an unusable pixel of a moving-image mask.
 #include <pairreg/demopair.h>
+#include <pairreg/picfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -43,4 +45,20 @@ extern "C" unsigned char *TruthNodesNearMask(int truthLevel, int truthWidth, int
       near[static_cast<std::size_t>(j) * truthWidth + i] = NearUnusable(
           mask, width, height, (i + truthOffsetX) * spacing, (j + truthOffsetY) * spacing, band);
   return near;
+}
+
+extern "C" unsigned char *ReadMaskBytes(const char *name, int *width, int *height, char *error) {
+  unsigned char *bits = nullptr;
+  if (!ReadBitmap(name, &bits, width, height, -1, -1, -1, -1, error)) return nullptr;
+  const int rowBytes = (*width + 7) / 8;
+  auto *mask = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(*width) * *height + 1));
+  if (mask != nullptr)
+    for (int y = 0; y < *height; ++y)
+      for (int x = 0; x < *width; ++x)
+        mask[static_cast<std::size_t>(y) * *width + x] =
+            bits[static_cast<std::size_t>(y) * rowBytes + x / 8] & (0x80 >> (x % 8)) ? 0 : 255;
+  else
+    std::snprintf(error, 4096, "Out of memory for the mask %.4000s\n", name);
+  std::free(bits);
+  return mask;
 }

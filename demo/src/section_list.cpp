@@ -31,8 +31,10 @@ bool ReadSectionList(const std::string &path, std::vector<ListedSection> *sectio
     std::string image;
     if (!(words >> image)) continue;
     const int z = static_cast<int>(sections->size());
-    sections->push_back(image == "missing" ? ListedSection{z, true, "", ""}
-                                           : ListedSection{z, false, image, BaseName(image)});
+    std::string mask;
+    words >> mask;
+    sections->push_back(image == "missing" ? ListedSection{z, true, "", "", ""}
+                                           : ListedSection{z, false, image, BaseName(image), mask});
   }
   return true;
 }

@@ -12,6 +12,7 @@ struct ListedSection {
   bool missing;
   std::string image;  // as listed, relative to the list's folder
   std::string name;   // the image's file name without folder and extension
+  std::string mask;   // its mask as listed (second column), "" when none
 };
 
 // Blank lines and `#` comments are skipped; each other line is one z.

@@ -45,11 +45,35 @@ bool Exists(const std::string &path) {
 }
 
 struct Paths {
-  std::string truth, map;
+  std::string truth, map, mask;
 };
 
 Paths PathsOf(const std::string &folder, const std::string &outdir, const ListedSection &section) {
-  return {folder + "/truth/" + section.name + ".map", outdir + "/maps/" + section.name + ".map"};
+  return {folder + "/truth/" + section.name + ".map", outdir + "/maps/" + section.name + ".map",
+          section.mask.empty() ? "" : folder + "/" + section.mask};
+}
+
+// Where a section is masked (a fold), no position is its own: tissue lies
+// over tissue. Nodes within this distance of a masked pixel are not measured.
+constexpr double kMaskBand = 16.0;
+
+// One byte a truth node, not 0 near the section's mask; empty without one.
+bool NearMask(const Paths &paths, const Grid &truth, std::vector<unsigned char> *near, char *error) {
+  near->clear();
+  if (paths.mask.empty()) return true;
+  int width, height;
+  unsigned char *mask = ReadMaskBytes(paths.mask.c_str(), &width, &height, error);
+  if (mask == nullptr) return false;
+  unsigned char *nodes = TruthNodesNearMask(truth.level, truth.width, truth.height, truth.offsetX,
+                                            truth.offsetY, mask, width, height, kMaskBand);
+  std::free(mask);
+  if (nodes == nullptr) {
+    std::snprintf(error, 4096, "Out of memory for the mask %.4000s\n", paths.mask.c_str());
+    return false;
+  }
+  near->assign(nodes, nodes + truth.width * truth.height);
+  std::free(nodes);
+  return true;
 }
 
 // Whether the image whose truth is `grid` shows the specimen position
@@ -83,6 +107,8 @@ bool ReadNodePairs(const Paths &paths, const std::vector<std::string> &neighbour
                    std::vector<NodePair> *pairs, char *error) {
   Grid truth, map;
   if (!truth.Read(paths.truth, error) || !map.Read(paths.map, error)) return false;
+  std::vector<unsigned char> nearMask;
+  if (!NearMask(paths, truth, &nearMask, error)) return false;
   std::vector<Grid> neighbours(neighbourTruths.size());
   for (std::size_t n = 0; n < neighbours.size(); ++n)
     if (!neighbours[n].Read(neighbourTruths[n], error)) return false;
@@ -97,6 +123,7 @@ bool ReadNodePairs(const Paths &paths, const std::vector<std::string> &neighbour
       const MapElement &node = truth.nodes[j * truth.width + i];
       NodePair pair{0.0, 0.0, node.x * spacing, node.y * spacing, false};
       for (const Grid &neighbour : neighbours) pair.seen |= Shows(neighbour, pair.truthX, pair.truthY);
+      if (!nearMask.empty() && nearMask[j * truth.width + i]) pair.seen = false;
       MapPositionAt(map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY,
                     (i + truth.offsetX) * spacing, (j + truth.offsetY) * spacing, &pair.mapX, &pair.mapY);
       pairs->push_back(pair);

@@ -34,6 +34,23 @@ SolveTerm SecondDifference(int before, int centre, int after, double weight) {
   return term;
 }
 
+// A fold or a crack parts the tissue: a mesh there holds on only weakly.
+constexpr double kLooseShare = 1e-3;
+
+// Whether the edge from node (i, k) to the next along the axis borders a
+// loose cell (k counts across the axis).
+bool LooseEdge(const StackSection &section, bool alongRows, int i, int k) {
+  if (section.loose.empty()) return false;
+  const int cellsX = section.nodesX - 1, cellsY = section.nodesY - 1;
+  for (int side : {k - 1, k}) {
+    const int cx = alongRows ? i : side, cy = alongRows ? side : i;
+    if (cx >= 0 && cy >= 0 && cx < cellsX && cy < cellsY &&
+        section.loose[static_cast<std::size_t>(cy) * cellsX + cx])
+      return true;
+  }
+  return false;
+}
+
 // One axis of the mesh: `step` nodes apart in the block, `dx`, `dy` pixels.
 void AppendAxis(const StackSection &section, int first, int step, double dx, double dy,
                 bool alongRows, const StackSolveSettings &settings, std::vector<SolveTerm> *terms) {
@@ -45,9 +62,14 @@ void AppendAxis(const StackSection &section, int first, int step, double dx, dou
   for (int k = 0; k < across; ++k)
     for (int i = 0; i + 1 < along; ++i) {
       const int node = first + (alongRows ? k * section.nodesX + i : i * section.nodesX + k);
-      terms->push_back(Difference(node, node + step, targetX, targetY, settings.stretch));
-      if (i + 2 < along && settings.bending > 0)
-        terms->push_back(SecondDifference(node, node + step, node + 2 * step, settings.bending));
+      const bool loose = LooseEdge(section, alongRows, i, k);
+      terms->push_back(Difference(node, node + step, targetX, targetY,
+                                  settings.stretch * (loose ? kLooseShare : 1.0)));
+      if (i + 2 < along && settings.bending > 0) {
+        const bool looseBend = loose || LooseEdge(section, alongRows, i + 1, k);
+        terms->push_back(SecondDifference(node, node + step, node + 2 * step,
+                                          settings.bending * (looseBend ? kLooseShare : 1.0)));
+      }
     }
 }
 

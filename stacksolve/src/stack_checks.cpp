@@ -13,6 +13,10 @@ std::string CheckSection(const StackSection &section, int z) {
     return "section " + std::to_string(z) + " has a mesh of fewer than 2 x 2 nodes";
   for (double a : section.coarse.a)
     if (!std::isfinite(a)) return "section " + std::to_string(z) + " has a non-finite coarse transform";
+  const std::size_t cells = static_cast<std::size_t>(section.nodesX - 1) * (section.nodesY - 1);
+  if (!section.loose.empty() && section.loose.size() != cells)
+    return "section " + std::to_string(z) + " marks " + std::to_string(section.loose.size()) +
+           " loose cells of its " + std::to_string(cells);
   return "";
 }
 

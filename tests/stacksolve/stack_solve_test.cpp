@@ -249,5 +249,40 @@ TEST(StackSolve, RefusesInvalidInputInOneLine) {
   }
 }
 
+
+// Section 1 parts along a column of cells (a fold): its right half shows
+// what lies 6 pixels further right. A stiff mesh follows both halves only
+// where its cells are loose.
+TEST(StackSolve, ASectionPartsWhereItsCellsAreLoose) {
+  constexpr int kNodes = 9, kTear = 4;  // the loose cells' column
+  constexpr double kSpacing = 32, kShift = 6;
+  std::vector<StackSection> sections(3);
+  for (StackSection &s : sections) s.nodesX = s.nodesY = kNodes;
+  // What section 1 shows at its pixel x, and the inverse.
+  const auto shows = [&](int i) { return i * kSpacing + (i > kTear ? kShift : 0); };
+  std::vector<StackCorrespondence> matches;
+  for (int j = 0; j < kNodes; ++j)
+    for (int i = 0; i < kNodes; ++i) {
+      if (i == kTear || i == kTear + 1) continue;  // by the fold
+      const double y = j * kSpacing;
+      matches.push_back({0, 1, i, j, i * kSpacing - (i > kTear ? kShift : 0), y, 1.0});
+      matches.push_back({1, 2, i, j, shows(i), y, 1.0});
+    }
+  StackSolveSettings settings;
+  settings.distanceWeights = {1.0};
+  settings.stretch = settings.bending = 10.0;
+  double largest[2];
+  for (bool loose : {false, true}) {
+    sections[1].loose.assign((kNodes - 1) * (kNodes - 1), 0);
+    if (loose)
+      for (int j = 0; j + 1 < kNodes; ++j) sections[1].loose[j * (kNodes - 1) + kTear] = 1;
+    std::vector<SolvedSection> solved;
+    ASSERT_EQ(SolveStack(sections, settings, matches, &solved), "");
+    largest[loose] = solved[1].largest;
+  }
+  EXPECT_GT(largest[0], 1.0);
+  EXPECT_LT(largest[1], 0.1);
+}
+
 }  // namespace
 }  // namespace pairreg

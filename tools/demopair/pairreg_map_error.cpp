@@ -158,15 +158,10 @@ bool ParseBand(const char *text, double *band) {
 // The mask as bytes, 255 usable and 0 unusable, from a bitmap whose set bits are unusable.
 bool ReadMask(const char *name, std::vector<unsigned char> &mask, int *width, int *height,
               char *error) {
-  unsigned char *bits = nullptr;
-  if (!ReadBitmap(name, &bits, width, height, -1, -1, -1, -1, error)) return false;
-  const int rowBytes = (*width + 7) / 8;
-  mask.assign(static_cast<std::size_t>(*width) * *height, 255);
-  for (int y = 0; y < *height; ++y)
-    for (int x = 0; x < *width; ++x)
-      if (bits[static_cast<std::size_t>(y) * rowBytes + x / 8] & (0x80 >> (x % 8)))
-        mask[static_cast<std::size_t>(y) * *width + x] = 0;
-  std::free(bits);
+  unsigned char *bytes = ReadMaskBytes(name, width, height, error);
+  if (bytes == nullptr) return false;
+  mask.assign(bytes, bytes + static_cast<std::size_t>(*width) * *height);
+  std::free(bytes);
   return true;
 }
 

@@ -147,6 +147,11 @@ void MapPositionAt(const MapElement *map, int level, int width, int height,
                    int offsetX, int offsetY, double x, double y,
                    double *referenceX, double *referenceY);
 
+/* The mask bitmap `name` (PBM or gzip PBM; set bits unusable) as bytes,
+ * 255 usable and 0 unusable, width x height; NULL with a line in `error`.
+ * Free it with free(). */
+unsigned char *ReadMaskBytes(const char *name, int *width, int *height, char *error);
+
 typedef struct MapError {
   double rms;     /* root mean square distance, pixels */
   double p95;     /* 95th percentile of the distances (nearest rank), pixels */

@@ -144,8 +144,10 @@ typedef struct StackError {
  * leaves, and measures each section's nodes after the shared map A + B:
  * any deformation all sections share is one the stack cannot see. Only
  * nodes whose specimen position the nearest sections with a truth on
- * either side show too are fitted and measured (the others no stack can
- * align); each section's error.leftOut counts the rest. Fails on a folder without a list, a list without a truth, or
+ * either side show too, and that lie 16 pixels or more from any pixel
+ * the section's mask (the list's second column) marks unusable, are
+ * fitted and measured (the others no stack can align); each section's
+ * error.leftOut counts the rest. Fails on a folder without a list, a list without a truth, or
  * no section with both. FreeStackError releases the result. */
 int MeasureStackError(const char *folder, const char *outdir, StackError *result, char *error);
 void FreeStackError(StackError *result);

@@ -58,6 +58,10 @@ struct StackSection {
   int nodesX = 0;
   int nodesY = 0;
   StackAffine coarse;
+  // Cells where the section may part (a fold, a crack): (nodesX - 1) x
+  // (nodesY - 1), row-major, non-zero where the stretch and bending of the
+  // edges around the cell count only a thousandth. Empty: none.
+  std::vector<unsigned char> loose;
 };
 
 struct StackCorrespondence {
