@@ -15,7 +15,7 @@ using Matrix = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
 
 // A tenth of a millipixel on a block's positions, which are hundreds to
 // thousands of pixels: tighter than the reweighting's own settling.
-constexpr double kTolerance = 1e-8;
+constexpr double kTolerance = 1e-6;
 
 }  // namespace
 

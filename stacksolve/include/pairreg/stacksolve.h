@@ -90,7 +90,7 @@ struct StackSolveSettings {
   int overlap = 16;  // at least 2 k
   int reweightings = 10;
   // Reweighting stops once no node moves more than this (pixels).
-  double settled = 1e-3;
+  double settled = 1e-2;
 };
 
 // Appends to `out` every correspondence whose two sections lie in [z0, z1);
