@@ -66,12 +66,7 @@ inline std::vector<std::string> SummaryRow(const TempDir &dir, const std::string
                                            const std::string &image) {
   for (const std::string &line : Lines(dir.Read(dir.File(outdir + "/summary.tsv")))) {
     if (line.compare(0, image.size() + 1, image + "\t") != 0) continue;
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    return fields;
+    return TabFields(line);
   }
   return {};
 }

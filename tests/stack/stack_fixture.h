@@ -47,22 +47,13 @@ struct StackReport {
   std::vector<std::vector<std::string>> rows;
 };
 
-inline std::vector<std::string> Fields(const std::string &line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-    fields.push_back(line.substr(start, tab - start));
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
 inline StackReport ReadReport(const TempDir &dir, const std::string &outdir) {
   StackReport report;
   const std::vector<std::string> lines = Lines(dir.Read(dir.File(outdir + "/stack.tsv")));
   if (lines.size() < 2 ||
       std::sscanf(lines[0].c_str(), "# frame %d %d", &report.width, &report.height) != 2)
     return report;
-  for (std::size_t i = 2; i < lines.size(); ++i) report.rows.push_back(Fields(lines[i]));
+  for (std::size_t i = 2; i < lines.size(); ++i) report.rows.push_back(TabFields(lines[i]));
   return report;
 }
 

@@ -45,6 +45,16 @@ inline std::vector<std::string> Lines(const std::string &text) {
   return lines;
 }
 
+// Splits a line of tab-separated fields.
+inline std::vector<std::string> TabFields(const std::string &line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    fields.push_back(line.substr(start, tab - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
 // Runs `program` with `args` in `folder`. Kills it with SIGKILL as soon as
 // `enough` holds for the standard output read so far, or when `limitSeconds`
 // have passed (a guard against a hang, not a measurement).

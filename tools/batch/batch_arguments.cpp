@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "batch_fail.h"
+#include "command_line.h"
 #include "engine_options.h"
 
 namespace {
@@ -43,13 +43,6 @@ const char kUsage[] =
 
 // Thrown from the option readers, so that a caller can decide who prints
 // and whether the process ends.
-struct HelpAsked {};
-struct BadArguments {
-  std::string what;
-};
-
-[[noreturn]] void ThrowBadArguments(const std::string &what) { throw BadArguments{what}; }
-
 BatchOptions ParseOrThrow(int argc, char **argv) {
   BatchOptions options;
   std::vector<const char *> names;
@@ -80,19 +73,8 @@ BatchOptions ParseOrThrow(int argc, char **argv) {
 
 int ReadBatchArguments(const char *program, int argc, char **argv, bool speak,
                        const std::string &usageNote, BatchOptions *options) {
-  try {
-    *options = ParseOrThrow(argc, argv);
-    return -1;
-  } catch (const HelpAsked &) {
-    if (speak) {
-      std::printf(kUsage, program);
-      std::fputs(usageNote.c_str(), stdout);
-    }
-    return 0;
-  } catch (const BadArguments &bad) {
-    if (speak) std::fprintf(stderr, "%s: %s\n", BatchProgramName(), bad.what.c_str());
-    return 1;
-  }
+  return ReadCommandLine(program, speak, kUsage, usageNote,
+                         [&] { return ParseOrThrow(argc, argv); }, options);
 }
 
 BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {

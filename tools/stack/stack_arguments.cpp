@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "batch_fail.h"
+#include "command_line.h"
 #include "engine_options.h"
 
 namespace {
@@ -53,13 +53,6 @@ const char kUsage[] =
     "  --render-scale S        render at 1/2^S (0 to 5, default 0).\n"
     "  --force                 pre-align and register every pair again.\n"
     "  --search, --engine, --threads, --scale, --range: as pairalign, for the pairs.\n";
-
-struct HelpAsked {};
-struct BadArguments {
-  std::string what;
-};
-
-[[noreturn]] void ThrowBadArguments(const std::string &what) { throw BadArguments{what}; }
 
 int WholeNumber(const char *option, const char *text, int least, int most) {
   char *end = nullptr;
@@ -129,17 +122,6 @@ StackOptions ParseOrThrow(int argc, char **argv) {
 
 int ReadStackArguments(const char *program, int argc, char **argv, bool speak,
                        const std::string &usageNote, StackOptions *options) {
-  try {
-    *options = ParseOrThrow(argc, argv);
-    return -1;
-  } catch (const HelpAsked &) {
-    if (speak) {
-      std::printf(kUsage, program);
-      std::fputs(usageNote.c_str(), stdout);
-    }
-    return 0;
-  } catch (const BadArguments &bad) {
-    if (speak) std::fprintf(stderr, "%s: %s\n", BatchProgramName(), bad.what.c_str());
-    return 1;
-  }
+  return ReadCommandLine(program, speak, kUsage, usageNote,
+                         [&] { return ParseOrThrow(argc, argv); }, options);
 }
