@@ -109,8 +109,14 @@ std::string LoadPair(const PairFiles &files, const EngineOptions &engine, Loaded
   if (problem.empty())
     problem = ReadMaskFile(files.referenceMaskPath, files.referencePath, engine.scale,
                            &pair->reference);
-  if (problem.empty()) problem = CheckSizes(*pair, engine);
   if (problem.empty()) problem = ReadMapFile(files.initialMapPath, &pair->initial);
+  if (problem.empty()) problem = CheckLoadedPair(engine, pair);
+  return problem;
+}
+
+std::string CheckLoadedPair(const EngineOptions &engine, LoadedPair *pair) {
+  pair->scale = engine.scale;
+  std::string problem = CheckSizes(*pair, engine);
   if (problem.empty()) problem = ToWorkingResolution(engine.scale, &pair->initial);
   if (problem.empty())
     problem = CheckMap(pair->initial,

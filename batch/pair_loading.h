@@ -31,6 +31,12 @@ pairreg::ImageReadOptions ReadOptionsOf(const EngineOptions &engine);
 // registered, one line.
 std::string LoadPair(const PairFiles &files, const EngineOptions &engine, LoadedPair *pair);
 
+// The checks of LoadPair that follow the reading, for a pair whose images,
+// masks and initial map (at full resolution) are already in `pair`: the
+// sizes the search takes, and the initial map brought to the working
+// resolution and checked. "" or the first reason, one line.
+std::string CheckLoadedPair(const EngineOptions &engine, LoadedPair *pair);
+
 // Whether `output` can be written after the registration without replacing
 // one of the pair's inputs; `what` names the output in the reason ("map").
 std::string CheckPairOutput(const PairFiles &files, const std::string &output, const char *what);

@@ -50,18 +50,12 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
   LoadedPair loaded;
   const std::string problem = Prepare(pair, engine, &loaded);
   if (!problem.empty()) return Failed(problem);
-  const InitialMap &initial = loaded.initial;
 
-  FinestMap finest;
+  FinestMap written;
+  float correlation = 0;
   SeedPairRandom(pair.image.c_str(), pair.reference.c_str());
-  const float correlation = AlignWithEngine(
-      engine, loaded.image.View(), loaded.reference.View(), initial.level, initial.width,
-      initial.height, initial.offsetX, initial.offsetY, initial.nodes, KeepMap, &finest);
-  if (finest.Empty()) return Failed("the aligner handed back no map");
-  const std::string unusable =
-      CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
+  const std::string unusable = RegisterLoadedPair(engine, loaded, &written, &correlation);
   if (!unusable.empty()) return Failed(unusable);
-  const FinestMap written = AtFullResolution(finest, loaded);
   const MapGrid grid = written.Grid();
   char error[4096];
   if (!WriteMapWhole(pair.output.c_str(), &grid, pair.image.c_str(), pair.reference.c_str(), error)) {
@@ -80,6 +74,21 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
 }
 
 }  // namespace
+
+std::string RegisterLoadedPair(const EngineOptions &engine, const LoadedPair &loaded,
+                               FinestMap *map, float *correlation) {
+  const InitialMap &initial = loaded.initial;
+  FinestMap finest;
+  *correlation = AlignWithEngine(engine, loaded.image.View(), loaded.reference.View(),
+                                 initial.level, initial.width, initial.height, initial.offsetX,
+                                 initial.offsetY, initial.nodes, KeepMap, &finest);
+  if (finest.Empty()) return "the aligner handed back no map";
+  const std::string unusable =
+      CheckRegistration(*correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size()));
+  if (!unusable.empty()) return unusable;
+  *map = AtFullResolution(finest, loaded);
+  return "";
+}
 
 PairOutcome RegisterPair(const BatchPair &pair, const EngineOptions &engine) noexcept {
   // One pair's failure, running out of memory included, is that pair's:

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include <pairreg/anyimage.h>
+
 namespace anyimage {
 
 struct SampleLayout {
@@ -37,6 +39,10 @@ std::string OpenJpegSource(const std::string &path, std::unique_ptr<RowSource> *
 // A PBM or gzip PBM mask: black (set) pixels 0, white 255.
 std::string OpenBitmapSource(const std::string &path, bool gzipped,
                              std::unique_ptr<RowSource> *source);
+
+// Rows of samples the caller holds in memory for as long as the source
+// lives; never fails.
+std::unique_ptr<RowSource> OpenMemorySource(const pairreg::GraySamples &samples);
 
 // Makes a T from `arguments`, opens it with its Open() and hands it over
 // only when that succeeded.

@@ -2,6 +2,7 @@
 // to bytes.
 #include <pairreg/anyimage.h>
 
+#include <functional>
 #include <new>
 
 #include "gray_mapping.h"
@@ -16,11 +17,15 @@ namespace {
 // a tool only resamples or measures) any size at all.
 enum class SizeRule { kSection, kAny };
 
-std::string ReadReduced(const std::string &path, const ImageReadOptions &options, SizeRule rule,
-                        GrayImage *image, ImageReadReport *report) {
+// Opens the rows of a file, or of samples in memory.
+using SourceOpener = std::function<std::string(std::unique_ptr<anyimage::RowSource> *)>;
+
+std::string ReadReduced(const std::string &path, const SourceOpener &open,
+                        const ImageReadOptions &options, SizeRule rule, GrayImage *image,
+                        ImageReadReport *report) {
   if (std::string why = anyimage::CheckReadOptions(path, options); !why.empty()) return why;
   std::unique_ptr<anyimage::RowSource> source;
-  if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
+  if (std::string why = open(&source); !why.empty()) return why;
   const anyimage::SampleLayout layout = source->layout();
   if (rule == SizeRule::kSection) {
     if (std::string why =
@@ -51,11 +56,12 @@ std::string ReadReduced(const std::string &path, const ImageReadOptions &options
   return "";
 }
 
-std::string ReadWhole(const std::string &path, const ImageReadOptions &options, SizeRule rule,
-                      GrayImage *image, ImageReadReport *report) {
+std::string ReadWhole(const std::string &path, const SourceOpener &open,
+                      const ImageReadOptions &options, SizeRule rule, GrayImage *image,
+                      ImageReadReport *report) {
   try {
     GrayImage read;
-    if (std::string why = ReadReduced(path, options, rule, &read, report); !why.empty())
+    if (std::string why = ReadReduced(path, open, options, rule, &read, report); !why.empty())
       return why;
     *image = std::move(read);
     return "";
@@ -65,16 +71,42 @@ std::string ReadWhole(const std::string &path, const ImageReadOptions &options, 
   }
 }
 
+SourceOpener FileOpener(const std::string &path) {
+  return [&path](std::unique_ptr<anyimage::RowSource> *source) {
+    return anyimage::OpenRowSource(path, source);
+  };
+}
+
+SourceOpener MemoryOpener(const std::string &name, const GraySamples &samples) {
+  return [&name, &samples](std::unique_ptr<anyimage::RowSource> *source) {
+    if (std::string why = anyimage::CheckSamples(name, samples); !why.empty()) return why;
+    *source = anyimage::OpenMemorySource(samples);
+    return std::string();
+  };
+}
+
 }  // namespace
 
 std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
                              GrayImage *image, ImageReadReport *report) {
-  return ReadWhole(path, options, SizeRule::kSection, image, report);
+  return ReadWhole(path, FileOpener(path), options, SizeRule::kSection, image, report);
 }
 
 std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
                           GrayImage *image, ImageReadReport *report) {
-  return ReadWhole(path, options, SizeRule::kAny, image, report);
+  return ReadWhole(path, FileOpener(path), options, SizeRule::kAny, image, report);
+}
+
+std::string MapSectionSamples(const std::string &name, const GraySamples &samples,
+                              const ImageReadOptions &options, GrayImage *image,
+                              ImageReadReport *report) {
+  return ReadWhole(name, MemoryOpener(name, samples), options, SizeRule::kSection, image, report);
+}
+
+std::string MapGraySamples(const std::string &name, const GraySamples &samples,
+                           const ImageReadOptions &options, GrayImage *image,
+                           ImageReadReport *report) {
+  return ReadWhole(name, MemoryOpener(name, samples), options, SizeRule::kAny, image, report);
 }
 
 std::string ReadImageFileSize(const std::string &path, int *width, int *height) {

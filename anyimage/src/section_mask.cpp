@@ -8,6 +8,7 @@
 #include "file_kind.h"
 #include "reduce_rows.h"
 #include "row_source.h"
+#include "section_rules.h"
 
 namespace pairreg {
 namespace {
@@ -25,11 +26,9 @@ std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::string ReadReducedMask(const std::string &path, const std::string &imageName, int fileWidth,
-                            int fileHeight, int scale, std::vector<unsigned char> *mask) {
-  if (scale < 0) return path + ": --scale " + std::to_string(scale) + " must be 0 or more";
-  std::unique_ptr<anyimage::RowSource> source;
-  if (std::string why = OpenMask(path, &source); !why.empty()) return why;
+std::string ReduceMask(const std::string &path, std::unique_ptr<anyimage::RowSource> source,
+                       const std::string &imageName, int fileWidth, int fileHeight, int scale,
+                       std::vector<unsigned char> *mask) {
   const anyimage::SampleLayout layout = source->layout();
   if (layout.width != fileWidth || layout.height != fileHeight) {
     return path + " is " + Size(layout.width, layout.height) + " pixels but " + imageName + " is " +
@@ -46,21 +45,51 @@ std::string ReadReducedMask(const std::string &path, const std::string &imageNam
   return "";
 }
 
-}  // namespace
-
-std::string ReadSectionMask(const std::string &path, const std::string &imageName, int fileWidth,
+std::string ReadReducedMask(const std::string &path, const std::string &imageName, int fileWidth,
                             int fileHeight, int scale, std::vector<unsigned char> *mask) {
+  std::unique_ptr<anyimage::RowSource> source;
+  if (std::string why = OpenMask(path, &source); !why.empty()) return why;
+  return ReduceMask(path, std::move(source), imageName, fileWidth, fileHeight, scale, mask);
+}
+
+std::string ReduceSamplesMask(const std::string &name, const GraySamples &samples,
+                              const std::string &imageName, int imageWidth, int imageHeight,
+                              int scale, std::vector<unsigned char> *mask) {
+  if (std::string why = anyimage::CheckSamples(name, samples); !why.empty()) return why;
+  return ReduceMask(name, anyimage::OpenMemorySource(samples), imageName, imageWidth, imageHeight,
+                    scale, mask);
+}
+
+// Runs `reduce` into a mask of its own, handed over only when it succeeded.
+template <typename Reduce>
+std::string Whole(const std::string &path, int scale, std::vector<unsigned char> *mask,
+                  Reduce reduce) {
+  if (scale < 0) return path + ": --scale " + std::to_string(scale) + " must be 0 or more";
   try {
     std::vector<unsigned char> read;
-    if (std::string why = ReadReducedMask(path, imageName, fileWidth, fileHeight, scale, &read);
-        !why.empty()) {
-      return why;
-    }
+    if (std::string why = reduce(&read); !why.empty()) return why;
     *mask = std::move(read);
     return "";
   } catch (const std::bad_alloc &) {
     return path + ": not enough memory to read the mask at --scale " + std::to_string(scale);
   }
+}
+
+}  // namespace
+
+std::string ReadSectionMask(const std::string &path, const std::string &imageName, int fileWidth,
+                            int fileHeight, int scale, std::vector<unsigned char> *mask) {
+  return Whole(path, scale, mask, [&](std::vector<unsigned char> *read) {
+    return ReadReducedMask(path, imageName, fileWidth, fileHeight, scale, read);
+  });
+}
+
+std::string ReduceSectionMask(const std::string &name, const std::string &imageName,
+                              const GraySamples &samples, int imageWidth, int imageHeight,
+                              int scale, std::vector<unsigned char> *mask) {
+  return Whole(name, scale, mask, [&](std::vector<unsigned char> *read) {
+    return ReduceSamplesMask(name, samples, imageName, imageWidth, imageHeight, scale, read);
+  });
 }
 
 }  // namespace pairreg

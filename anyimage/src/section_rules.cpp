@@ -48,4 +48,12 @@ std::string CheckSectionSize(const std::string &path, int width, int height, int
   return "";
 }
 
+std::string CheckSamples(const std::string &name, const pairreg::GraySamples &samples) {
+  if (samples.bits != 8 && samples.bits != 16)
+    return name + ": samples of " + std::to_string(samples.bits) + " bits (8 or 16 are read)";
+  if (samples.data == nullptr || samples.width < 1 || samples.height < 1)
+    return name + " is " + Size(samples.width, samples.height) + "; it must have pixels";
+  return "";
+}
+
 }  // namespace anyimage

@@ -14,6 +14,10 @@ std::string CheckReadOptions(const std::string &path, const pairreg::ImageReadOp
 // least the smallest.
 std::string CheckSectionSize(const std::string &path, int width, int height, int scale);
 
+// Samples in memory that can be read: some data, 8 or 16 bits, at least
+// one pixel.
+std::string CheckSamples(const std::string &name, const pairreg::GraySamples &samples);
+
 }  // namespace anyimage
 
 #endif  // PAIRREG_ANYIMAGE_SECTION_RULES_H

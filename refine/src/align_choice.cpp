@@ -30,13 +30,21 @@ std::uint64_t Fnv1a(std::uint64_t hash, const char *text) {
 
 }  // namespace
 
-extern "C" void SeedPairRandom(const char *imageName, const char *referenceName) {
+extern "C" unsigned long long PairRandomSeed(const char *imageName, const char *referenceName) {
   std::uint64_t hash = Fnv1a(14695981039346656037ull, LastComponent(imageName));
   hash = Fnv1a(hash ^ 0x1f, LastComponent(referenceName));  // "a" "bc" differs from "ab" "c"
-  unsigned short state[3] = {static_cast<unsigned short>(hash),
-                             static_cast<unsigned short>(hash >> 16),
-                             static_cast<unsigned short>(hash >> 32)};
+  return hash & 0xffffffffffffull;
+}
+
+extern "C" void SeedRandom48(unsigned long long seed) {
+  unsigned short state[3] = {static_cast<unsigned short>(seed),
+                             static_cast<unsigned short>(seed >> 16),
+                             static_cast<unsigned short>(seed >> 32)};
   seed48(state);
+}
+
+extern "C" void SeedPairRandom(const char *imageName, const char *referenceName) {
+  SeedRandom48(PairRandomSeed(imageName, referenceName));
 }
 
 extern "C" float AlignPair(const AlignChoice *choice, int imageWidth, int imageHeight,

@@ -49,6 +49,14 @@ std::string RenderSection(const std::string &imagePath, const GrayRange &range, 
   if (std::string why = ReadGrayImage(imagePath, ImageReadOptions{range, scale}, &section);
       !why.empty())
     return why;
+  return RenderReducedSection(imagePath, section, map, frameWidth, frameHeight, scale, out);
+}
+
+std::string RenderReducedSection(const std::string &name, const GrayImage &section,
+                                 const MapGrid &map, int frameWidth, int frameHeight, int scale,
+                                 GrayImage *out) {
+  if (std::string why = CheckRender(name, map, frameWidth, frameHeight, scale); !why.empty())
+    return why;
   // A node at full-resolution pixel p = (i + ox) 2^m stands at p / 2^S in
   // the reduced image, which is level m - S there; its values, in units of
   // 2^m full-resolution pixels, are units of 2^(m - S) reduced ones alike.
@@ -60,10 +68,10 @@ std::string RenderSection(const std::string &imagePath, const GrayRange &range, 
   try {
     rendered.pixels.resize(static_cast<std::size_t>(rendered.width) * rendered.height);
   } catch (const std::bad_alloc &) {
-    return imagePath + ": not enough memory for a " + std::to_string(rendered.width) + " x " +
+    return name + ": not enough memory for a " + std::to_string(rendered.width) + " x " +
            std::to_string(rendered.height) + " render";
   }
-  if (std::string why = WarpInto(imagePath, section, reduced, &rendered); !why.empty()) return why;
+  if (std::string why = WarpInto(name, section, reduced, &rendered); !why.empty()) return why;
   *out = std::move(rendered);
   return "";
 }

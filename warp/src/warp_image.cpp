@@ -30,8 +30,12 @@ struct Source {
   int width, height;
 };
 
+// The reference pixels a walk over the map's cells visits, each once: the
+// first cell to reach a pixel hands `visit` the pixel's index and the
+// moving image's point there.
+template <typename Visit>
 struct Target {
-  unsigned char *pixels;
+  Visit visit;
   std::vector<unsigned char> written;
   int width, height;
 };
@@ -79,8 +83,9 @@ bool Inside(double u, double v, const CellExtent &cell) {
 }
 
 // Warps the reference pixels [firstX, lastX] of row qy that lie in the cell.
+template <typename Visit>
 void WarpRow(const BilinearCell &map, const CellExtent &cell, int qy, int firstX, int lastX,
-             const Source &image, Target &target) {
+             Target<Visit> &target) {
   const std::size_t row = static_cast<std::size_t>(qy) * target.width;
   // Solutions of the last two pixels: their straight-line continuation
   // starts the next pixel's Newton steps about one step from the end.
@@ -102,14 +107,15 @@ void WarpRow(const BilinearCell &map, const CellExtent &cell, int qy, int firstX
     lastU = u, lastV = v, u = nextU, v = nextV;
     known = known == 0 ? 1 : 2;
     if (!Inside(u, v, cell)) continue;
-    target.pixels[row + qx] = Sample(image, cell.x0 + u * cell.spacing, cell.y0 + v * cell.spacing);
+    target.visit(row + qx, cell.x0 + u * cell.spacing, cell.y0 + v * cell.spacing);
     target.written[row + qx] = 1;
   }
 }
 
 // Rasterises the cell's quad over the reference pixels whose centres its
 // bounding box holds.
-void WarpCell(const Quad &quad, const CellExtent &cell, const Source &image, Target &target) {
+template <typename Visit>
+void WarpCell(const Quad &quad, const CellExtent &cell, Target<Visit> &target) {
   if (!IsFinite(quad)) return;
   const auto [minX, maxX] = std::minmax({quad.p00.x, quad.p10.x, quad.p01.x, quad.p11.x});
   const auto [minY, maxY] = std::minmax({quad.p00.y, quad.p10.y, quad.p01.y, quad.p11.y});
@@ -118,11 +124,11 @@ void WarpCell(const Quad &quad, const CellExtent &cell, const Source &image, Tar
       !CentreRange(minY, maxY, target.height, &firstY, &lastY))
     return;
   const BilinearCell map(quad);
-  for (int qy = firstY; qy <= lastY; ++qy) WarpRow(map, cell, qy, firstX, lastX, image, target);
+  for (int qy = firstY; qy <= lastY; ++qy) WarpRow(map, cell, qy, firstX, lastX, target);
 }
 
-int CheckArguments(const unsigned char *image, int width, int height, const MapGrid *map,
-                   int outWidth, int outHeight, const unsigned char *out, char *error) {
+int CheckArguments(const void *image, int width, int height, const MapGrid *map, int outWidth,
+                   int outHeight, const void *out, char *error) {
   if (image == nullptr || map == nullptr || map->nodes == nullptr || out == nullptr)
     return Fail(error, "WarpImage: no image, map or output given\n");
   if (width < 1 || height < 1)
@@ -143,22 +149,18 @@ int CheckArguments(const unsigned char *image, int width, int height, const MapG
   return 1;
 }
 
-}  // namespace
-
-extern "C" int WarpImage(const unsigned char *image, int width, int height, const MapGrid *map,
-                         int outWidth, int outHeight, unsigned char fill, unsigned char *out,
-                         char *error) {
-  if (!CheckArguments(image, width, height, map, outWidth, outHeight, out, error)) return 0;
+// Walks the cells that cover a width x height moving image, each
+// rasterised over the output pixels its quad covers.
+template <typename Visit>
+int VisitInverse(int width, int height, const MapGrid *map, int outWidth, int outHeight,
+                 Visit visit, char *error) {
   const std::size_t outPixels = static_cast<std::size_t>(outWidth) * outHeight;
-  Target target{out, {}, outWidth, outHeight};
+  Target<Visit> target{visit, {}, outWidth, outHeight};
   try {
     target.written.assign(outPixels, 0);
   } catch (const std::bad_alloc &) {
     return Fail(error, "WarpImage: out of memory for a %d x %d output\n", outWidth, outHeight);
   }
-  std::fill(out, out + outPixels, fill);
-
-  const Source source{image, width, height};
   const warp::MapCells cells(*map);
   const long long spacing = 1LL << map->level;
   // Enough cells to cover the whole image, the last ones only in part.
@@ -170,7 +172,34 @@ extern "C" int WarpImage(const unsigned char *image, int width, int height, cons
       const CellExtent extent{x0, y0, static_cast<double>(spacing),
                               std::min(1.0, (width - x0) / spacing),
                               std::min(1.0, (height - y0) / spacing)};
-      WarpCell(cells.CellQuad(kx - map->offsetX, ky - map->offsetY), extent, source, target);
+      WarpCell(cells.CellQuad(kx - map->offsetX, ky - map->offsetY), extent, target);
     }
   return 1;
+}
+
+}  // namespace
+
+extern "C" int WarpImage(const unsigned char *image, int width, int height, const MapGrid *map,
+                         int outWidth, int outHeight, unsigned char fill, unsigned char *out,
+                         char *error) {
+  if (!CheckArguments(image, width, height, map, outWidth, outHeight, out, error)) return 0;
+  std::fill(out, out + static_cast<std::size_t>(outWidth) * outHeight, fill);
+  const Source source{image, width, height};
+  return VisitInverse(
+      width, height, map, outWidth, outHeight,
+      [out, &source](std::size_t at, double x, double y) { out[at] = Sample(source, x, y); },
+      error);
+}
+
+extern "C" int InverseMapPoints(const MapGrid *map, int width, int height, int outWidth,
+                                int outHeight, float *points, char *error) {
+  if (!CheckArguments(map, width, height, map, outWidth, outHeight, points, error)) return 0;
+  std::fill(points, points + 2 * static_cast<std::size_t>(outWidth) * outHeight, NAN);
+  return VisitInverse(
+      width, height, map, outWidth, outHeight,
+      [points](std::size_t at, double x, double y) {
+        points[2 * at] = static_cast<float>(x);
+        points[2 * at + 1] = static_cast<float>(y);
+      },
+      error);
 }

@@ -101,6 +101,33 @@ std::string ReadSectionMask(const std::string &path, const std::string &imageNam
                             int fileWidth, int fileHeight, int scale,
                             std::vector<unsigned char> *mask);
 
+// Samples already in memory, row-major, top row first, no padding: bytes
+// (bits 8) or 16-bit values in the machine's order (bits 16). They go the
+// way a file's samples of that depth go, so that an array and a file of the
+// same samples give the same image, byte for byte; messages start with
+// `name` where a file's would start with its path.
+struct GraySamples {
+  const void *data = nullptr;
+  int bits = 8;
+  int width = 0, height = 0;
+};
+
+// ReadSectionImage for samples in memory.
+std::string MapSectionSamples(const std::string &name, const GraySamples &samples,
+                              const ImageReadOptions &options, GrayImage *image,
+                              ImageReadReport *report = nullptr);
+
+// ReadGrayImage for samples in memory.
+std::string MapGraySamples(const std::string &name, const GraySamples &samples,
+                           const ImageReadOptions &options, GrayImage *image,
+                           ImageReadReport *report = nullptr);
+
+// ReadSectionMask for a mask in memory, 0 unusable and any other value
+// usable, which must be `imageWidth` x `imageHeight`.
+std::string ReduceSectionMask(const std::string &name, const std::string &imageName,
+                              const GraySamples &samples, int imageWidth, int imageHeight,
+                              int scale, std::vector<unsigned char> *mask);
+
 }  // namespace pairreg
 
 #endif  // PAIRREG_ANYIMAGE_H

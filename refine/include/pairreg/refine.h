@@ -128,6 +128,13 @@ MapElement *FullResolutionMap(const MapElement *map, int level, int width, int h
  * the same map, wherever and in whatever company it is registered. */
 void SeedPairRandom(const char *imageName, const char *referenceName);
 
+/* The 48-bit drand48 state SeedPairRandom sets for a pair's names. */
+unsigned long long PairRandomSeed(const char *imageName, const char *referenceName);
+
+/* Sets the drand48 state to the low 48 bits of `seed`, as SeedPairRandom
+ * does with a pair's seed. */
+void SeedRandom48(unsigned long long seed);
+
 /* The sweeps RefinedAlign's search runs at map level `level` of a pair of
  * `size` pixels (0 for the levels it refines instead of searching); for
  * AlignSectionPair, `size` is SectionCanvasSide. */

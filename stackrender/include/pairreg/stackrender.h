@@ -26,6 +26,12 @@ namespace pairreg {
 std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
                           int frameWidth, int frameHeight, int scale, GrayImage *out);
 
+// RenderSection for a section already read at `scale` (as ReadGrayImage
+// reads it with that scale); `name` stands for its file in messages.
+std::string RenderReducedSection(const std::string &name, const GrayImage &section,
+                                 const MapGrid &map, int frameWidth, int frameHeight, int scale,
+                                 GrayImage *out);
+
 // Fills `out` with page `page` (0 first) of a volume, or says why it cannot.
 using PageSource = std::function<std::string(int page, GrayImage *out)>;
 

@@ -38,6 +38,14 @@ int WarpImage(const unsigned char *image, int width, int height, const MapGrid *
               int outWidth, int outHeight, unsigned char fill, unsigned char *out,
               char *error);
 
+/* The inverse WarpImage samples through: for each reference pixel of an
+ * outWidth x outHeight frame, the point of a width x height moving image
+ * that the map sends to the pixel's centre, in full-resolution pixels
+ * (pixel centres at k + 0.5). `points` (2 floats a pixel, x then y, the
+ * caller's) gets NaN where no point of the image reaches. */
+int InverseMapPoints(const MapGrid *map, int width, int height, int outWidth, int outHeight,
+                     float *points, char *error);
+
 /* Fills a file: writes the content into `file` and returns 1, or 0 with a
  * line in `error`. */
 typedef int (*FileWriter)(const char *file, void *context, char *error);
