@@ -1,0 +1,65 @@
+"""align_stack runs pairreg_stack's solve; render_stack draws the sections into its frame."""
+
+import numpy as np
+import pytest
+
+import pairreg
+from conftest import program, run
+
+SECTIONS, SIZE = 5, 256
+
+
+@pytest.fixture(scope="module")
+def sections(tmp_path_factory):
+    """A demo stack as a memmap (read a section at a time), a section lost at z = 2."""
+    volume = pairreg.demo_stack(SECTIONS, SIZE, seed=4)
+    path = tmp_path_factory.mktemp("stack") / "volume.raw"
+    mapped = np.memmap(path, np.uint8, "w+", shape=volume.shape)
+    mapped[:] = volume
+    return [None if z == 2 else mapped[z] for z in range(SECTIONS)]
+
+
+@pytest.fixture(scope="module")
+def solved(sections):
+    return pairreg.align_stack(sections, neighbours=2, threads=2)
+
+
+def test_align_stack_equals_pairreg_stack(tmp_path, sections, solved):
+    pairreg_stack = program("PAIRREG_STACK")
+    lines = []
+    for z, section in enumerate(sections):
+        if section is None:
+            lines.append("missing")
+            continue
+        pairreg.write_image(tmp_path / f"section-{z:05d}.pgm", np.asarray(section))
+        lines.append(f"section-{z:05d}.pgm")
+    (tmp_path / "sections.lst").write_text("\n".join(lines) + "\n")
+    run(pairreg_stack, tmp_path / "sections.lst", tmp_path / "out")
+    for z, found in enumerate(solved.maps):
+        if sections[z] is None:
+            assert found is None
+            continue
+        expected = pairreg.Map.read(tmp_path / "out" / "maps" / f"section-{z:05d}.map")
+        assert found.nodes.tobytes() == expected.nodes.tobytes(), f"section {z}"
+    report = (tmp_path / "out" / "stack.tsv").read_text().splitlines()
+    assert report[0] == f"# frame {solved.frame_shape[1]} {solved.frame_shape[0]}"
+
+
+def test_report_has_a_record_per_section(solved):
+    assert [r["z"] for r in solved.records] == list(range(SECTIONS))
+    assert [r["status"] for r in solved.records] == ["solved", "solved", "missing", "solved", "solved"]
+    assert solved.records[3]["neighbours"] == [1, 4]
+    assert all(r["rms"] < 2.0 for r in solved.records if r["status"] == "solved")
+
+
+def test_render_stack_into_arrays_and_ome_zarr(tmp_path, sections, solved):
+    zarr = pytest.importorskip("zarr")
+    shape = (SECTIONS,) + solved.frame_shape_at(1)
+    volume = pairreg.render_stack(sections, solved, np.zeros(shape, np.uint8), scale=1)
+    assert not volume[2].any() and volume[0].any()
+    # Neighbours, drawn into one frame, agree where both have tissue.
+    both = (volume[0] > 0) & (volume[1] > 0)
+    assert np.corrcoef(volume[0][both], volume[1][both])[0, 1] > 0.5
+    pairreg.render_stack(sections, solved, tmp_path / "v.zarr", scale=1)
+    group = zarr.open_group(str(tmp_path / "v.zarr"), mode="r")
+    assert np.array_equal(group["0"][:], volume)
