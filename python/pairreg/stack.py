@@ -42,6 +42,12 @@ class StackResult:
         return tuple(-(-side // step) for side in self.frame_shape)
 
 
+def _count(sections) -> int:
+    """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
+    shape = getattr(sections, "shape", None)
+    return int(shape[0]) if shape is not None else len(sections)
+
+
 def _section(sections, z: int, what: str = "section"):
     """Section z read alone from a sequence or a lazily indexed 3-D array."""
     item = sections[z]
@@ -61,7 +67,7 @@ def _write_pgm(path: str, image: np.ndarray) -> None:
 def _write_sections(sections, masks, folder: str) -> str:
     """Each section (and mask) a file, one at a time, and the list naming them."""
     lines = []
-    for z in range(len(sections)):
+    for z in range(_count(sections)):
         image = _section(sections, z)
         if image is None:
             lines.append("missing")
@@ -138,8 +144,8 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
     """
     if not isinstance(neighbours, (int, np.integer)) or neighbours < 1:
         raise ValueError(f"neighbours takes a number of 1 or more, not {neighbours!r}")
-    if masks is not None and len(masks) != len(sections):
-        raise ValueError(f"{len(masks)} masks for {len(sections)} sections")
+    if masks is not None and _count(masks) != _count(sections):
+        raise ValueError(f"{_count(masks)} masks for {_count(sections)} sections")
     low, high = _checks.gray_range(range)
     work = tempfile.mkdtemp(prefix="pairreg-stack-")
     try:
@@ -147,7 +153,7 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
         outdir = os.path.join(work, "out")
         _core.run_stack(listed, outdir, int(neighbours), _checks.scale(scale),
                         _checks.threads(threads), low, high)
-        return _read_result(outdir, len(sections))
+        return _read_result(outdir, _count(sections))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -186,8 +192,8 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
 
         write_ome_zarr(out, result, sections=sections, scale=scale, threads=threads)
         return out
-    if len(result.maps) != len(sections):
-        raise ValueError(f"{len(sections)} sections for a stack of {len(result.maps)}")
+    if len(result.maps) != _count(sections):
+        raise ValueError(f"{_count(sections)} sections for a stack of {len(result.maps)}")
     scale = _checks.scale(scale)
     low, high = _checks.gray_range(range)
     workers = _checks.threads(threads) or os.cpu_count() or 1
@@ -195,7 +201,7 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
     # written in z order, at most `workers` renders held at once.
     with ThreadPoolExecutor(workers) as pool:
         pending = []
-        for z in range(len(sections)):
+        for z in range(_count(sections)):
             pending.append((z, pool.submit(_render, sections, result, z, scale, low, high)))
             if len(pending) >= workers:
                 done_z, future = pending.pop(0)
