@@ -71,7 +71,11 @@ void StackRun::PrepareFolders() {
   MakeFolder(Path("maps"));
   if (!options_.renderDir.empty()) {
     MakeFolder(options_.renderDir);
-    CheckWritable(options_.renderDir + "/" + sections_.front().stem + ".tif");
+    for (const StackSectionFile &section : sections_)
+      if (!section.entry.missing) {
+        CheckWritable(options_.renderDir + "/" + section.stem + ".tif");
+        break;
+      }
   }
   if (!options_.volumePath.empty()) {
     CheckWritable(options_.volumePath);
