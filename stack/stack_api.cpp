@@ -26,6 +26,8 @@ int RunStages(const StackOptions &options, ProgressOutput output, std::string *e
 }  // namespace
 
 int RunStack(const StackOptions &options, bool progress, std::string *error) {
+  // The progress lines name the stack even when another program runs it.
+  SetBatchProgramName("pairreg_stack");
   error->clear();
   try {
     return RunStages(options, progress ? StandardOutputProgress() : ProgressOutput::kNone, error);
