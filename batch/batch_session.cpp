@@ -106,8 +106,8 @@ void BatchSession::WriteSummaryNow() {
   std::string error;
   // The maps are what matters; a summary that cannot be replaced is reported
   // and tried again later.
-  if (!WriteSummary(outdir_, pairs_, outcomes_, others_, &error) && output_ != ProgressOutput::kNone)
-    PrintFailureLine(error);
+  const bool written = WriteSummary(outdir_, pairs_, outcomes_, others_, &error);
+  if (!written && output_ != ProgressOutput::kNone) PrintFailureLine(error);
 }
 
 void BatchSession::Record(int index, const PairOutcome &outcome) {
