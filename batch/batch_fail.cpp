@@ -10,7 +10,8 @@ const char *programName = "pairreg_batch";
 void SetBatchProgramName(const char *name) { programName = name; }
 const char *BatchProgramName() { return programName; }
 
-void BatchFail(const std::string &what) {
-  std::fprintf(stderr, "%s: %s\n", programName, what.c_str());
-  throw BatchStartFailure{};
+void BatchFail(const std::string &what) { throw BatchStartFailure{what}; }
+
+void PrintFailureLine(const std::string &line) {
+  std::fprintf(stderr, "%s: %s\n", programName, line.c_str());
 }

@@ -1,4 +1,4 @@
-// batch_fail.h -- how a batch program gives up before its first pair: one line on standard error, then status 1.
+// batch_fail.h -- how a batch program gives up before its first pair: one line of reason, said where the failure is caught, then status 1.
 #ifndef PAIRREG_BATCH_FAIL_H
 #define PAIRREG_BATCH_FAIL_H
 
@@ -8,12 +8,17 @@
 void SetBatchProgramName(const char *name);
 const char *BatchProgramName();
 
-// What BatchFail throws once it has said why; the program ends with status
-// 1 where it catches it (over MPI, after releasing the other ranks).
-struct BatchStartFailure {};
+// What BatchFail throws: the one line of reason, which the program prints
+// where it catches it and then ends with status 1 (over MPI, after
+// releasing the other ranks). A caller in another program keeps the line.
+struct BatchStartFailure {
+  std::string what;
+};
 
-// Prints "<program>: <what>" and a line end on standard error and throws
-// BatchStartFailure.
+// Throws BatchStartFailure{what}.
 [[noreturn]] void BatchFail(const std::string &what);
+
+// Prints "<program>: <line>" and a line end on standard error.
+void PrintFailureLine(const std::string &line);
 
 #endif  // PAIRREG_BATCH_FAIL_H

@@ -5,8 +5,8 @@
 
 #include "batch_fail.h"
 
-BatchProgress::BatchProgress(int total, int settled, bool updating)
-    : terminal_(updating),
+BatchProgress::BatchProgress(int total, int settled, ProgressOutput output)
+    : output_(output),
       total_(total),
       done_(settled),
       start_(std::chrono::steady_clock::now()) {}
@@ -31,7 +31,8 @@ void BatchProgress::PairFinished(const std::string &image, const PairOutcome &ou
   ++done_;
   if (outcome.status == PairStatus::kFailed) ++failed_;
   if (outcome.status == PairStatus::kRegistered) ++registeredHere_;
-  if (terminal_) {
+  if (output_ == ProgressOutput::kNone) return;
+  if (output_ == ProgressOutput::kUpdating) {
     if (outcome.status == PairStatus::kFailed)
       std::printf("\r\033[K%s: %s failed: %s\n", BatchProgramName(), image.c_str(),
                   outcome.reason.c_str());
@@ -45,6 +46,7 @@ void BatchProgress::PairFinished(const std::string &image, const PairOutcome &ou
 }
 
 void BatchProgress::Finish() {
-  if (terminal_) std::printf("\n");
+  if (output_ == ProgressOutput::kNone) return;
+  if (output_ == ProgressOutput::kUpdating) std::printf("\n");
   std::fflush(stdout);
 }

@@ -1,4 +1,4 @@
-// batch_progress.h -- the batch's progress on standard output: one updating line on a terminal, else a line per pair.
+// batch_progress.h -- the batch's progress on standard output: one updating line on a terminal, a line per pair, or nothing.
 #ifndef PAIRREG_BATCH_PROGRESS_H
 #define PAIRREG_BATCH_PROGRESS_H
 
@@ -6,12 +6,12 @@
 #include <string>
 
 #include "pair_outcome.h"
+#include "progress_output.h"
 
 class BatchProgress {
  public:
-  // `total` pairs, `settled` of them already done (kept) before the run;
-  // `updating`: one line redrawn in place, else a line per pair.
-  BatchProgress(int total, int settled, bool updating);
+  // `total` pairs, `settled` of them already done (kept) before the run.
+  BatchProgress(int total, int settled, ProgressOutput output);
   // One more pair finished, registered or failed.
   void PairFinished(const std::string &image, const PairOutcome &outcome);
   // Ends the terminal line before other output.
@@ -20,7 +20,7 @@ class BatchProgress {
  private:
   std::string Counts() const;
 
-  bool terminal_;
+  ProgressOutput output_;
   int total_, done_, failed_ = 0, registeredHere_ = 0;
   std::chrono::steady_clock::time_point start_;
 };

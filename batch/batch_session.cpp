@@ -26,21 +26,21 @@ void Fail(PairOutcome *outcome, std::string reason) {
 
 }  // namespace
 
-BatchSession::BatchSession(const BatchOptions &options, bool updatingProgress)
-    : outdir_(options.outdir), engine_(options.engine) {
+BatchSession::BatchSession(const BatchOptions &options, ProgressOutput output)
+    : outdir_(options.outdir), engine_(options.engine), output_(output) {
   std::string error;
   if (!LoadBatchList(options.list, options.outdir, &pairs_, &error)) BatchFail(error);
-  Start(RunInputs(options.list, pairs_), options.force, updatingProgress);
+  Start(RunInputs(options.list, pairs_), options.force);
 }
 
 BatchSession::BatchSession(const std::string &outdir, std::vector<BatchPair> pairs,
                            const RunInputs &inputs, const EngineOptions &engine, bool force,
-                           bool updatingProgress)
-    : outdir_(outdir), engine_(engine), pairs_(std::move(pairs)) {
-  Start(inputs, force, updatingProgress);
+                           ProgressOutput output)
+    : outdir_(outdir), engine_(engine), output_(output), pairs_(std::move(pairs)) {
+  Start(inputs, force);
 }
 
-void BatchSession::Start(const RunInputs &inputs, bool force, bool updatingProgress) {
+void BatchSession::Start(const RunInputs &inputs, bool force) {
   const std::string summary = outdir_ + "/summary.tsv";
   const std::string clash = inputs.InputAt(summary);
   if (!clash.empty()) BatchFail("the summary " + summary + " would overwrite the input " + clash);
@@ -49,7 +49,7 @@ void BatchSession::Start(const RunInputs &inputs, bool force, bool updatingProgr
   Plan(force, inputs, ReadSummary(outdir_));
   const int settled = static_cast<int>(pairs_.size() - pending_.size());
   progress_ = std::make_unique<BatchProgress>(static_cast<int>(pairs_.size()), settled,
-                                              updatingProgress);
+                                              output_);
   WriteSummaryNow();
 }
 
@@ -106,8 +106,8 @@ void BatchSession::WriteSummaryNow() {
   std::string error;
   // The maps are what matters; a summary that cannot be replaced is reported
   // and tried again later.
-  if (!WriteSummary(outdir_, pairs_, outcomes_, others_, &error))
-    std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
+  const bool written = WriteSummary(outdir_, pairs_, outcomes_, others_, &error);
+  if (!written && output_ != ProgressOutput::kNone) PrintFailureLine(error);
 }
 
 void BatchSession::Record(int index, const PairOutcome &outcome) {
@@ -123,7 +123,12 @@ void BatchSession::Record(int index, const PairOutcome &outcome) {
 
 bool BatchSession::Stopping() const { return StopSignal() != 0 || !stopReason_.empty(); }
 
-int BatchSession::Finish() {
+std::string BatchSession::StopLine() const {
+  if (!stopReason_.empty()) return "stopped, no further pair tried: " + stopReason_;
+  return StopSignal() != 0 ? "stopped by a signal (run again to resume)" : "";
+}
+
+int BatchSession::Finish(std::string *stopped) {
   progress_->Finish();
   WriteSummaryNow();
   int mapped = 0, failed = 0;
@@ -132,15 +137,17 @@ int BatchSession::Finish() {
     if (outcome.status == PairStatus::kFailed) ++failed;
   }
   const int total = static_cast<int>(outcomes_.size());
-  std::fprintf(stderr, "%s: %d of %d pairs have their map, %d failed%s; see %s/summary.tsv\n",
-               BatchProgramName(), mapped, total, failed,
-               StopSignal() != 0 ? ", stopped by a signal (run again to resume)" : "",
-               outdir_.c_str());
-  if (!stopReason_.empty()) {
-    std::fprintf(stderr, "%s: stopped, no further pair tried: %s\n", BatchProgramName(),
-                 stopReason_.c_str());
-    return 1;
-  }
+  const bool speak = output_ != ProgressOutput::kNone;
+  if (speak)
+    std::fprintf(stderr, "%s: %d of %d pairs have their map, %d failed%s; see %s/summary.tsv\n",
+                 BatchProgramName(), mapped, total, failed,
+                 StopSignal() != 0 ? ", stopped by a signal (run again to resume)" : "",
+                 outdir_.c_str());
+  if (stopped != nullptr)
+    *stopped = StopLine();
+  else if (speak && !stopReason_.empty())
+    PrintFailureLine(StopLine());
+  if (!stopReason_.empty()) return 1;
   if (StopSignal() != 0) return 128 + StopSignal();
   return mapped == total ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "output_lock.h"
 #include "pair_outcome.h"
 #include "pair_registration.h"
+#include "progress_output.h"
 #include "summary_file.h"
 
 class RunInputs;
@@ -24,12 +25,12 @@ class BatchSession {
   // search (see finished_map.h and the earlier summary) is kept with its
   // earlier figures; any other map there is redone. A pair that would write
   // an input of the run, or the same map as an earlier pair of the list,
-  // fails. Progress is one updating line when `updatingProgress`, else a
-  // line per pair.
-  BatchSession(const BatchOptions &options, bool updatingProgress);
+  // fails. Progress, the summary's errors and how the run ended go out as
+  // `output` says: with kNone nothing is printed at all.
+  BatchSession(const BatchOptions &options, ProgressOutput output);
   // The same for pairs another program planned, whose inputs are `inputs`.
   BatchSession(const std::string &outdir, std::vector<BatchPair> pairs, const RunInputs &inputs,
-               const EngineOptions &engine, bool force, bool updatingProgress);
+               const EngineOptions &engine, bool force, ProgressOutput output);
 
   const std::vector<BatchPair> &pairs() const { return pairs_; }
   const EngineOptions &engine() const { return engine_; }
@@ -48,17 +49,21 @@ class BatchSession {
   void WriteSummaryNow();
   // Ends the progress line, writes the summary, says how the run ended and
   // returns the exit status: 0 when every pair has its map, 128 + the signal
-  // when a stop signal came, else 1.
-  int Finish();
+  // when a stop signal came, else 1. `stopped`, when given, receives why the
+  // pairs were stopped before their end, one line ("" when they were not),
+  // and that line is left to the caller.
+  int Finish(std::string *stopped = nullptr);
 
  private:
-  void Start(const RunInputs &inputs, bool force, bool updatingProgress);
+  void Start(const RunInputs &inputs, bool force);
   void Plan(bool force, const RunInputs &inputs, const std::vector<SummaryRow> &earlier);
   bool Keep(int index, const SummaryRow *row);
   std::string SearchName() const;
+  std::string StopLine() const;
 
   std::string outdir_;
   EngineOptions engine_;
+  ProgressOutput output_;
   OutputLock lock_;
   std::vector<BatchPair> pairs_;
   std::vector<PairOutcome> outcomes_;

@@ -17,3 +17,7 @@ float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
   return AlignSectionPair(&choice, &image, &reference, mapLevel, mapWidth, mapHeight,
                           mapOffsetX, mapOffsetY, initialMap, callback, userData);
 }
+
+void PrepareEngine(const EngineOptions &engine) {
+  if (engine.device) GPUInit();
+}

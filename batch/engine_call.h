@@ -23,4 +23,8 @@ float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
                       MapUpdateCallback callback, void *userData);
 
+// Chooses the device, when the engine runs on one: once, before any device
+// work. Compiled into each program like AlignWithEngine.
+void PrepareEngine(const EngineOptions &engine);
+
 #endif  // PAIRREG_BATCH_ENGINE_CALL_H

@@ -148,8 +148,9 @@ int CoordinateBatch(const BatchOptions &options, int ranks, const Heartbeat &hea
   try {
     // MPI forwards output through a terminal of its own even into a log
     // file, so a line per pair is the only safe choice.
-    session = std::make_unique<BatchSession>(options, false);
-  } catch (const BatchStartFailure &) {
+    session = std::make_unique<BatchSession>(options, ProgressOutput::kLines);
+  } catch (const BatchStartFailure &failure) {
+    PrintFailureLine(failure.what);
     ReleaseWorkers(ranks);
     return 1;
   }

@@ -42,10 +42,21 @@ int CountStatus(const std::vector<SectionReport> &rows, const char *status) {
   return count;
 }
 
+// How the stack came out, up to the report's name.
+std::string SolvedLine(const std::vector<SectionReport> &rows, const StackFrame &frame) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%d sections solved, %d unmatched (placed by their pre-alignment), %d missing; "
+                "frame %d x %d; see ",
+                CountStatus(rows, kSolved), CountStatus(rows, kUnmatched),
+                CountStatus(rows, kMissing), frame.width, frame.height);
+  return line;
+}
+
 }  // namespace
 
-StackRun::StackRun(const StackOptions &options, bool terminal)
-    : options_(options), terminal_(terminal), progress_(terminal) {
+StackRun::StackRun(const StackOptions &options, ProgressOutput output)
+    : options_(options), output_(output), progress_(output) {
   const std::string error = LoadStackSections(options.list, &sections_);
   if (!error.empty()) BatchFail(error);
   PrepareFolders();
@@ -71,7 +82,11 @@ void StackRun::PrepareFolders() {
   MakeFolder(Path("maps"));
   if (!options_.renderDir.empty()) {
     MakeFolder(options_.renderDir);
-    CheckWritable(options_.renderDir + "/" + sections_.front().stem + ".tif");
+    for (const StackSectionFile &section : sections_)
+      if (!section.entry.missing) {
+        CheckWritable(options_.renderDir + "/" + section.stem + ".tif");
+        break;
+      }
   }
   if (!options_.volumePath.empty()) {
     CheckWritable(options_.volumePath);
@@ -86,7 +101,7 @@ bool StackRun::Rendering() const {
 void StackRun::PreAlign() {
   const std::string file = Path("coarse.tsv");
   if (!options_.force && ReadCoarseFile(file, sections_, &placements_)) {
-    std::printf("%s: pre-alignment kept from %s\n", BatchProgramName(), file.c_str());
+    progress_.Say("pre-alignment kept from " + file);
     return;
   }
   PrealignSettings settings;
@@ -100,31 +115,24 @@ void StackRun::PreAlign() {
 std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
   const RunInputs inputs(options_.list, batchPairs_);
   return std::make_unique<BatchSession>(Path("pairs"), batchPairs_, inputs, options_.engine,
-                                        options_.force, terminal_);
+                                        options_.force, output_);
 }
 
-int StackRun::Complete(const BatchSession &session, int pairStatus) {
+int StackRun::Complete(const BatchSession &session, int pairStatus, std::string *error) {
   if (StopSignal() != 0 || session.Stopping()) return pairStatus;
   std::vector<PairUse> uses = JudgePairs(session.outcomes());
   StackPlan plan{&sections_, &pairs_, &batchPairs_, &placements_, FrameOf(sections_, placements_),
                  StackMeshLevel(sections_), Path("maps")};
   std::vector<SectionReport> rows;
-  std::string error = SolveStackMeshes(plan, &uses, &progress_, &rows);
-  if (error.empty()) error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
-  if (error.empty()) error = WriteStackPlot(Path("stack.png"), rows);
-  if (error.empty() && Rendering()) {
+  *error = SolveStackMeshes(plan, &uses, &progress_, &rows);
+  if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
+  if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
+  if (error->empty() && Rendering()) {
     const RenderRequest request{options_.renderDir, options_.volumePath, options_.renderScale,
                                 options_.engine.range, Path("maps")};
-    error = RenderStack(sections_, plan.frame, request, &progress_);
+    *error = RenderStack(sections_, plan.frame, request, &progress_);
   }
-  if (!error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
-    return 1;
-  }
-  std::printf("%s: %d sections solved, %d unmatched (placed by their pre-alignment), %d missing; "
-              "frame %d x %d; see %s\n",
-              BatchProgramName(), CountStatus(rows, kSolved), CountStatus(rows, kUnmatched),
-              CountStatus(rows, kMissing), plan.frame.width, plan.frame.height,
-              Path("stack.tsv").c_str());
+  if (!error->empty()) return 1;
+  progress_.Say(SolvedLine(rows, plan.frame) + Path("stack.tsv"));
   return 0;
 }

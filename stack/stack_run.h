@@ -20,8 +20,8 @@ class StackRun {
   // pre-aligns the sections (or keeps the pre-alignment of an earlier run
   // of the same list) and writes the pairs' initial maps. Fails through
   // BatchFail, one line, before OUTDIR is touched when the list or a
-  // section is at fault.
-  StackRun(const StackOptions &options, bool terminal);
+  // section is at fault. The stages and the pairs print as `output` says.
+  StackRun(const StackOptions &options, ProgressOutput output);
 
   // The neighbour pairs as a batch in OUTDIR/pairs, resumable like one.
   std::unique_ptr<BatchSession> OpenPairs() const;
@@ -29,9 +29,10 @@ class StackRun {
   // Once the pairs are through `session` and it has finished with
   // `pairStatus`: the solve, the section maps, the report and the renders.
   // Returns the exit status: `pairStatus` when a signal or an unwritable
-  // map stopped the pairs, 1 when the solve or an output failed, else 0
-  // (the report names every section and pair left out).
-  int Complete(const BatchSession &session, int pairStatus);
+  // map stopped the pairs (the session tells why), 1 with the one line of
+  // reason in *error when the solve or an output failed, else 0 (the report
+  // names every section and pair left out).
+  int Complete(const BatchSession &session, int pairStatus, std::string *error);
 
  private:
   void PrepareFolders();
@@ -40,7 +41,7 @@ class StackRun {
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 
   StackOptions options_;
-  bool terminal_;
+  ProgressOutput output_;
   StageProgress progress_;
   OutputLock lock_;
   std::vector<StackSectionFile> sections_;

@@ -16,7 +16,7 @@ void StageProgress::Begin(const std::string &stage, int total, const std::string
 
 void StageProgress::Step(int done) {
   done_ = done;
-  if (terminal_) Draw(false);
+  if (output_ == ProgressOutput::kUpdating) Draw(false);
 }
 
 void StageProgress::End() {
@@ -24,7 +24,15 @@ void StageProgress::End() {
   Draw(true);
 }
 
+void StageProgress::Say(const std::string &line) {
+  if (output_ == ProgressOutput::kNone) return;
+  std::printf("%s: %s\n", BatchProgramName(), line.c_str());
+  std::fflush(stdout);
+}
+
 void StageProgress::Draw(bool final) {
+  if (output_ == ProgressOutput::kNone) return;
+  const bool terminal = output_ == ProgressOutput::kUpdating;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   char left[64] = "";
@@ -32,8 +40,8 @@ void StageProgress::Draw(bool final) {
     std::snprintf(left, sizeof left, " in %.1f s", seconds);
   else if (done_ > 0 && done_ < total_)
     std::snprintf(left, sizeof left, ", about %.0f s left", seconds / done_ * (total_ - done_));
-  std::printf("%s%s: %s: %d/%d %s%s%s", terminal_ ? "\r\033[K" : "", BatchProgramName(),
+  std::printf("%s%s: %s: %d/%d %s%s%s", terminal ? "\r\033[K" : "", BatchProgramName(),
               stage_.c_str(), done_, total_, units_.c_str(), left,
-              terminal_ && !final ? "" : "\n");
+              terminal && !final ? "" : "\n");
   std::fflush(stdout);
 }

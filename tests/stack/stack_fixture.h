@@ -1,4 +1,4 @@
-// stack_fixture.h -- a small demo stack with a lost and a noise section, and ways to run pairreg_stack over it and read what it wrote.
+// stack_fixture.h -- a small demo stack with a lost and a noise section, two tiny sections, and ways to run pairreg_stack over it and read what it wrote.
 #ifndef PAIRREG_TESTS_STACK_FIXTURE_H
 #define PAIRREG_TESTS_STACK_FIXTURE_H
 
@@ -31,6 +31,17 @@ inline void WriteSmallStack(const TempDir &dir) {
   options.maxDisplacement = 2.5;
   char error[4096];
   ASSERT_EQ(WriteDemoStack(&options, dir.path().c_str(), error), 1) << error;
+}
+
+// Two small tissue sections to point at: a.pgm and b.pgm.
+inline void WriteTwoSections(const TempDir &dir) {
+  std::filesystem::create_directories(dir.path() / "demo");
+  DemoStackOptions options;
+  DemoStackDefaults(2, 64, 1, &options);
+  char error[4096];
+  ASSERT_EQ(WriteDemoStack(&options, dir.File("demo").c_str(), error), 1) << error;
+  std::filesystem::copy_file(dir.File("demo/section-0000.pgm"), dir.File("a.pgm"));
+  std::filesystem::copy_file(dir.File("demo/section-0001.pgm"), dir.File("b.pgm"));
 }
 
 // The bytes of every map in `outdir`/maps, by name.

@@ -30,14 +30,7 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "other");
-    std::filesystem::create_directories(dir.path() / "demo");
-    // Two small tissue sections to point at.
-    DemoStackOptions options;
-    DemoStackDefaults(2, 64, 1, &options);
-    char error[4096];
-    ASSERT_EQ(WriteDemoStack(&options, dir.File("demo").c_str(), error), 1) << error;
-    std::filesystem::copy_file(dir.File("demo/section-0000.pgm"), dir.File("a.pgm"));
-    std::filesystem::copy_file(dir.File("demo/section-0001.pgm"), dir.File("b.pgm"));
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSections(dir));
     std::filesystem::copy_file(dir.File("a.pgm"), dir.File("other/a.pgm"));
     dir.Write("not-an-image.pgm", "P5\n12 x\n");
     dir.Write("sections.lst", k.list);

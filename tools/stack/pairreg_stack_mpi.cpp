@@ -17,14 +17,18 @@ int Lead(const StackOptions &options, int ranks, const Heartbeat &heartbeat) {
   std::unique_ptr<StackRun> run;
   std::unique_ptr<BatchSession> session;
   try {
-    run = std::make_unique<StackRun>(options, false);
+    run = std::make_unique<StackRun>(options, ProgressOutput::kLines);
     session = run->OpenPairs();
-  } catch (const BatchStartFailure &) {
+  } catch (const BatchStartFailure &failure) {
+    PrintFailureLine(failure.what);
     ReleaseWorkers(ranks);
     return 1;
   }
   const int pairStatus = CoordinateSession(session.get(), ranks, heartbeat);
-  return run->Complete(*session, pairStatus);
+  std::string error;
+  const int status = run->Complete(*session, pairStatus, &error);
+  if (!error.empty()) PrintFailureLine(error);
+  return status;
 }
 
 }  // namespace

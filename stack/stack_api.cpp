@@ -1,0 +1,40 @@
+// stack_api.cpp -- the stages of a stack run in one process, every failure turned into a status and its line.
+#include "stack_api.h"
+
+#include <memory>
+
+#include "batch_fail.h"
+#include "engine_call.h"
+#include "failure_reason.h"
+#include "stack_run.h"
+
+namespace {
+
+int RunStages(const StackOptions &options, ProgressOutput output, std::string *error) {
+  StackRun run(options, output);
+  const std::unique_ptr<BatchSession> session = run.OpenPairs();
+  if (!session->pending().empty()) PrepareEngine(options.engine);
+  for (int index : session->pending()) {
+    if (session->Stopping()) break;
+    session->Record(index, RegisterPair(session->pairs()[index], session->engine()));
+  }
+  const int pairStatus = session->Finish(error);
+  if (!error->empty()) return pairStatus;
+  return run.Complete(*session, pairStatus, error);
+}
+
+}  // namespace
+
+int RunStack(const StackOptions &options, bool progress, std::string *error) {
+  // The progress lines name the stack even when another program runs it.
+  SetBatchProgramName("pairreg_stack");
+  error->clear();
+  try {
+    return RunStages(options, progress ? StandardOutputProgress() : ProgressOutput::kNone, error);
+  } catch (const BatchStartFailure &failure) {
+    *error = failure.what;
+  } catch (...) {
+    *error = CurrentFailureReason();
+  }
+  return 1;
+}

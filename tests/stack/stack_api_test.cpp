@@ -1,0 +1,121 @@
+// stack_api_test.cpp -- RunStack in this process: the program's maps and report, its refusals as the same one line, and not a byte printed.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "stack_api.h"
+#include "stack_fixture.h"
+
+namespace pairreg_test {
+namespace {
+
+// Everything written on file descriptors 1 and 2 while `run` runs.
+std::string PrintedBy(const std::function<void()> &run) {
+  std::fflush(nullptr);
+  FILE *sink = std::tmpfile();
+  const int savedOut = dup(STDOUT_FILENO), savedErr = dup(STDERR_FILENO);
+  dup2(fileno(sink), STDOUT_FILENO);
+  dup2(fileno(sink), STDERR_FILENO);
+  run();
+  std::fflush(nullptr);
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedErr, STDERR_FILENO);
+  close(savedOut);
+  close(savedErr);
+  std::string printed;
+  std::rewind(sink);
+  for (int c; (c = std::fgetc(sink)) != EOF;) printed += static_cast<char>(c);
+  std::fclose(sink);
+  return printed;
+}
+
+struct QuietRun {
+  int status = -1;
+  std::string error, printed;
+};
+
+// RunStack without progress on `dir`/sections.lst into `dir`/`outdir`.
+QuietRun RunQuietly(const TempDir &dir, const std::string &outdir) {
+  StackOptions options;
+  options.list = dir.File("sections.lst");
+  options.outdir = dir.File(outdir);
+  QuietRun run;
+  run.printed = PrintedBy([&] { run.status = RunStack(options, false, &run.error); });
+  return run;
+}
+
+bool HandlesSignal(int signal) {
+  struct sigaction action = {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler != SIG_DFL;
+}
+
+TEST(StackApi, WritesTheProgramsMapsAndReportAndResumesItsRunSilently) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(WriteSmallStack(dir));
+  const ProgramRun program = RunToEnd(kStack, {"sections.lst", "program"}, dir.path().string());
+  ASSERT_EQ(program.exitStatus, 0) << program.out << program.err;
+
+  const QuietRun whole = RunQuietly(dir, "api");
+  EXPECT_EQ(whole.status, 0) << whole.error;
+  EXPECT_EQ(whole.error, "");
+  EXPECT_EQ(whole.printed, "");
+  EXPECT_EQ(MapsIn(dir, "api"), MapsIn(dir, "program"));
+  EXPECT_EQ(dir.Read(dir.File("api/stack.tsv")), dir.Read(dir.File("program/stack.tsv")));
+  EXPECT_FALSE(HandlesSignal(SIGINT));
+  EXPECT_FALSE(HandlesSignal(SIGTERM));
+
+  const ProgramRun killed = RunProgram(kStack, {"sections.lst", "resumed"}, dir.path().string(),
+                                       [](const std::string &out) {
+                                         return CountLines(out, " registered (") >= 10;
+                                       });
+  ASSERT_TRUE(killed.stopped) << "the stack ended before it could be killed";
+  const QuietRun resumed = RunQuietly(dir, "resumed");
+  EXPECT_EQ(resumed.status, 0) << resumed.error;
+  EXPECT_EQ(resumed.printed, "");
+  EXPECT_EQ(MapsIn(dir, "resumed"), MapsIn(dir, "program"));
+  EXPECT_EQ(dir.Read(dir.File("resumed/stack.tsv")), dir.Read(dir.File("program/stack.tsv")));
+}
+
+struct Refusal {
+  const char *name;
+  const char *list;     // sections.lst's text
+  const char *outdir;
+  const char *blocked;  // a folder in the way of an output, "" when none
+};
+
+TEST(StackApi, FailsWithTheProgramsLineAndStatusAndPrintsNothing) {
+  const Refusal cases[] = {
+      {"a list of one section", "a.pgm\n", "out", ""},
+      {"a section that is not there", "a.pgm\nabsent.pgm\n", "out", ""},
+      {"an output folder that is a file", "a.pgm\nb.pgm\n", "b.pgm", ""},
+      {"an output folder that cannot be made", "a.pgm\nb.pgm\n", "no/such/folder", ""},
+      {"a report that cannot be written", "a.pgm\nb.pgm\n", "out", "out/stack.tsv/in-the-way"},
+  };
+  for (const Refusal &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteTwoSections(dir));
+    dir.Write("sections.lst", k.list);
+    if (*k.blocked != '\0') std::filesystem::create_directories(dir.File(k.blocked));
+    // Whole paths, so that the program's line and RunStack's name the same files.
+    const ProgramRun program =
+        RunToEnd(kStack, {dir.File("sections.lst"), dir.File(k.outdir)}, dir.path().string());
+    ASSERT_EQ(program.exitStatus, 1) << program.err;
+    // The reason is the program's last line; the pairs' summary may come before it.
+    const std::string prefix = "pairreg_stack: ", line = Lines(program.err).back();
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << program.err;
+
+    const QuietRun run = RunQuietly(dir, k.outdir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, line.substr(prefix.size()));
+    EXPECT_EQ(run.printed, "");
+  }
+}
+
+}  // namespace
+}  // namespace pairreg_test
