@@ -48,6 +48,11 @@ def _count(sections) -> int:
     return int(shape[0]) if shape is not None else len(sections)
 
 
+def _indices(sections) -> range:
+    """z of every section (apart, for the functions whose `range` argument hides the builtin)."""
+    return range(_count(sections))
+
+
 def _section(sections, z: int, what: str = "section"):
     """Section z read alone from a sequence or a lazily indexed 3-D array."""
     item = sections[z]
@@ -201,7 +206,7 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
     # written in z order, at most `workers` renders held at once.
     with ThreadPoolExecutor(workers) as pool:
         pending = []
-        for z in range(_count(sections)):
+        for z in _indices(sections):
             pending.append((z, pool.submit(_render, sections, result, z, scale, low, high)))
             if len(pending) >= workers:
                 done_z, future = pending.pop(0)

@@ -1,7 +1,6 @@
 // align_binding.cpp -- align: a pair of arrays registered as pairalign registers a pair of files.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 #include <pairreg/refine.h>
@@ -12,10 +11,6 @@
 #include "pair_registration.h"
 
 namespace {
-
-// The search draws from the process-wide drand48 sequence: registrations
-// from several Python threads take turns, each from its own seed.
-std::mutex randomSequence;
 
 using MaybeMask = std::optional<AnyImage>;
 
@@ -69,7 +64,7 @@ std::string Load(const AlignRequest &request, LoadedPair *pair) {
 std::string Register(const AlignRequest &request, FinestMap *map, float *correlation) {
   LoadedPair loaded;
   if (std::string problem = Load(request, &loaded); !problem.empty()) return problem;
-  const std::lock_guard<std::mutex> turn(randomSequence);
+  const std::lock_guard<std::mutex> turn(RandomSequence());
   SeedRandom48(request.seed);
   return RegisterLoadedPair(request.engine, loaded, map, correlation);
 }

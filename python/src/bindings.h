@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,11 @@ MapTuple MapToPython(const MapElement *nodes, int level, int width, int height, 
 [[noreturn]] void RaiseOs(const std::string &problem);
 // Raises ValueError when `problem` is not "".
 void RequireValue(const std::string &problem);
+
+// The searches draw from the process-wide drand48 sequence, seeded for each
+// pair: registrations from several Python threads take turns under this lock
+// (taken with the GIL released), each from its own seed.
+std::mutex &RandomSequence();
 
 void BindAlign(nb::module_ &m);
 void BindMaps(nb::module_ &m);

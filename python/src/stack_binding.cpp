@@ -1,4 +1,31 @@
 // stack_binding.cpp -- pairreg_stack's run, in this process.
 #include "bindings.h"
+#include "gray_arrays.h"
+#include "stack_api.h"
 
-void BindStack(nb::module_ &) {}
+namespace {
+
+// Runs the stack of the list `listPath` into `outdir` as pairreg_stack
+// would with these options; raises ValueError with its one line.
+void RunStackIn(const std::string &listPath, const std::string &outdir, int neighbours,
+                int scale, int threads, double rangeLow, double rangeHigh) {
+  StackOptions options;
+  options.list = listPath;
+  options.outdir = outdir;
+  options.neighbours = neighbours;
+  options.engine.scale = scale;
+  options.engine.threads = threads;
+  options.engine.range = RangeOf(rangeLow, rangeHigh);
+  std::string error;
+  int status;
+  {
+    nb::gil_scoped_release released;
+    const std::lock_guard<std::mutex> turn(RandomSequence());
+    status = RunStack(options, false, &error);
+  }
+  if (status != 0) RaiseValue(error.empty() ? "the stack run failed" : error);
+}
+
+}  // namespace
+
+void BindStack(nb::module_ &m) { m.def("run_stack", &RunStackIn); }
