@@ -54,7 +54,18 @@ def create_ome_zarr(path: str | os.PathLike, shape: tuple[int, int, int], *,
                     chunks: tuple[int, int, int] = (1, 256, 256), levels: int | None = None,
                     voxel_size: tuple[float, float, float] = (1.0, 1.0, 1.0),
                     unit: str | None = None, name: str = "pairreg"):
-    """An empty OME-Zarr volume; returns (group, arrays), arrays[0] the full resolution."""
+    """An empty OME-Zarr volume with its metadata, to be filled a section at a time.
+
+    Args:
+        path: the group's folder; replaced.
+        shape: (z, y, x) of the full-resolution volume.
+        chunks, levels, voxel_size, unit: as write_ome_zarr.
+        name: the multiscale's name in the metadata.
+
+    Returns:
+        (group, arrays): the zarr group and its levels, arrays[0] the full
+        resolution; fill arrays[0], then call fill_pyramid(arrays).
+    """
     group = _open_group(os.fspath(path))
     shapes = pyramid_shapes(shape, levels)
     arrays = [_create(group, str(k), s, tuple(min(c, n) for c, n in zip(chunks, s)))
