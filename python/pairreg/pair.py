@@ -62,9 +62,9 @@ def align(moving, reference, initial: Map | None = None, *, search: str = "refin
         mask_reference: likewise for the reference.
         scale: register at 1 / 2**scale of the resolution (0 to 10); the map is
             still for the full-resolution images.
-        seed: the random sequence's seed; None: pair_seed("moving",
-            "reference"). Use pair_seed(image_file, reference_file) to
-            reproduce pairalign.
+        seed: the random sequence's seed (its low 48 bits count); None:
+            pair_seed("moving", "reference"). Use pair_seed(image_file,
+            reference_file) to reproduce pairalign.
         range: (LO, HI), the uint16 values that become 0 and 255; None:
             uint16 images are stretched between their 0.1st and 99.9th
             percentiles, as pairalign does without --range.
