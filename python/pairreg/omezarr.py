@@ -113,15 +113,14 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
         unit: the axes' unit (e.g. "micrometer"), or None.
         threads: for a StackResult, sections rendered at once (0: every core).
     """
-    from .stack import StackResult, render_stack
-
-    if isinstance(volume, StackResult):
+    # A solved stack renders itself; this module stays below the stack's.
+    if hasattr(volume, "render_into"):
         if sections is None:
             raise ValueError("write_ome_zarr of a StackResult needs its sections")
         shape = (len(volume.maps),) + volume.frame_shape_at(scale)
         _, arrays = create_ome_zarr(path, shape, chunks=chunks, levels=levels,
                                     voxel_size=voxel_size, unit=unit)
-        render_stack(sections, volume, arrays[0], scale=scale, threads=threads)
+        volume.render_into(sections, arrays[0], scale=scale, threads=threads)
     else:
         if len(getattr(volume, "shape", ())) != 3:
             raise ValueError("write_ome_zarr takes a 3-D volume (z, y, x) or a StackResult")

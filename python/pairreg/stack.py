@@ -12,6 +12,7 @@ import numpy as np
 
 from . import _checks, _core
 from .maps import Map
+from .omezarr import write_ome_zarr
 
 _REPORT_COLUMNS = ("z", "section", "status", "neighbours", "rms", "p95", "largest",
                    "displacement", "reason")
@@ -40,6 +41,10 @@ class StackResult:
         """The frame's (height, width) at 1 / 2**scale, as the renders have it."""
         step = 1 << scale
         return tuple(-(-side // step) for side in self.frame_shape)
+
+    def render_into(self, sections, out, *, scale: int = 0, threads: int = 0) -> None:
+        """render_stack(sections, self, out, scale=scale, threads=threads)."""
+        render_stack(sections, self, out, scale=scale, threads=threads)
 
 
 def _count(sections) -> int:
@@ -193,7 +198,6 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
     if isinstance(out, (str, os.PathLike)):
         if not os.fspath(out).rstrip("/").endswith(".zarr"):
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
-        from .omezarr import write_ome_zarr
 
         write_ome_zarr(out, result, sections=sections, scale=scale, threads=threads)
         return out
