@@ -2,6 +2,7 @@
 #include "global_solve.h"
 
 #include "block_mask.h"
+#include "failure_reason.h"
 
 #include <pairreg/refine.h>
 #include <pairreg/stacksolve.h>
@@ -16,12 +17,6 @@ namespace {
 // The frame's reference name in every section map's header: no image has it.
 constexpr char kFrameName[] = "stack-frame";
 constexpr int kMostMeshSide = 64;  // cells
-
-std::string OneLine(const char *message) {
-  std::string line = message;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
 
 pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   pairreg::StackSolveSettings settings;

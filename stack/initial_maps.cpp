@@ -1,33 +1,25 @@
 // initial_maps.cpp -- the composed placements sampled on a's node grid and written only where they changed.
 #include "initial_maps.h"
 
-#include <pairreg/picfile.h>
 #include <pairreg/refine.h>
 #include <pairreg/warp.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "failure_reason.h"
+#include "map_file.h"
 
 namespace {
 
 constexpr int kInitialLevel = 5;
 
-std::string OneLine(const char *message) {
-  std::string line = message;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
-
 bool AlreadyThere(const std::string &path, const std::vector<MapElement> &nodes, int width,
                   int height) {
-  MapElement *held = nullptr;
-  int level, w, h, ox, oy;
-  char error[4096];
-  if (!ReadMap(path.c_str(), &held, &level, &w, &h, &ox, &oy, nullptr, nullptr, error)) return false;
-  const bool same = level == kInitialLevel && w == width && h == height && ox == 0 && oy == 0 &&
-                    std::memcmp(held, nodes.data(), nodes.size() * sizeof(MapElement)) == 0;
-  std::free(held);
-  return same;
+  FinestMap held;
+  if (!ReadMapFile(path, &held).empty()) return false;
+  return held.level == kInitialLevel && held.width == width && held.height == height &&
+         held.offsetX == 0 && held.offsetY == 0 &&
+         std::memcmp(held.nodes.data(), nodes.data(), nodes.size() * sizeof(MapElement)) == 0;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include "pair_evidence.h"
 
 #include "block_mask.h"
+#include "map_file.h"
 
 #include <pairreg/anyimage.h>
-#include <pairreg/picfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -69,16 +69,16 @@ void PairEvidence::operator()(int z0, int z1, std::vector<pairreg::StackCorrespo
 void PairEvidence::Read(int p, std::vector<pairreg::StackCorrespondence> *out) {
   const NeighbourPair &pair = pairs_[p];
   const StackSectionFile &a = sections_[pair.a], &b = sections_[pair.b];
-  MapElement *nodes = nullptr;
-  int level, width, height, ox, oy;
-  char error[4096];
-  if (!ReadMap(batchPairs_[p].output.c_str(), &nodes, &level, &width, &height, &ox, &oy, nullptr,
-               nullptr, error)) {
+  FinestMap map;
+  const std::string unread = ReadMapFile(batchPairs_[p].output, &map);
+  if (!unread.empty()) {
     uses_[p].usable = false;
-    uses_[p].whyNot = error;
-    while (!uses_[p].whyNot.empty() && uses_[p].whyNot.back() == '\n') uses_[p].whyNot.pop_back();
+    uses_[p].whyNot = unread;
     return;
   }
+  const int level = map.level, width = map.width, height = map.height;
+  const int ox = map.offsetX, oy = map.offsetY;
+  const std::vector<MapElement> &nodes = map.nodes;
   const std::vector<unsigned char> maskA = BlockMask(a, level_), maskB = BlockMask(b, level_);
   const int step = level_ >= level ? 1 << (level_ - level) : 0;
   const double unit = std::ldexp(1.0, level);
@@ -97,6 +97,5 @@ void PairEvidence::Read(int p, std::vector<pairreg::StackCorrespondence> *out) {
       out->push_back({pair.a, pair.b, i, j, qx, qy, 1.0});
       ++count;
     }
-  std::free(nodes);
   uses_[p].correspondences = count;
 }

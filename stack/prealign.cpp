@@ -1,8 +1,6 @@
 // prealign.cpp -- coarse matches of the planned pairs on shared-scale thumbnails, chained in z order into placements.
 #include "prealign.h"
 
-#include <pairreg/picfile.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+
+#include "map_file.h"
 
 namespace {
 
@@ -61,20 +61,14 @@ StackAffine AtFullResolution(pairreg::RigidPlacement p, int scale) {
 
 Match FitUserMap(const std::string &path) {
   Match match;
-  MapElement *nodes = nullptr;
-  int level, width, height, offsetX, offsetY;
-  char error[4096];
-  if (!ReadMap(path.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY, nullptr, nullptr,
-               error)) {
-    match.error = error;
-    while (!match.error.empty() && match.error.back() == '\n') match.error.pop_back();
-    return match;
-  }
-  if (FitRigid(nodes, level, width, height, offsetX, offsetY, &match.transform))
+  FinestMap map;
+  match.error = ReadMapFile(path, &map);
+  if (!match.error.empty()) return match;
+  if (FitRigid(map.nodes.data(), map.level, map.width, map.height, map.offsetX, map.offsetY,
+               &match.transform))
     match.peak = 1;
   else
     match.error = path + ": the map has no shape to fit a rigid transform to";
-  std::free(nodes);
   return match;
 }
 

@@ -1,19 +1,13 @@
 // stack_outputs.cpp -- the report drawn, and each section read, warped and written one at a time.
 #include "stack_outputs.h"
 
-#include <pairreg/picfile.h>
 #include <pairreg/pictures.h>
 #include <pairreg/stackrender.h>
 
-#include <cstdlib>
+#include "failure_reason.h"
+#include "map_file.h"
 
 namespace {
-
-std::string OneLine(const char *message) {
-  std::string line = message;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
 
 int PlotState(const SectionReport &row) {
   if (row.status == kMissing) return 1;
@@ -23,16 +17,12 @@ int PlotState(const SectionReport &row) {
 std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
                       const RenderRequest &request, pairreg::GrayImage *out) {
   const std::string mapPath = request.mapsDir + "/" + section.stem + ".map";
-  MapElement *nodes = nullptr;
-  int level, width, height, offsetX, offsetY;
-  char error[4096];
-  if (!ReadMap(mapPath.c_str(), &nodes, &level, &width, &height, &offsetX, &offsetY, nullptr,
-               nullptr, error))
-    return OneLine(error);
-  const MapGrid grid{nodes, level, width, height, offsetX, offsetY};
-  std::string problem = pairreg::RenderSection(section.entry.imagePath, request.range, grid,
-                                               frame.width, frame.height, request.scale, out);
-  std::free(nodes);
+  FinestMap map;
+  std::string problem = ReadMapFile(mapPath, &map);
+  if (!problem.empty()) return problem;
+  const MapGrid grid = map.Grid();
+  problem = pairreg::RenderSection(section.entry.imagePath, request.range, grid, frame.width,
+                                   frame.height, request.scale, out);
   if (problem.empty() && !request.renderDir.empty())
     problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out);
   return problem;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "batch_fail.h"
+#include "failure_reason.h"
 #include "global_solve.h"
 #include "initial_maps.h"
 #include "output_folder.h"
@@ -31,9 +32,7 @@ void MakeFolder(const std::string &path) {
 void CheckWritable(const std::string &path) {
   char error[4096];
   if (CheckOutputPath(path.c_str(), error)) return;
-  std::string line = error;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  BatchFail(line);
+  BatchFail(OneLine(error));
 }
 
 int CountStatus(const std::vector<SectionReport> &rows, const char *status) {

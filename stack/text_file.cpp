@@ -3,6 +3,8 @@
 
 #include <pairreg/warp.h>
 
+#include "failure_reason.h"
+
 namespace {
 
 int Fill(const char *file, void *context, char *error) {
@@ -27,7 +29,5 @@ std::string WriteTextWhole(const std::string &path, const std::function<void(std
   char error[4096];
   if (WriteFileWhole(path.c_str(), Fill, const_cast<std::function<void(std::FILE *)> *>(&body), error))
     return "";
-  std::string line = error;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
+  return OneLine(error);
 }
