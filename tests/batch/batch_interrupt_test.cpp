@@ -9,10 +9,11 @@ namespace pairreg_test {
 namespace {
 
 const std::string kBatch = PAIRREG_BATCH_PROGRAM;
-// Enough pairs for a run to outlast the summary's one-second rewrite interval,
-// so that it can be interrupted after a pair is in the summary.
+// Enough pairs, large enough, for a run to outlast the summary's one-second
+// rewrite interval by far, so that it can be interrupted after a pair is in
+// the summary. Sixteen pairs of 256 pixels now register in about a second.
 constexpr int kPairs = 16;
-constexpr int kSize = 256;
+constexpr int kSize = 512;
 
 // The uninterrupted run's maps, in `reference`.
 void RunUninterrupted(const TempDir &dir) {
