@@ -9,7 +9,7 @@
 
 namespace {
 
-const char kHeader[] = "z\tsection\twidth\theight\tplaced_from\tpeak\ta0\ta1\ta2\ta3\ta4\ta5";
+const char kHeader[] = "z\tsection\twidth\theight\tplaced_from\tsignificance\ta0\ta1\ta2\ta3\ta4\ta5";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ std::string WriteCoarseFile(const std::string &path, const std::vector<StackSect
       const double *a = placements.placement[z].a;
       std::fprintf(out, "%zu\t%s\t%d\t%d\t%d\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\t%.17g\n", z,
                    s.entry.image.c_str(), s.width, s.height, placements.placedFrom[z],
-                   placements.peak[z], a[0], a[1], a[2], a[3], a[4], a[5]);
+                   placements.significance[z], a[0], a[1], a[2], a[3], a[4], a[5]);
     }
   });
 }
@@ -36,7 +36,7 @@ bool ReadCoarseFile(const std::string &path, const std::vector<StackSectionFile>
   CoarsePlacements read;
   read.placement.resize(sections.size());
   read.placedFrom.assign(sections.size(), -1);
-  read.peak.assign(sections.size(), 0.0);
+  read.significance.assign(sections.size(), 0.0);
   for (std::size_t z = 0; z < sections.size(); ++z) {
     const StackSectionFile &s = sections[z];
     if (s.entry.missing) continue;
@@ -46,7 +46,7 @@ bool ReadCoarseFile(const std::string &path, const std::vector<StackSectionFile>
     std::string name;
     int width, height;
     double *a = read.placement[z].a;
-    if (!(row >> rowZ >> name >> width >> height >> read.placedFrom[z] >> read.peak[z] >> a[0] >>
+    if (!(row >> rowZ >> name >> width >> height >> read.placedFrom[z] >> read.significance[z] >> a[0] >>
           a[1] >> a[2] >> a[3] >> a[4] >> a[5]))
       return false;
     if (rowZ != z || name != s.entry.image || width != s.width || height != s.height) return false;

@@ -11,7 +11,7 @@
 struct CoarsePlacements {
   std::vector<StackAffine> placement;  // section pixels to the pre-aligned frame
   std::vector<int> placedFrom;  // z of the section it was placed against; -1: the first, or none
-  std::vector<double> peak;     // that match's correlation peak (0 when none was usable)
+  std::vector<double> significance;  // that match's significance (0 when none was usable)
 };
 
 // Writes the placements whole. Returns "" or one line.

@@ -3,6 +3,8 @@
 
 #include "block_mask.h"
 #include "failure_reason.h"
+#include "robust_scale.h"
+#include "stack_links.h"
 
 #include <pairreg/refine.h>
 #include <pairreg/stacksolve.h>
@@ -17,20 +19,24 @@ namespace {
 // The frame's reference name in every section map's header: no image has it.
 constexpr char kFrameName[] = "stack-frame";
 constexpr int kMostMeshSide = 64;  // cells
+constexpr double kLeastRejectScale = 20;  // pixels
+constexpr double kRejectSpreads = 8;
+constexpr double kRefutingMultiple = 3;
 
 pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   pairreg::StackSolveSettings settings;
   settings.spacing = std::ldexp(1.0, plan.level);
-  int reach = 1, longest = 0;
+  int reach = 1;
   for (const NeighbourPair &pair : *plan.pairs) reach = std::max(reach, pair.b - pair.a);
-  for (const StackSectionFile &s : *plan.sections) longest = std::max({longest, s.width, s.height});
   settings.distanceWeights.clear();
   for (int d = 1; d <= reach; ++d) settings.distanceWeights.push_back(1.0 / d);
   settings.overlap = std::max(16, 2 * reach);
   settings.blockSections = std::max(64, 4 * reach);
-  // Sections deform on their own by tens of pixels beyond their rigid
-  // pre-alignment; only a residual well beyond that is no match at all.
-  settings.rejectScale = std::max(50.0, 0.05 * longest);
+  // The stack's own residuals set the Huber scale. Sections bend against
+  // each other beyond their rigid placements by as much as the pairs
+  // show; only a residual far beyond that is no match at all.
+  settings.huberScale = 0;
+  settings.rejectScale = std::max(kLeastRejectScale, kRejectSpreads * plan.bendSpread);
   // Each mesh is held to its own rigid placement (the solve follows it):
   // stiffer than the solver's default, because what a section's own
   // deformation cannot be told from is the slow drift of small errors of
@@ -40,12 +46,19 @@ pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   return settings;
 }
 
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
 class Pass {
  public:
   Pass(const StackPlan &plan, const std::vector<PairUse> &uses, StageProgress *progress,
        std::vector<SectionReport> *rows)
       : plan_(plan), uses_(uses), progress_(progress), rows_(*rows),
-        weakened_(plan.pairs->size(), 0), pairsOf_(plan.sections->size()) {
+        figures_(plan.pairs->size()), huberScales_(plan.pairs->size(), 0.0),
+        pairsOf_(plan.sections->size()) {
     for (std::size_t p = 0; p < plan.pairs->size(); ++p) {
       const NeighbourPair &pair = (*plan.pairs)[p];
       pairIndex_[{pair.a, pair.b}] = static_cast<int>(p);
@@ -54,12 +67,16 @@ class Pass {
     }
   }
 
-  const std::vector<int> &weakened() const { return weakened_; }
+  // Each pair's residuals after the solve, by plan index (none: not used).
+  const std::vector<pairreg::PairResiduals> &figures() const { return figures_; }
+  const std::vector<double> &huberScales() const { return huberScales_; }
 
   void Take(pairreg::SolvedSection &&solved) {
-    for (const pairreg::DownWeighted &d : solved.downWeighted) {
-      const auto found = pairIndex_.find({d.sectionA, d.sectionB});
-      if (found != pairIndex_.end()) ++weakened_[found->second];
+    for (const pairreg::PairResiduals &pair : solved.pairs) {
+      const auto found = pairIndex_.find({pair.sectionA, pair.sectionB});
+      if (found == pairIndex_.end()) continue;
+      figures_[found->second] = pair;
+      huberScales_[found->second] = solved.huberScale;
     }
     SectionReport row = RowOf(solved);
     if (solved.status != pairreg::SectionStatus::kMissing && error_.empty()) error_ = WriteMap(solved);
@@ -87,8 +104,20 @@ class Pass {
       row.largest = solved.largest;
     }
     row.displacement = Displacement(solved);
+    row.pairRms = PredecessorRms(solved.z);
     DescribePairs(solved.z, &row);
     return row;
+  }
+
+  // The residual RMS of the pair with the nearest earlier present section.
+  double PredecessorRms(int z) const {
+    for (int a = z - 1; a >= 0; --a) {
+      if ((*plan_.sections)[a].entry.missing) continue;
+      const auto found = pairIndex_.find({a, z});
+      if (found == pairIndex_.end() || figures_[found->second].correspondences == 0) return NAN;
+      return figures_[found->second].rms;
+    }
+    return NAN;
   }
 
   // The neighbours whose correspondences count, and why the others do not.
@@ -97,9 +126,12 @@ class Pass {
     for (int p : pairsOf_[z]) {
       const NeighbourPair &pair = (*plan_.pairs)[p];
       const int other = pair.a == z ? pair.b : pair.a;
-      if (uses_[p].usable && uses_[p].correspondences > 0)
+      if (uses_[p].usable && uses_[p].correspondences > 0) {
         used += (used.empty() ? "" : ",") + std::to_string(other);
-      else
+        if (!uses_[p].note.empty())
+          left += (left.empty() ? "" : "; ") + std::string("pair with ") + std::to_string(other) +
+                  " " + uses_[p].note;
+      } else
         left += (left.empty() ? "" : "; ") + std::string("pair with ") + std::to_string(other) +
                 " left out: " + (uses_[p].usable ? "no usable correspondence" : uses_[p].whyNot);
     }
@@ -141,27 +173,113 @@ class Pass {
   const std::vector<PairUse> &uses_;
   StageProgress *progress_;
   std::vector<SectionReport> &rows_;
-  std::vector<int> weakened_;
+  std::vector<pairreg::PairResiduals> figures_;
+  std::vector<double> huberScales_;
   std::vector<std::vector<int>> pairsOf_;  // the pairs each section is in, in plan order
   std::map<std::pair<int, int>, int> pairIndex_;
   std::string error_;
 };
 
-// Leaves out the pairs the solve refuted; true when there was one.
-bool LeaveOutRefuted(const std::vector<int> &weakened, double huberScale,
-                     std::vector<PairUse> *uses) {
+std::vector<bool> Present(const std::vector<StackSectionFile> &sections) {
+  std::vector<bool> present;
+  for (const StackSectionFile &s : sections) present.push_back(!s.entry.missing);
+  return present;
+}
+
+// The pairs that hold sections together: usable, with correspondences.
+std::vector<bool> Linking(const std::vector<PairUse> &uses) {
+  std::vector<bool> linking;
+  for (const PairUse &use : uses) linking.push_back(use.usable && use.correspondences > 0);
+  return linking;
+}
+
+// The share of a pair's correspondences beyond the Huber scale.
+double BeyondShare(const pairreg::PairResiduals &figures) {
+  return figures.correspondences > 0 ? static_cast<double>(figures.beyondHuber) / figures.correspondences
+                                     : 0.0;
+}
+
+// The median over the used pairs of their median residuals: how well
+// this stack's pairs agree with the solve, typically.
+double TypicalPairResidual(const std::vector<PairUse> &uses,
+                           const std::vector<pairreg::PairResiduals> &figures) {
+  std::vector<double> medians;
+  for (std::size_t p = 0; p < uses.size(); ++p)
+    if (uses[p].usable && figures[p].correspondences > 0) medians.push_back(figures[p].median);
+  return MedianOf(std::move(medians));
+}
+
+// Leaves out the pairs the solve refuted, the worst first, but never the
+// only link across a place in z; true when one was left out. A pair is
+// refuted when most of its correspondences lie beyond the Huber scale and
+// its median residual is several times the stack's typical one: on real
+// tissue, pairs two sections apart disagree with the chain of their
+// neighbours by pixels, and that is the tissue, not a bad pair.
+bool LeaveOutRefuted(const StackPlan &plan, const Pass &pass, std::vector<PairUse> *uses) {
+  const std::vector<pairreg::PairResiduals> &figures = pass.figures();
+  const double typical = TypicalPairResidual(*uses, figures);
+  std::vector<int> refuted;
+  for (std::size_t p = 0; p < uses->size(); ++p)
+    if ((*uses)[p].usable && (*uses)[p].correspondences > 0 && BeyondShare(figures[p]) > 0.5 &&
+        figures[p].median > kRefutingMultiple * typical)
+      refuted.push_back(static_cast<int>(p));
+  std::stable_sort(refuted.begin(), refuted.end(),
+                   [&](int p, int q) { return BeyondShare(figures[p]) > BeyondShare(figures[q]); });
+  const std::vector<bool> present = Present(*plan.sections);
   bool any = false;
-  for (std::size_t p = 0; p < uses->size(); ++p) {
+  for (int p : refuted) {
     PairUse &use = (*uses)[p];
-    if (!use.usable || use.correspondences == 0 || 2 * weakened[p] <= use.correspondences) continue;
+    const std::string why = std::to_string(figures[p].beyondHuber) + " of its " +
+                            std::to_string(figures[p].correspondences) + " correspondences lie beyond " +
+                            Figure(pass.huberScales()[p]) + " px after the solve, their median " +
+                            Figure(figures[p].median) + " px against the stack's typical " +
+                            Figure(typical) + " px";
+    if (StackLinks(present, *plan.pairs, Linking(*uses)).OnlyLink(p)) {
+      use.note = "kept, weakened by the robust loss, as the only link there: " + why;
+      continue;
+    }
     use.usable = false;
-    char why[160];
-    std::snprintf(why, sizeof why, "%d of its %d correspondences lie beyond %g px after the solve",
-                  weakened[p], use.correspondences, huberScale);
     use.whyNot = why;
     any = true;
   }
   return any;
+}
+
+// Names each break between pieces of matched sections in the row of the
+// piece's first section, and in one line.
+StackSplit FindSplits(const StackPlan &plan, const std::vector<PairUse> &uses,
+                      std::vector<SectionReport> *rows) {
+  const std::vector<bool> linking = Linking(uses);
+  const StackLinks links(Present(*plan.sections), *plan.pairs, linking);
+  std::vector<bool> matched(plan.sections->size(), false);
+  for (std::size_t p = 0; p < plan.pairs->size(); ++p)
+    if (linking[p]) matched[(*plan.pairs)[p].a] = matched[(*plan.pairs)[p].b] = true;
+  StackSplit split;
+  split.pieces = 0;
+  std::vector<bool> seen(plan.sections->size(), false);
+  std::string breaks;
+  int last = -1;  // the last matched section so far
+  for (std::size_t z = 0; z < plan.sections->size(); ++z) {
+    if (!matched[z]) continue;
+    const int piece = links.PieceOf(static_cast<int>(z));
+    if (!seen[piece]) {
+      seen[piece] = true;
+      if (++split.pieces > 1) {
+        const std::string where = "z " + std::to_string(last) + "/" + std::to_string(z);
+        SectionReport &row = (*rows)[z];
+        row.reason = "split: no usable pair links it to z " + std::to_string(last) + " and before" +
+                     (row.reason.empty() ? "" : "; " + row.reason);
+        breaks += (breaks.empty() ? "" : ", ") + where;
+      }
+    }
+    last = static_cast<int>(z);
+  }
+  split.pieces = std::max(split.pieces, 1);
+  if (split.pieces > 1)
+    split.line = "the stack splits into " + std::to_string(split.pieces) + " pieces (at " + breaks +
+                 "); each piece is solved on its own, their placement against each other is the "
+                 "pre-alignment's";
+  return split;
 }
 
 }  // namespace
@@ -196,7 +314,8 @@ StackFrame FrameOf(const std::vector<StackSectionFile> &sections, const CoarsePl
 }
 
 std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
-                             StageProgress *progress, std::vector<SectionReport> *rows) {
+                             StageProgress *progress, std::vector<SectionReport> *rows,
+                             StackSplit *split) {
   const pairreg::StackSolveSettings settings = SettingsOf(plan);
   std::vector<pairreg::StackSection> sections;
   for (std::size_t z = 0; z < plan.sections->size(); ++z) {
@@ -228,7 +347,8 @@ std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
     if (!error.empty()) return error;
     if (!pass.error().empty()) return pass.error();
     progress->End();
-    if (!LeaveOutRefuted(pass.weakened(), settings.huberScale, uses)) break;
+    if (round == 2 || !LeaveOutRefuted(plan, pass, uses)) break;
   }
+  *split = FindSplits(plan, *uses, rows);
   return "";
 }

@@ -19,6 +19,15 @@ struct StackPlan {
   StackFrame frame;
   int level = 5;        // the stack meshes' node spacing is 2^level
   std::string mapsDir;  // maps/<stem>.map
+  // How much the sections bend against each other beyond rigid, pixels
+  // (SolveStart's bendSpread): a correspondence far beyond it is no match.
+  double bendSpread = 0;
+};
+
+// Whether the solved stack holds together, and if not where it falls apart.
+struct StackSplit {
+  int pieces = 1;    // pieces of matched sections that no usable pair links
+  std::string line;  // "" when whole, else where it splits, one line
 };
 
 // The level of the stack meshes: 5 (pairalign's finest), coarser for
@@ -30,9 +39,14 @@ int StackMeshLevel(const std::vector<StackSectionFile> &sections);
 StackFrame FrameOf(const std::vector<StackSectionFile> &sections, const CoarsePlacements &placements);
 
 // Solves, writes every present section's map whole and fills `rows`.
-// A pair most of whose correspondences the robust loss weakened is left
-// out and the stack solved again without it. Returns "" or one line.
+// A pair most of whose correspondences lie beyond the robust loss's scale
+// (which the stack's own residuals set) is left out and the stack solved
+// again without it, unless it alone links two parts of the stack: then it
+// stays, weakened by the loss. Where the stack splits all the same, the
+// row of the first section after each break says so, and `split` too.
+// Returns "" or one line.
 std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
-                             StageProgress *progress, std::vector<SectionReport> *rows);
+                             StageProgress *progress, std::vector<SectionReport> *rows,
+                             StackSplit *split);
 
 #endif  // PAIRREG_STACK_GLOBAL_SOLVE_H

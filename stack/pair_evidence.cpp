@@ -3,9 +3,12 @@
 
 #include "block_mask.h"
 #include "map_file.h"
+#include "robust_scale.h"
+#include "stack_links.h"
 
 #include <pairreg/anyimage.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +39,59 @@ bool Usable(const std::vector<unsigned char> &mask, const StackSectionFile &s, i
 
 }  // namespace
 
-std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes) {
+namespace {
+
+// The correlation cut: kLeastPairCorrelation, or half the stack's median
+// where its sections correlate less (real tissue cut thin changes much
+// from one section to the next), never below kLeastBridgeCorrelation.
+double LeastCorrelation(const std::vector<PairOutcome> &outcomes) {
+  std::vector<double> correlations;
+  for (const PairOutcome &o : outcomes)
+    if (HasMap(o) && std::isfinite(o.correlation)) correlations.push_back(o.correlation);
+  if (correlations.empty()) return kLeastPairCorrelation;
+  return std::clamp(MedianOf(std::move(correlations)) / 2, kLeastBridgeCorrelation,
+                    kLeastPairCorrelation);
+}
+
+void AdmitBridges(const std::vector<NeighbourPair> &pairs, const std::vector<bool> &present,
+                  std::vector<PairUse> *uses) {
+  std::vector<int> candidates;
+  for (std::size_t p = 0; p < uses->size(); ++p)
+    if (!(*uses)[p].usable && (*uses)[p].correlation >= kLeastBridgeCorrelation &&
+        (*uses)[p].whyNot.compare(0, 12, "correlation ") == 0)
+      candidates.push_back(static_cast<int>(p));
+  std::stable_sort(candidates.begin(), candidates.end(), [&](int p, int q) {
+    return (*uses)[p].correlation > (*uses)[q].correlation;
+  });
+  for (int p : candidates) {
+    std::vector<bool> linking(uses->size());
+    for (std::size_t q = 0; q < uses->size(); ++q) linking[q] = (*uses)[q].usable;
+    if (!StackLinks(present, pairs, linking).WouldJoin(p)) continue;
+    PairUse &use = (*uses)[p];
+    use.usable = use.bridge = true;
+    use.note = "used as the only link there, though its " + use.whyNot;
+    use.whyNot.clear();
+  }
+}
+
+}  // namespace
+
+std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes,
+                                const std::vector<NeighbourPair> &pairs,
+                                const std::vector<bool> &present) {
   std::vector<PairUse> uses(outcomes.size());
+  const double least = LeastCorrelation(outcomes);
   for (std::size_t p = 0; p < outcomes.size(); ++p) {
     const PairOutcome &o = outcomes[p];
     PairUse &use = uses[p];
     use.correlation = o.correlation;
     if (!HasMap(o))
       use.whyNot = o.reason.empty() ? "not registered" : o.reason;
-    else if (!(o.correlation >= kLeastPairCorrelation))
-      use.whyNot = "correlation " + Figure(o.correlation) + " below " + Figure(kLeastPairCorrelation);
+    else if (!(o.correlation >= least))
+      use.whyNot = "correlation " + Figure(o.correlation) + " below " + Figure(least);
     use.usable = use.whyNot.empty();
   }
+  AdmitBridges(pairs, present, &uses);
   return uses;
 }
 

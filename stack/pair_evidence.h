@@ -14,15 +14,27 @@
 // neighbouring sections give well above it, a section of noise well below.
 constexpr double kLeastPairCorrelation = 0.25;
 
+// A pair that correlates below kLeastPairCorrelation but at least this is
+// still far from noise (about 0.02): it is used where it alone holds the
+// stack together.
+constexpr double kLeastBridgeCorrelation = 0.1;
+
 struct PairUse {
   bool usable = false;
+  bool bridge = false;       // used only because the stack would split without it
   std::string whyNot;        // why it is left out
+  std::string note;          // why it is used after all, "" when plainly usable
   double correlation = NAN;
   int correspondences = 0;   // handed to the solve, once it has read the map
 };
 
-// Each pair's use from its registration's outcome.
-std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes);
+// Each pair's use from its registration's outcome. A pair below the
+// correlation cut but above kLeastBridgeCorrelation is used after all
+// where it joins pieces of the stack that no usable pair joins, the best
+// correlated first.
+std::vector<PairUse> JudgePairs(const std::vector<PairOutcome> &outcomes,
+                                const std::vector<NeighbourPair> &pairs,
+                                const std::vector<bool> &present);
 
 // The correspondences of the usable pairs, read from their maps when the
 // solve asks for a block's: node (i, j) of a's stack mesh of `level`
@@ -36,8 +48,11 @@ class PairEvidence {
 
   void operator()(int z0, int z1, std::vector<pairreg::StackCorrespondence> *out);
 
- private:
+  // Appends pair p's correspondences (none when its map cannot be read,
+  // which leaves it out).
   void Read(int p, std::vector<pairreg::StackCorrespondence> *out);
+
+ private:
 
   const std::vector<StackSectionFile> &sections_;
   const std::vector<NeighbourPair> &pairs_;

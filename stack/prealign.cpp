@@ -22,9 +22,19 @@ struct Thumbnail {
   std::vector<unsigned char> mask;
 };
 
+// Turns of sections against their neighbours are sought up to this either
+// way, degrees.
+constexpr double kLargestTurn = 30;
+// The first search's step over them, degrees: the turn is narrowed after.
+constexpr double kTurnStep = 2;
+// Placements that fit a pair in different ways, each judged on its own.
+constexpr int kCandidates = 3;
+// The user's own initial map is taken as a certain match.
+constexpr double kUserMapSignificance = 1000;
+
 struct Match {
   StackAffine transform;  // a's pixels to b's
-  double peak = 0;
+  double significance = 0;  // 0: no placement of the pair could be trusted
   std::string error;
 };
 
@@ -66,23 +76,64 @@ Match FitUserMap(const std::string &path) {
   if (!match.error.empty()) return match;
   if (FitRigid(map.nodes.data(), map.level, map.width, map.height, map.offsetX, map.offsetY,
                &match.transform))
-    match.peak = 1;
+    match.significance = kUserMapSignificance;
   else
     match.error = path + ": the map has no shape to fit a rigid transform to";
   return match;
 }
 
-Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale) {
+// A full-resolution rigid transform restated on thumbnails of `scale`
+// (AtFullResolution undone), about the thumbnail's origin.
+pairreg::RigidPlacement AtThumbnailResolution(const StackAffine &full, int scale) {
+  const double factor = std::ldexp(1.0, scale), half = (factor - 1) / 2;
+  double x, y;
+  Apply(full, half, half, &x, &y);
+  pairreg::RigidPlacement p;
+  p.angle = AngleOf(full);
+  p.tx = (x - half) / factor;
+  p.ty = (y - half) / factor;
+  return p;
+}
+
+pairreg::CoarseImage CoarseImageOf(const Thumbnail &t) {
+  return {t.image.pixels.data(), t.mask.empty() ? nullptr : t.mask.data(), t.image.width,
+          t.image.height};
+}
+
+// The phase correlation's candidates that stand out from chance, and the
+// plain alternatives `others` (full-resolution transforms of a onto b),
+// judged by how well they make the thumbnails correlate: a weak real
+// match loses to a chance peak on the peak's height but not here, and a
+// placement no better than leaving the section where it is is no gain.
+// No candidate that stands out: no match.
+Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale,
+                    const std::vector<StackAffine> &others) {
   Match match;
-  pairreg::CoarseMatch found;
-  const pairreg::CoarseImage image{a.image.pixels.data(), a.mask.empty() ? nullptr : a.mask.data(),
-                                   a.image.width, a.image.height};
-  const pairreg::CoarseImage reference{b.image.pixels.data(),
-                                       b.mask.empty() ? nullptr : b.mask.data(), b.image.width,
-                                       b.image.height};
-  match.error = pairreg::CoarseAlign(image, reference, pairreg::CoarseSettings(), &found);
-  match.transform = AtFullResolution(found.placement, scale);
-  match.peak = found.peak;
+  const pairreg::CoarseImage image = CoarseImageOf(a), reference = CoarseImageOf(b);
+  pairreg::CoarseSettings settings;
+  settings.largestAngle = kLargestTurn;
+  settings.angleStep = kTurnStep;
+  std::vector<pairreg::CoarseMatch> candidates;
+  match.error = pairreg::CoarseCandidates(image, reference, settings, kCandidates, &candidates);
+  if (!match.error.empty()) return match;
+  double best = -HUGE_VAL;
+  for (const pairreg::CoarseMatch &c : candidates) {
+    if (c.significance < kLeastPeakSignificance) continue;
+    const double fit = pairreg::CoarseCorrelation(image, reference, c.placement);
+    if (!(fit > best)) continue;
+    best = fit;
+    match.transform = AtFullResolution(c.placement, scale);
+    match.significance = c.significance;
+  }
+  if (match.significance == 0) return match;
+  pairreg::RigidPlacement chosen = AtThumbnailResolution(match.transform, scale);
+  for (const StackAffine &other : others) {
+    const pairreg::RigidPlacement placement = AtThumbnailResolution(other, scale);
+    const double fit = pairreg::CoarseCorrelation(image, reference, placement);
+    if (fit > best) best = fit, match.transform = other, chosen = placement;
+  }
+  match.significance = pairreg::CorrelationSignificance(image, reference, chosen);
+  if (match.significance < kLeastCoarseSignificance) match.significance = 0;
   return match;
 }
 
@@ -94,7 +145,7 @@ class Chain {
         scale_(ThumbnailScale(sections)) {
     out_.placement.assign(sections.size(), StackAffine());
     out_.placedFrom.assign(sections.size(), -1);
-    out_.peak.assign(sections.size(), 0.0);
+    out_.significance.assign(sections.size(), 0.0);
     lastPartner_.assign(sections.size(), -1);
     partners_.resize(sections.size());
     for (const NeighbourPair &pair : pairs) {
@@ -121,24 +172,28 @@ class Chain {
   }
 
  private:
+  // The alternatives every candidate must beat: b just where a lies, and
+  // b just where the first section lies (on sections that were
+  // registered already, drift along a chain is the greater risk).
   Match MatchOf(int a, int b) const {
     const std::string user = UserInitialMap(settings_.initialDir, sections_[a], sections_[b]);
     if (!user.empty()) return FitUserMap(user);
-    return CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_);
+    return CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_,
+                         {StackAffine(), out_.placement[a]});
   }
 
-  // The nearest earlier section that matched well; else where the nearest
+  // The nearest earlier section that matched; else where the nearest
   // earlier one lies, unmatched.
   void PlaceFrom(int z, const std::vector<int> &partners, const std::vector<Match> &found) {
     int chosen = -1;
     for (std::size_t i = 0; i < partners.size(); ++i)
-      if (found[i].peak >= kLeastCoarsePeak && (chosen < 0 || partners[i] > partners[chosen]))
+      if (found[i].significance > 0 && (chosen < 0 || partners[i] > partners[chosen]))
         chosen = static_cast<int>(i);
     if (chosen >= 0) {
       const int a = partners[chosen];
       out_.placement[z] = Compose(out_.placement[a], Inverse(found[chosen].transform));
       out_.placedFrom[z] = a;
-      out_.peak[z] = found[chosen].peak;
+      out_.significance[z] = found[chosen].significance;
     } else if (!partners.empty()) {
       out_.placement[z] = out_.placement[*std::max_element(partners.begin(), partners.end())];
     }

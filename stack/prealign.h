@@ -12,9 +12,15 @@
 #include "stack_sections.h"
 #include "stage_progress.h"
 
-// The least correlation peak of a usable coarse match: unrelated images
-// stay well below it, neighbouring sections well above.
-constexpr double kLeastCoarsePeak = 0.02;
+// A phase correlation peak is a candidate placement when it stands this
+// far above the rest of its surface (robust standard deviations): chance
+// peaks between unrelated images reach about 11, real neighbours 10 to 70.
+// Too close to tell them apart: each candidate is judged again below.
+constexpr double kLeastPeakSignificance = 8;
+// The least significance of a usable coarse match: how far the thumbnails'
+// correlation at the chosen placement stands above its values at
+// placements that cannot be right (CorrelationSignificance).
+constexpr double kLeastCoarseSignificance = 4;
 
 struct PrealignSettings {
   pairreg::GrayRange range;
@@ -25,7 +31,7 @@ struct PrealignSettings {
 // where the user gave its initial map, by the rigid fit of that map), and
 // each section is placed against the nearest earlier section it matched
 // well. A section that matched none is placed where that nearest earlier
-// section is, with placedFrom -1 and peak 0. The placements are then
+// section is, with placedFrom -1 and significance 0. The placements are then
 // centred (CentrePlacements). Returns "" or one line naming the section.
 std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,

@@ -18,6 +18,7 @@ struct SectionReport {
   std::string neighbours;  // the z of each section it is matched to, "1,2"; "-" when none
   double rms = NAN, p95 = NAN, largest = NAN;  // its correspondences' residuals after the solve, px
   double displacement = NAN;  // mean node distance from the pre-alignment, px
+  double pairRms = NAN;       // residual RMS of the pair with its predecessor after the solve, px
   std::string reason;         // what was left out and why; "" when nothing
 };
 

@@ -16,6 +16,8 @@
 #include "output_folder.h"
 #include "pair_evidence.h"
 #include "prealign.h"
+#include "solve_start.h"
+#include "stack_api.h"
 #include "run_inputs.h"
 #include "stack_outputs.h"
 #include "stack_report.h"
@@ -119,11 +121,20 @@ std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
 
 int StackRun::Complete(const BatchSession &session, int pairStatus, std::string *error) {
   if (StopSignal() != 0 || session.Stopping()) return pairStatus;
-  std::vector<PairUse> uses = JudgePairs(session.outcomes());
-  StackPlan plan{&sections_, &pairs_, &batchPairs_, &placements_, FrameOf(sections_, placements_),
-                 StackMeshLevel(sections_), Path("maps")};
+  std::vector<bool> present;
+  for (const StackSectionFile &s : sections_) present.push_back(!s.entry.missing);
+  std::vector<PairUse> uses = JudgePairs(session.outcomes(), pairs_, present);
+  const int level = StackMeshLevel(sections_);
+  PairEvidence evidence(sections_, pairs_, batchPairs_, level, &uses);
+  CoarsePlacements start = placements_;
+  const SolveStart fromPairs =
+      StartFromPairs(sections_, pairs_, placements_.placement, level, uses, &evidence);
+  start.placement = fromPairs.placements;
+  StackPlan plan{&sections_, &pairs_, &batchPairs_, &start, FrameOf(sections_, start),
+                 level, Path("maps"), fromPairs.bendSpread};
   std::vector<SectionReport> rows;
-  *error = SolveStackMeshes(plan, &uses, &progress_, &rows);
+  StackSplit split;
+  *error = SolveStackMeshes(plan, &uses, &progress_, &rows, &split);
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
   if (error->empty() && Rendering()) {
@@ -133,5 +144,7 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
   }
   if (!error->empty()) return 1;
   progress_.Say(SolvedLine(rows, plan.frame) + Path("stack.tsv"));
-  return 0;
+  if (split.pieces == 1) return 0;
+  *error = split.line;
+  return kStackSplitStatus;
 }

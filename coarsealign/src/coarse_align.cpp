@@ -27,33 +27,47 @@ struct Trial {
 class AngleSearch {
  public:
   AngleSearch(const CoarsePlane &moving, const CoarsePlane &reference)
-      : moving_(moving),
+      : moving_(Tapered(moving)),
         side_(PowerOfTwoAtLeast(2 * std::max({moving.width, moving.height, reference.width,
                                               reference.height}))),
         reference_(SpectrumOf(Prepared(reference), reference.width, reference.height, side_)) {}
 
-  Trial At(double degrees) const {
+  Trial At(double degrees, bool significance = false) const {
     const CoarsePlane turned = Turned(moving_, degrees * kDegree);
     const Spectrum spectrum = SpectrumOf(Prepared(turned), turned.width, turned.height, side_);
-    return {degrees, CorrelationPeak(reference_, spectrum)};
+    return {degrees, CorrelationPeak(reference_, spectrum, significance)};
   }
 
  private:
-  const CoarsePlane &moving_;
+  // Tapered before it is turned, so that its turned edges fade as the
+  // reference's do rather than cut across the correlation.
+  const CoarsePlane moving_;
   const int side_;
   const Spectrum reference_;
 };
 
-// The best angle on a grid of `step` over [-largest, largest].
-Trial GridBest(const AngleSearch &search, const CoarseSettings &settings) {
-  Trial best = search.At(0.0);
-  for (double a = -settings.largestAngle; a <= settings.largestAngle + 1e-9;
-       a += settings.angleStep) {
-    if (std::fabs(a) < 1e-9) continue;
-    const Trial trial = search.At(a);
-    if (trial.peak.height > best.peak.height) best = trial;
+// Every angle of a grid of `step` over [-largest, largest], in order.
+std::vector<Trial> GridTrials(const AngleSearch &search, const CoarseSettings &settings) {
+  std::vector<Trial> trials;
+  const int steps = static_cast<int>(std::floor(settings.largestAngle / settings.angleStep + 1e-9));
+  for (int k = -steps; k <= steps; ++k) trials.push_back(search.At(k * settings.angleStep));
+  return trials;
+}
+
+// The grid's local peaks along the angle, the highest first, at most
+// `count`: turns that fit the two images in different ways.
+std::vector<Trial> LocalPeaks(const std::vector<Trial> &grid, int count) {
+  std::vector<Trial> peaks;
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    const double h = grid[k].peak.height;
+    if ((k > 0 && grid[k - 1].peak.height > h) || (k + 1 < grid.size() && grid[k + 1].peak.height >= h))
+      continue;
+    peaks.push_back(grid[k]);
   }
-  return best;
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [](const Trial &a, const Trial &b) { return a.peak.height > b.peak.height; });
+  if (static_cast<int>(peaks.size()) > count) peaks.resize(count);
+  return peaks;
 }
 
 // `best` narrowed by halving the step around it while the step is at
@@ -79,34 +93,53 @@ std::string CheckImage(const CoarseImage &image, const char *what) {
 
 }  // namespace
 
-std::string CoarseAlign(const CoarseImage &image, const CoarseImage &reference,
-                        const CoarseSettings &settings, CoarseMatch *match) {
+std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &reference,
+                             const CoarseSettings &settings, int count,
+                             std::vector<CoarseMatch> *matches) {
+  matches->clear();
   for (const auto &[plane, what] : {std::pair{&image, "image"}, {&reference, "reference"}})
     if (std::string why = CheckImage(*plane, what); !why.empty()) return why;
   if (!(settings.angleStep > 0 && settings.finestStep > 0 && settings.largestAngle >= 0))
     return "the angle steps must be positive";
+  if (count < 1) return "at least one candidate must be asked for";
   const int longest = std::max({image.width, image.height, reference.width, reference.height});
   const int coarse = ReductionFor(longest, kCoarseSide), factor = ReductionFor(longest, kFineSide);
   const CoarsePlane moving = Reduced(image, coarse), fixed = Reduced(reference, coarse);
   if (!HasContrast(moving) || !HasContrast(fixed)) return "no usable contrast";
-  // The angle on the small images, down to twice the finest step; the last
-  // halvings and the shift on the larger ones.
-  const AngleSearch small(moving, fixed);
-  const Trial rough = Narrowed(small, GridBest(small, settings), settings.angleStep / 2,
-                               2 * settings.finestStep);
   const CoarsePlane fineMoving = Reduced(image, factor), fineFixed = Reduced(reference, factor);
-  const AngleSearch fine(fineMoving, fineFixed);
-  const Trial best = Narrowed(fine, fine.At(rough.degrees), settings.finestStep, settings.finestStep);
-  RigidPlacement &placement = match->placement;
-  placement.angle = best.degrees * kDegree;
-  // The reduced plane turned about its centre; in full pixels, about the
-  // same point.
-  placement.cx = factor * fineMoving.width / 2.0;
-  placement.cy = factor * fineMoving.height / 2.0;
-  placement.tx = factor * best.peak.dx;
-  placement.ty = factor * best.peak.dy;
-  match->peak = best.peak.height;
+  const AngleSearch small(moving, fixed), fine(fineMoving, fineFixed);
+  // Each candidate's angle on the small images, down to twice the finest
+  // step; the last halvings, the shift and the significance on the larger.
+  for (const Trial &start : LocalPeaks(GridTrials(small, settings), count)) {
+    const Trial rough = Narrowed(small, start, settings.angleStep / 2, 2 * settings.finestStep);
+    const Trial narrowed =
+        Narrowed(fine, fine.At(rough.degrees), settings.finestStep, settings.finestStep);
+    const Trial best = fine.At(narrowed.degrees, true);
+    CoarseMatch match;
+    RigidPlacement &placement = match.placement;
+    placement.angle = best.degrees * kDegree;
+    // The reduced plane turned about its centre; in full pixels, about the
+    // same point.
+    placement.cx = factor * fineMoving.width / 2.0;
+    placement.cy = factor * fineMoving.height / 2.0;
+    placement.tx = factor * best.peak.dx;
+    placement.ty = factor * best.peak.dy;
+    match.peak = best.peak.height;
+    match.significance = best.peak.significance;
+    matches->push_back(match);
+  }
+  std::stable_sort(matches->begin(), matches->end(), [](const CoarseMatch &a, const CoarseMatch &b) {
+    return a.significance > b.significance;
+  });
   return "";
+}
+
+std::string CoarseAlign(const CoarseImage &image, const CoarseImage &reference,
+                        const CoarseSettings &settings, CoarseMatch *match) {
+  std::vector<CoarseMatch> matches;
+  const std::string error = CoarseCandidates(image, reference, settings, 1, &matches);
+  if (error.empty()) *match = matches.front();
+  return error;
 }
 
 std::vector<MapElement> PlacementMap(const RigidPlacement &placement, int width, int height,

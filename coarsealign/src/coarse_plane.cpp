@@ -76,6 +76,15 @@ CoarsePlane Turned(const CoarsePlane &plane, double angle) {
   return out;
 }
 
+CoarsePlane Tapered(const CoarsePlane &plane) {
+  CoarsePlane out = plane;
+  const std::vector<float> taperX = Taper(plane.width), taperY = Taper(plane.height);
+  for (int y = 0; y < plane.height; ++y)
+    for (int x = 0; x < plane.width; ++x)
+      out.weight[static_cast<std::size_t>(y) * plane.width + x] *= taperX[x] * taperY[y];
+  return out;
+}
+
 bool HasContrast(const CoarsePlane &plane) {
   float low = 256, high = -1;
   for (std::size_t i = 0; i < plane.value.size(); ++i) {

@@ -21,6 +21,9 @@ CoarsePlane Reduced(const CoarseImage &image, int factor);
 // from outside it get weight 0).
 CoarsePlane Turned(const CoarsePlane &plane, double angle);
 
+// The plane with its weights faded by Prepared's taper.
+CoarsePlane Tapered(const CoarsePlane &plane);
+
 // Whether the plane holds any contrast among its usable pixels.
 bool HasContrast(const CoarsePlane &plane);
 

@@ -132,6 +132,20 @@ double ResidualLength(const SolveTerm &term, const BlockNodes &nodes) {
   return std::hypot(rx, ry);
 }
 
+// The Huber scale for the nodes as they lie: the settings', or twice the
+// spread the residuals show (from their median: Rayleigh's for lengths).
+double HuberScaleOf(const BlockMatches &matches, const BlockNodes &nodes,
+                    const StackSolveSettings &settings) {
+  if (settings.huberScale > 0) return settings.huberScale;
+  std::vector<double> lengths(matches.terms.size());
+  for (std::size_t t = 0; t < lengths.size(); ++t) lengths[t] = ResidualLength(matches.terms[t], nodes);
+  if (lengths.empty()) return settings.leastHuberScale;
+  const std::size_t middle = lengths.size() / 2;
+  std::nth_element(lengths.begin(), lengths.begin() + middle, lengths.end());
+  const double spread = lengths[middle] / std::sqrt(2 * std::log(2.0));
+  return std::max(settings.leastHuberScale, 2 * spread);
+}
+
 // Huber's loss as least squares: a residual beyond the scale counts as if
 // its weight fell with its length, so its pull stays bounded. Bounded is
 // not enough for a garbled pair, whose hundreds of pulls would rather
@@ -142,9 +156,10 @@ double ResidualLength(const SolveTerm &term, const BlockNodes &nodes) {
 bool Reweight(const BlockMatches &matches, const BlockNodes &nodes,
               const StackSolveSettings &settings, bool huber, std::vector<double> *weights) {
   bool changed = false;
+  const double scale = huber ? HuberScaleOf(matches, nodes, settings) : 0;
   for (std::size_t t = 0; t < matches.terms.size(); ++t) {
     const double r = ResidualLength(matches.terms[t], nodes);
-    double w = r <= settings.huberScale || !huber ? 1.0 : settings.huberScale / r;
+    double w = r <= scale || !huber ? 1.0 : scale / r;
     if (settings.rejectScale > 0 && r > settings.rejectScale) w = 0;
     changed |= w != (*weights)[t];
     (*weights)[t] = w;
@@ -184,7 +199,7 @@ bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes
 // A section all of whose correspondences were left out is reported as
 // having none: nothing but its coarse transform placed it.
 SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const BlockMatches &matches,
-                     const std::vector<double> &weights, int z) {
+                     const std::vector<double> &weights, double huberScale, int z) {
   SolvedSection out;
   out.z = z;
   const StackSection &section = (*work.sections)[z];
@@ -196,16 +211,20 @@ SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const Block
   const int count = section.nodesX * section.nodesY;
   out.x.assign(nodes.x.begin() + first, nodes.x.begin() + first + count);
   out.y.assign(nodes.y.begin() + first, nodes.y.begin() + first + count);
+  out.huberScale = huberScale;
   std::vector<double> residuals;
+  std::vector<std::pair<int, double>> asA;  // b and the residual
   for (std::size_t t = 0; t < matches.terms.size(); ++t) {
     const StackCorrespondence &m = matches.matches[t];
     if (m.sectionA != z && m.sectionB != z) continue;
     const double r = ResidualLength(matches.terms[t], nodes);
     residuals.push_back(r);
     if (weights[t] > 0) out.status = SectionStatus::kSolved;
-    if (m.sectionA == z && r > work.settings->huberScale)
-      out.downWeighted.push_back({m.sectionA, m.sectionB, m.nodeI, m.nodeJ, r});
+    if (m.sectionA != z) continue;
+    asA.emplace_back(m.sectionB, r);
+    if (r > huberScale) out.downWeighted.push_back({m.sectionA, m.sectionB, m.nodeI, m.nodeJ, r});
   }
+  out.pairs = PairResidualStats(z, std::move(asA), huberScale);
   FillResidualStats(std::move(residuals), &out);
   return out;
 }
@@ -239,8 +258,9 @@ std::string SolveBlock(BlockWork work, std::vector<SolvedSection> *settled,
     return "the solve of sections " + std::to_string(work.range.z0) + " to " +
            std::to_string(work.range.z1 - 1) + " did not converge";
   settled->clear();
+  const double huberScale = HuberScaleOf(matches, nodes, *work.settings);
   for (int z = work.range.heldEnd; z < work.range.settledEnd; ++z)
-    settled->push_back(Report(work, nodes, matches, weights, z));
+    settled->push_back(Report(work, nodes, matches, weights, huberScale, z));
   Carry(work, nodes, carry);
   return "";
 }

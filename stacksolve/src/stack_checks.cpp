@@ -25,7 +25,9 @@ std::string CheckSettings(const StackSolveSettings &s) {
   if (s.distanceWeights.empty()) return "no neighbour distance has a weight";
   for (double w : s.distanceWeights)
     if (!(w >= 0) || !std::isfinite(w)) return "distance weights must be finite and not negative";
-  if (!(s.huberScale > 0)) return "the Huber scale must be positive";
+  if (!(s.huberScale >= 0)) return "the Huber scale must not be negative";
+  if (s.huberScale == 0 && !(s.leastHuberScale > 0))
+    return "the least Huber scale must be positive";
   if (!(s.rejectScale >= 0)) return "the rejection scale must not be negative";
   if (!(s.stretch > 0)) return "the stretch weight must be positive";
   if (!(s.bending >= 0)) return "the bending weight must not be negative";

@@ -55,10 +55,38 @@ struct CoarseMatch {
   // The height of the whitened correlation's peak: near 1 for one image
   // shifted, near 0 for unrelated ones (a few times 1 / pixels).
   double peak = 0;
+  // How far the peak stands above the rest of the correlation surface, in
+  // robust standard deviations of it: about 5 for unrelated images, far
+  // more for a real match, however weak the peak itself.
+  double significance = 0;
 };
 
+// The best placement: the highest peak of the angle grid, narrowed.
 std::string CoarseAlign(const CoarseImage &image, const CoarseImage &reference,
                         const CoarseSettings &settings, CoarseMatch *match);
+
+// Up to `count` placements that fit the images in different ways: the
+// angle grid's highest local peaks, each narrowed, the most significant
+// first. A weak real match may lose to a chance peak on height; the caller
+// judges them (CoarseCorrelation) before it trusts one.
+std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &reference,
+                             const CoarseSettings &settings, int count,
+                             std::vector<CoarseMatch> *matches);
+
+// The normalised cross-correlation of the two images, smoothed and reduced
+// as the shift is sought, over the part where both are usable once the
+// image is placed on the reference by `placement`; NAN where they overlap
+// in less than a tenth of the smaller image.
+double CoarseCorrelation(const CoarseImage &image, const CoarseImage &reference,
+                         const RigidPlacement &placement);
+
+// How far CoarseCorrelation at `placement` stands above its value at
+// placements that cannot be right (the image turned by right angles, or
+// moved by a quarter of its size), in standard deviations of those: a
+// significance test of the placement that the images' own texture
+// calibrates. 0 when it cannot be judged.
+double CorrelationSignificance(const CoarseImage &image, const CoarseImage &reference,
+                               const RigidPlacement &placement);
 
 // The placement as a map grid of `level` over a width x height image
 // (ceil(width / 2^level) + 1 by ceil(height / 2^level) + 1 nodes, offsets

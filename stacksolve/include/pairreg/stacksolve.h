@@ -78,7 +78,13 @@ struct StackSolveSettings {
   double spacing = 32;
   // Weight of the correspondences of pairs d apart, d = 1 .. k.
   std::vector<double> distanceWeights = {1.0, 0.5};
-  double huberScale = 2.0;  // pixels
+  // Pixels; 0: from the residuals themselves, round by round and block
+  // by block: twice their spread (judged from their median, so that the
+  // outliers do not set it), at least leastHuberScale. A stack's pairs
+  // agree to a tenth of a pixel on clean sections and to several on real
+  // tissue, and no one constant suits both.
+  double huberScale = 2.0;
+  double leastHuberScale = 0.5;
   // A correspondence whose residual is larger than this (pixels) counts
   // no more, from the coarse placement on; 0 keeps them all. The coarse
   // transforms must be closer than this to the solve.
@@ -106,6 +112,16 @@ struct DownWeighted {
   double residual;  // pixels
 };
 
+// The residuals of one pair's correspondences after the solve.
+struct PairResiduals {
+  int sectionA = 0;
+  int sectionB = 0;
+  int correspondences = 0;
+  double rms = 0;
+  double median = 0;
+  int beyondHuber = 0;  // weakened by the loss or left out
+};
+
 enum class SectionStatus { kSolved, kNoCorrespondence, kMissing };
 
 struct SolvedSection {
@@ -125,6 +141,10 @@ struct SolvedSection {
   // Those beyond the Huber scale after the solve (weakened by the loss, or
   // left out beyond the rejection scale), listed with section a.
   std::vector<DownWeighted> downWeighted;
+  // The pairs in which the section is a, in order of b.
+  std::vector<PairResiduals> pairs;
+  // The Huber scale its block ended with, pixels.
+  double huberScale = 0;
 };
 
 // Receives each section once, in z order, when its placement is final.
