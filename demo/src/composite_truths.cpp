@@ -16,7 +16,8 @@ namespace demopair {
 
 namespace {
 
-// The undistorted run's section names by z, from its stack.tsv.
+// The undistorted run's section names by z, from its stack.tsv, whose
+// second column is the image as listed.
 bool ReadRunSections(const std::string &against, std::map<int, std::string> *names, char *error) {
   const std::string path = against + "/stack.tsv";
   std::ifstream in(path);
@@ -29,7 +30,7 @@ bool ReadRunSections(const std::string &against, std::map<int, std::string> *nam
     int z;
     std::string name, status;
     if (line.empty() || line[0] == '#' || !(words >> z >> name >> status) || status == "missing") continue;
-    (*names)[z] = name;
+    (*names)[z] = BaseName(name);
   }
   return true;
 }
@@ -93,15 +94,20 @@ CompositeTruths::~CompositeTruths() {
 bool CompositeTruths::Write(const StackFiles &files, const std::string &against, char *error) {
   std::map<int, std::string> runNames;
   if (!ReadRunSections(against, &runNames, error) || !MakeTemporaryFolder(&folder_, error)) return false;
+  int written = 0;
   for (const ListedSection &section : files.list) {
     const auto run = runNames.find(section.z);
     if (section.missing || run == runNames.end()) continue;
-    const std::string truth = files.folder + "/truth/" + section.name + ".map";
+    const std::string truth = TruthPath(files.folder, section.name);
     const std::string map = against + "/maps/" + run->second + ".map";
     if (!Exists(truth) || !Exists(map)) continue;
-    if (!WriteComposite(truth, map, folder_ + "/truth/" + section.name + ".map", section.name, error)) return false;
+    if (!WriteComposite(truth, map, TruthPath(folder_, section.name), section.name, error)) return false;
+    ++written;
   }
-  return true;
+  if (written > 0) return true;
+  std::snprintf(error, 4096, "No section of %.2000s has both a truth and a map of its slice in %.2000s/maps\n",
+                files.folder.c_str(), against.c_str());
+  return false;
 }
 
 }  // namespace demopair

@@ -23,10 +23,6 @@ bool Exists(const std::string &path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-std::string TruthPath(const StackFiles &files, const ListedSection &section) {
-  return files.truths + "/truth/" + section.name + ".map";
-}
-
 std::string MapPath(const StackFiles &files, const ListedSection &section) {
   return files.outdir + "/maps/" + section.name + ".map";
 }
@@ -61,7 +57,7 @@ bool ReadNeighbourTruths(const StackFiles &files, const StackError &result, int 
       const StackSectionStatus status = result.sections[n].status;
       if (status != STACK_SECTION_MEASURED && status != STACK_SECTION_NO_MAP) continue;
       truths->emplace_back();
-      if (!truths->back().Read(TruthPath(files, files.list[n]), error)) return false;
+      if (!truths->back().Read(TruthPath(files.truths, files.list[n].name), error)) return false;
       break;
     }
   return true;
@@ -76,9 +72,13 @@ bool ShownBy(const std::vector<MapGrid> &truths, double sx, double sy) {
 
 }  // namespace
 
+std::string TruthPath(const std::string &truths, const std::string &name) {
+  return truths + "/truth/" + name + ".map";
+}
+
 StackSectionStatus StatusOf(const StackFiles &files, const ListedSection &section) {
   if (section.missing) return STACK_SECTION_MISSING;
-  if (!Exists(TruthPath(files, section))) return STACK_SECTION_NO_TRUTH;
+  if (!Exists(TruthPath(files.truths, section.name))) return STACK_SECTION_NO_TRUTH;
   return Exists(MapPath(files, section)) ? STACK_SECTION_MEASURED : STACK_SECTION_NO_MAP;
 }
 
@@ -88,7 +88,7 @@ bool LoadSection(const StackFiles &files, const StackError &result, int z, Loade
   MapGrid &truth = section->truth, &map = section->map;
   std::vector<MapGrid> neighbours;
   std::vector<unsigned char> nearMask;
-  if (!truth.Read(TruthPath(files, listed), error) || !map.Read(mapPath, error) ||
+  if (!truth.Read(TruthPath(files.truths, listed.name), error) || !map.Read(mapPath, error) ||
       !NearMask(files, listed, truth, &nearMask, error) || !ReadNeighbourTruths(files, result, z, &neighbours, error))
     return false;
   if (map.width < 2 || map.height < 2) {

@@ -33,6 +33,9 @@ struct LoadedSection {
   std::vector<NodePair> pairs;
 };
 
+// The truth of section `name` in the folder `truths`: truths/truth/<name>.map.
+std::string TruthPath(const std::string &truths, const std::string &name);
+
 StackSectionStatus StatusOf(const StackFiles &files, const ListedSection &section);
 
 // Reads section z's truth, map, mask and its nearest neighbours' truths.
