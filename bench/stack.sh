@@ -52,9 +52,9 @@ awk -F'\t' 'NR > 2 && $3 != "solved" {print "  z " $1 ": " $3 " " $9}' "$work/ou
 
 "$build/bench/stack_chain" "$work/stack/sections.lst" "$work/out" "$work/chain" >/dev/null
 echo "--- solved stack"
-"$build/tools/demopair/pairreg_stack_error" "$work/stack" "$work/out" | tail -3
+"$build/tools/demopair/pairreg_stack_error" "$work/stack" "$work/out" | tail -4
 echo "--- chained pair maps"
-"$build/tools/demopair/pairreg_stack_error" "$work/stack" "$work/chain" | tail -3
+"$build/tools/demopair/pairreg_stack_error" "$work/stack" "$work/chain" | tail -4
 echo "--- worst sections of the solved stack (z, RMS px)"
 "$build/tools/demopair/pairreg_stack_error" "$work/stack" "$work/out" | awk -F'\t' '$3 == "measured" {print $1, $4}' | sort -k2 -g -r | head -5 | tr '\n' ';'
 echo

@@ -6,18 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "random_source.h"
 #include "scene.h"
 #include "section_pose.h"
+#include "slice_folder.h"
+#include "slice_image.h"
 #include "specimen.h"
 
 struct DemoSpecimen {
   DemoStackOptions options;
   std::vector<int> missing;
   int margin;
-  demopair::Specimen specimen;
+  std::optional<demopair::Specimen> specimen;  // the synthetic one, unless slices are given
+  std::vector<std::string> slices;             // the specimen folder's slices, z order
 };
 
 namespace {
@@ -87,14 +92,10 @@ void FillNoise(unsigned long seed, int z, DemoSection *section) {
     section->image[at] = ToByte(kNoiseGray + kNoiseSpread * noise.Normal());
 }
 
-// Each pixel shows the cross-section at the specimen position of its centre.
-void FillTissue(const DemoSpecimen &specimen, const SectionPose &pose, int z, DemoSection *section) {
-  const unsigned long seed = specimen.options.seed;
-  RandomSource grain(demopair::SectionSeed(seed, z, kGrainSalt));
-  RandomSource imaging(demopair::SectionSeed(seed, z, kImagingSalt));
-  const double gain = imaging.Uniform(kGainLow, kGainHigh);
-  const double brightness = imaging.Uniform(kBrightnessLow, kBrightnessHigh);
-  const demopair::SceneRaster plane = specimen.specimen.CrossSection(z, specimen.margin, grain);
+// Each pixel shows `grayAt` the specimen position of its centre, or the
+// fold where the fold lies over it, imaged by `develop`.
+template <typename GrayAt, typename Develop>
+void FillPixels(const SectionPose &pose, const GrayAt &grayAt, const Develop &develop, DemoSection *section) {
   const demopair::Defects &defects = pose.DefectsOf();
   const int size = section->size;
   for (int y = 0; y < size; ++y)
@@ -106,12 +107,35 @@ void FillTissue(const DemoSpecimen &specimen, const SectionPose &pose, int z, De
       } else {
         double sx, sy;
         pose.SpecimenPosition(cx, cy, &sx, &sy);
-        seen = plane.At(sx, sy);
+        seen = grayAt(sx, sy);
       }
       const std::size_t at = static_cast<std::size_t>(y) * size + x;
-      section->image[at] = ToByte(gain * seen + brightness + kNoiseSigma * imaging.Normal());
+      section->image[at] = develop(seen);
       if (section->mask != nullptr) section->mask[at] = defects.Usable(cx, cy) ? 255 : 0;
     }
+}
+
+void FillSynthetic(const DemoSpecimen &specimen, const SectionPose &pose, int z, DemoSection *section) {
+  const unsigned long seed = specimen.options.seed;
+  RandomSource grain(demopair::SectionSeed(seed, z, kGrainSalt));
+  RandomSource imaging(demopair::SectionSeed(seed, z, kImagingSalt));
+  const double gain = imaging.Uniform(kGainLow, kGainHigh);
+  const double brightness = imaging.Uniform(kBrightnessLow, kBrightnessHigh);
+  const demopair::SceneRaster plane = specimen.specimen->CrossSection(z, specimen.margin, grain);
+  FillPixels(
+      pose, [&](double sx, double sy) { return plane.At(sx, sy); },
+      [&](double seen) { return ToByte(gain * seen + brightness + kNoiseSigma * imaging.Normal()); }, section);
+}
+
+// Real sections carry their own noise and contrast already, and an
+// undistorted section must give its slice back byte for byte: the gray goes
+// through as it is.
+bool FillFromSlice(const DemoSpecimen &specimen, const SectionPose &pose, int z, DemoSection *section,
+                   char *error) {
+  demopair::SliceImage slice;
+  if (!slice.Read(specimen.slices[z], error)) return false;
+  FillPixels(pose, [&](double sx, double sy) { return slice.At(sx, sy); }, ToByte, section);
+  return true;
 }
 
 void FillTruth(const SectionPose &pose, DemoSection *section) {
@@ -138,17 +162,44 @@ void Allocate(DemoSection *section, bool folded) {
   if (section->mask == nullptr) throw std::bad_alloc();
 }
 
-void DrawSection(const DemoSpecimen &specimen, int z, DemoSection *section) {
+bool DrawSection(const DemoSpecimen &specimen, int z, DemoSection *section, char *error) {
   const bool folded = z == specimen.options.fold && section->kind == DEMO_SECTION_TISSUE;
   const SectionPose pose(specimen.options, z, folded);
   section->offsetX = pose.OffsetX();
   section->offsetY = pose.OffsetY();
   section->rotation = pose.RotationDegrees();
-  if (section->kind == DEMO_SECTION_MISSING) return;
+  if (section->kind == DEMO_SECTION_MISSING) return true;
   Allocate(section, folded);
-  if (section->kind == DEMO_SECTION_NOISE) return FillNoise(specimen.options.seed, z, section);
-  FillTissue(specimen, pose, z, section);
+  if (section->kind == DEMO_SECTION_NOISE) {
+    FillNoise(specimen.options.seed, z, section);
+    return true;
+  }
+  if (specimen.slices.empty()) {
+    FillSynthetic(specimen, pose, z, section);
+  } else if (!FillFromSlice(specimen, pose, z, section, error)) {
+    return false;
+  }
   FillTruth(pose, section);
+  return true;
+}
+
+// The specimen folder's slices, refused in one line unless there are at
+// least N and the section side fits within them.
+bool ReadSliceList(const DemoStackOptions &options, std::vector<std::string> *slices, char *error) {
+  int width, height;
+  if (!demopair::ListSlices(options.specimenFolder, slices, error) ||
+      !demopair::SliceSize(*slices, &width, &height, error))
+    return false;
+  if (static_cast<int>(slices->size()) < options.sections) {
+    std::snprintf(error, 4096, "%d sections need %d slices; the specimen folder %.4000s holds %zu\n",
+                  options.sections, options.sections, options.specimenFolder, slices->size());
+  } else if (options.size > std::min(width, height)) {
+    std::snprintf(error, 4096, "Sections of %d pixels do not fit within slices of %d x %d\n", options.size,
+                  width, height);
+  } else {
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -170,13 +221,18 @@ extern "C" int MakeDemoSpecimen(const DemoStackOptions *options, DemoSpecimen **
   *specimen = nullptr;
   if (Refused(*options, error)) return 0;
   try {
+    std::vector<std::string> slices;
+    if (options->specimenFolder != nullptr && !ReadSliceList(*options, &slices, error)) return 0;
     const double reach = demopair::SectionReach(*options);
-    RandomSource random(options->seed ^ kSpecimenSalt);
     *specimen = new DemoSpecimen{*options, std::vector<int>(options->missing, options->missing + options->missingCount),
-                                 static_cast<int>(std::ceil(reach)),
-                                 demopair::Specimen(options->size, reach, options->sections, random)};
+                                 static_cast<int>(std::ceil(reach)), std::nullopt, std::move(slices)};
+    if ((*specimen)->slices.empty()) {
+      RandomSource random(options->seed ^ kSpecimenSalt);
+      (*specimen)->specimen.emplace(options->size, reach, options->sections, random);
+    }
     (*specimen)->options.missing = nullptr;
     (*specimen)->options.missingCount = 0;
+    (*specimen)->options.specimenFolder = nullptr;
   } catch (const std::bad_alloc &) {
     std::snprintf(error, 4096, "Out of memory for the specimen of a demo stack\n");
     return 0;
@@ -198,14 +254,15 @@ extern "C" int MakeDemoSection(const DemoSpecimen *specimen, int z, DemoSection 
   section->truthLevel = kTruthLevel;
   section->truthWidth = section->truthHeight = (section->size + (1 << kTruthLevel) - 1) / (1 << kTruthLevel) + 1;
   try {
-    DrawSection(*specimen, z, section);
+    if (DrawSection(*specimen, z, section, error)) return 1;
+    FreeDemoSection(section);
+    return 0;
   } catch (const std::bad_alloc &) {
     FreeDemoSection(section);
     std::snprintf(error, 4096, "Out of memory for a demo section of %d x %d pixels\n", section->size,
                   section->size);
     return 0;
   }
-  return 1;
 }
 
 extern "C" void FreeDemoSection(DemoSection *section) {

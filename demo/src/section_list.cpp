@@ -7,16 +7,12 @@
 
 namespace demopair {
 
-namespace {
-
 std::string BaseName(const std::string &image) {
   const std::size_t slash = image.find_last_of('/');
   const std::string file = slash == std::string::npos ? image : image.substr(slash + 1);
   const std::size_t dot = file.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
-
-}  // namespace
 
 bool ReadSectionList(const std::string &path, std::vector<ListedSection> *sections, char *error) {
   std::ifstream in(path);

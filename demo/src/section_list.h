@@ -15,6 +15,9 @@ struct ListedSection {
   std::string mask;   // its mask as listed (second column), "" when none
 };
 
+// An image's file name without folder and extension: the name its maps and truth go by.
+std::string BaseName(const std::string &image);
+
 // Blank lines and `#` comments are skipped; each other line is one z.
 // False with one line in `error` when the list cannot be read.
 bool ReadSectionList(const std::string &path, std::vector<ListedSection> *sections, char *error);

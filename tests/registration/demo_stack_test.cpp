@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "specimen_slices.h"
 #include "temp_dir.h"
 
 namespace {
@@ -211,6 +212,148 @@ TEST(DemoStack, TruthsLineUpTheSpecimenAndItChangesGraduallyAlongZ) {
     const double missed = MeanCorrelation(specimen.get(), 1, true, miss[0], miss[1]);
     std::printf("%g, %g px beside: %.3f\n", miss[0], miss[1], missed);
     EXPECT_LT(missed, near - 0.03);
+  }
+}
+
+// A specimen folder of tiny slices: slice k is named kNames[k], so that
+// natural order, not the bytes', puts 2 before 10; and a file that is no image.
+constexpr int kSliceSide = 128;
+const char *const kSliceNames[] = {"1.pgm", "2.pgm", "10.pgm"};
+constexpr int kSlices = 3;
+
+void WriteSlices(const pairreg_test::TempDir &dir) {
+  for (int k = 0; k < kSlices; ++k)
+    ASSERT_TRUE(pairreg_test::WriteSlice(dir.File(kSliceNames[k]), k, kSliceSide, kSliceSide));
+  dir.Write("README", "not a slice");
+}
+
+DemoStackOptions SpecimenOptions(const pairreg_test::TempDir &slices, int size, double offset, double rotation,
+                                 double deform) {
+  DemoStackOptions options;
+  DemoStackDefaults(kSlices, size, 7, &options);
+  options.specimenFolder = slices.path().c_str();
+  options.maxOffset = offset;
+  options.maxRotation = rotation;
+  options.maxDisplacement = deform;
+  return options;
+}
+
+TEST(DemoStackSpecimen, UndistortedSectionsAreTheSlicesWithIdentityTruths) {
+  pairreg_test::TempDir slices;
+  WriteSlices(slices);
+  for (int size : {kSliceSide, 96}) {
+    SCOPED_TRACE(size);
+    const SpecimenPtr specimen = MakeSpecimen(SpecimenOptions(slices, size, 0, 0, 0));
+    for (int z = 0; z < kSlices; ++z) {
+      Section section;
+      MakeSection(specimen.get(), z, &section);
+      const std::vector<unsigned char> slice = pairreg_test::SlicePixels(z, kSliceSide, kSliceSide);
+      int differing = 0;
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) differing += section.image[y * size + x] != slice[y * kSliceSide + x];
+      EXPECT_EQ(differing, 0) << z;
+      for (int j = 0; j < section.truthHeight; ++j)
+        for (int i = 0; i < section.truthWidth; ++i) {
+          const MapElement &node = section.truth[j * section.truthWidth + i];
+          ASSERT_EQ(node.x, i);
+          ASSERT_EQ(node.y, j);
+        }
+    }
+  }
+}
+
+// The mean absolute difference between a section's pixels and the slice
+// at the positions its truth gives, moved by `miss`, where those lie well
+// inside the slice; and the largest distance from the slice's mean where
+// they lie well beyond it.
+struct Resampled {
+  double inside, outside;
+};
+
+Resampled ResampleThroughTruth(const DemoSection &section, int z, double miss) {
+  const std::vector<unsigned char> slice = pairreg_test::SlicePixels(z, kSliceSide, kSliceSide);
+  double mean = 0;
+  for (unsigned char v : slice) mean += v;
+  mean /= slice.size();
+  double sum = 0, outside = 0;
+  int inside = 0;
+  for (int y = 0; y < section.size; ++y)
+    for (int x = 0; x < section.size; ++x) {
+      double sx, sy;
+      TruthAt(section, x + 0.5, y + 0.5, &sx, &sy);
+      sx += miss;
+      const double gray = section.image[y * section.size + x];
+      if (sx < -2 || sy < -2 || sx > kSliceSide + 2 || sy > kSliceSide + 2)
+        outside = std::max(outside, std::fabs(gray - mean));
+      if (sx < 2 || sy < 2 || sx > kSliceSide - 2 || sy > kSliceSide - 2) continue;
+      const int px = static_cast<int>(std::lround(sx - 0.5)), py = static_cast<int>(std::lround(sy - 0.5));
+      sum += std::fabs(gray - slice[py * kSliceSide + px]);
+      ++inside;
+    }
+  return {sum / inside, outside};
+}
+
+TEST(DemoStackSpecimen, ADistortedSectionShowsItsSliceWhereItsTruthSaysAndTheMeanBeyond) {
+  pairreg_test::TempDir slices;
+  WriteSlices(slices);
+  const SpecimenPtr specimen = MakeSpecimen(SpecimenOptions(slices, kSliceSide, 12, 3, 8));
+  for (int z = 0; z < kSlices; ++z) {
+    SCOPED_TRACE(z);
+    Section section;
+    MakeSection(specimen.get(), z, &section);
+    const Resampled there = ResampleThroughTruth(section, z, 0), beside = ResampleThroughTruth(section, z, 3);
+    std::printf("z %d: %.2f gray levels through the truth, %.2f 3 px beside, %.2f off the mean beyond\n", z,
+                there.inside, beside.inside, there.outside);
+    EXPECT_LT(there.inside, 0.25 * beside.inside);
+    EXPECT_LE(there.outside, 0.5);
+  }
+}
+
+TEST(DemoStackSpecimen, FoldedAndNoiseSectionsWorkOnRealSlicesToo) {
+  pairreg_test::TempDir slices;
+  WriteSlices(slices);
+  DemoStackOptions options = SpecimenOptions(slices, kSliceSide, 5, 1, 4);
+  options.fold = 1;
+  options.noiseSection = 2;
+  const SpecimenPtr specimen = MakeSpecimen(options);
+  Section folded, noise;
+  MakeSection(specimen.get(), 1, &folded);
+  MakeSection(specimen.get(), 2, &noise);
+  ASSERT_NE(folded.mask, nullptr);
+  EXPECT_NE(std::count(folded.mask, folded.mask + kSliceSide * kSliceSide, 0), 0);
+  EXPECT_NE(folded.truth, nullptr);
+  EXPECT_EQ(noise.truth, nullptr);
+}
+
+TEST(DemoStackSpecimen, RefusesAWrongFolderInOneLine) {
+  enum class Folder { kNone, kNoImage, kSlices, kOddSlice };
+  struct Case { const char *name; Folder folder; int sections, size; const char *says; };
+  const Case cases[] = {
+      {"no such folder", Folder::kNone, kSlices, kSliceSide, "Cannot read the specimen folder"},
+      {"a folder without images", Folder::kNoImage, kSlices, kSliceSide, "holds no image"},
+      {"slices of different sizes", Folder::kOddSlice, kSlices, kSliceSide, "is 128 x 120, not 128 x 128"},
+      {"more sections than slices", Folder::kSlices, kSlices + 1, kSliceSide, "4 sections need 4 slices"},
+      {"sections larger than the slices", Folder::kSlices, kSlices, kSliceSide + 32, "do not fit"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    pairreg_test::TempDir dir;
+    if (c.folder == Folder::kSlices || c.folder == Folder::kOddSlice) WriteSlices(dir);
+    if (c.folder == Folder::kNoImage) dir.Write("notes.txt", "no image here");
+    if (c.folder == Folder::kOddSlice) {
+      ASSERT_TRUE(pairreg_test::WriteSlice(dir.File("3.pgm"), 3, kSliceSide, kSliceSide - 8));
+    }
+    DemoStackOptions options = SpecimenOptions(dir, c.size, 0, 0, 0);
+    options.sections = c.sections;
+    const std::string nowhere = dir.File("nowhere");
+    if (c.folder == Folder::kNone) options.specimenFolder = nowhere.c_str();
+    char error[4096] = "";
+    DemoSpecimen *specimen = nullptr;
+    EXPECT_EQ(MakeDemoSpecimen(&options, &specimen, error), 0);
+    EXPECT_EQ(specimen, nullptr);
+    const std::string message = error;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   }
 }
 

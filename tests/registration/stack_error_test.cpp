@@ -14,6 +14,7 @@
 #include <pairreg/picfile.h>
 
 #include "program_run.h"
+#include "specimen_slices.h"
 #include "temp_dir.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(StackError, TakesOutTheSharedAffineMapAndDescribesIt) {
   }
 }
 
-TEST(StackError, AnOffsetSectionShowsAsItsErrorAndAsDrift) {
+TEST(StackError, AnOffsetSectionShowsAsItsErrorAsDriftAndAsAdjacentMisalignment) {
   constexpr double kShift = 3.0;
   constexpr int kMeasured = 4;  // z 0, 1, 3 and 5
   struct Case { int shifted; double firstToLast; };
@@ -137,9 +138,17 @@ TEST(StackError, AnOffsetSectionShowsAsItsErrorAndAsDrift) {
       EXPECT_NEAR(section.error.rms, expected, 0.01) << z;
       EXPECT_NEAR(std::fabs(section.meanX), expected, 0.01) << z;
       EXPECT_NEAR(section.meanY, 0.0, 0.01) << z;
+      // Each pair with the previous measured section: the shift where it is one of the two.
+      const int previous = z == 0 ? -1 : z == 3 ? 1 : z == 5 ? 3 : 0;
+      EXPECT_EQ(section.adjacentTo, previous);
+      if (previous < 0) continue;
+      const bool moved = z == k.shifted || previous == k.shifted;
+      EXPECT_NEAR(section.adjacent.rms, moved ? kShift : 0.0, 0.01) << z;
     }
     EXPECT_NEAR(result.driftFirstLast, k.firstToLast, 0.01);
     EXPECT_NEAR(result.driftLargest, kShift, 0.01);
+    EXPECT_EQ(result.adjacentPairs, kMeasured - 1);
+    EXPECT_NEAR(result.sections[result.adjacentWorst].adjacent.rms, kShift, 0.01);
     FreeStackError(&result);
   }
 }
@@ -172,6 +181,9 @@ TEST(StackErrorProgram, PrintsEachSectionAndTheStack) {
   EXPECT_EQ(pairreg_test::CountLines(run.out, "4\tsection-0004\tno-truth"), 1);
   EXPECT_EQ(pairreg_test::CountLines(run.out, "drift along z: first to last section 0.000 px"), 1) << run.out;
   EXPECT_EQ(pairreg_test::CountLines(run.out, "scale 1.0300 / 0.9900"), 1) << run.out;
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "adjacent misalignment: 3 pairs"), 1) << run.out;
+  EXPECT_EQ(pairreg_test::CountLines(run.out, "RMS 0.000 px, p95 0.000 px, largest 0.000 px; worst pair"), 1)
+      << run.out;
 }
 
 TEST(StackErrorProgram, RefusesInOneLine) {
@@ -181,6 +193,8 @@ TEST(StackErrorProgram, RefusesInOneLine) {
       {"no truth", {".", "out"}, true},
       {"no maps at all", {".", "out"}, false},
       {"one argument", {"."}, false},
+      {"no undistorted run's report", {".", "out", "--against", "nowhere"}, false},
+      {"--against without its folder", {".", "out", "--against"}, false},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -193,10 +207,128 @@ TEST(StackErrorProgram, RefusesInOneLine) {
     const auto run = RunToEnd(PAIRREG_STACK_ERROR_PROGRAM, k.args, dir.path().string());
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    if (k.args.size() == 2) {
+    if (k.args.size() == 2 || k.args.size() == 4) {
       EXPECT_EQ(pairreg_test::Lines(run.err).size(), 1u) << run.err;
     }
   }
+}
+
+// A run on distorted real slices against a run on the undistorted ones:
+// four slices of 192 pixels, each section distorted; the undistorted run's
+// maps, named slice-z, put each slice in its frame with an error of its
+// own, a shift and a slight turn growing with z.
+constexpr int kSliceCount = 4, kSliceSide = 192;
+
+struct AgainstStack {
+  TempDir slices, dir;  // dir holds the distorted stack, out/ and against/
+};
+
+void WriteAgainstStack(AgainstStack *stack) {
+  for (int k = 0; k < kSliceCount; ++k)
+    ASSERT_TRUE(pairreg_test::WriteSlice(stack->slices.File(std::to_string(k) + ".pgm"), k, kSliceSide, kSliceSide));
+  DemoStackOptions options;
+  DemoStackDefaults(kSliceCount, kSliceSide, 3, &options);
+  options.specimenFolder = stack->slices.path().c_str();
+  options.maxOffset = 8;
+  options.maxRotation = 2;
+  options.maxDisplacement = 6;
+  char error[4096];
+  ASSERT_EQ(WriteDemoStack(&options, stack->dir.path().c_str(), error), 1) << error;
+  std::filesystem::create_directories(stack->dir.path() / "out" / "maps");
+  std::filesystem::create_directories(stack->dir.path() / "against" / "maps");
+  std::string report = "# frame 220 220\nz\tsection\tstatus\n";
+  for (int z = 0; z < kSliceCount; ++z) report += std::to_string(z) + "\tslice-" + std::to_string(z) + ".pgm\tsolved\n";
+  stack->dir.Write("against/stack.tsv", report);
+}
+
+// The undistorted run's frame position of slice z's pixel (x, y).
+void UndistortedRun(int z, double x, double y, double *fx, double *fy) {
+  const double turn = 0.004 * z;
+  *fx = x - turn * y + 12 + 2 * z;
+  *fy = y + turn * x - 7 + z;
+}
+
+// Writes the maps of a map file's grid over a section of kSliceSide pixels,
+// node (i, j) at place(i, j).
+template <typename Place>
+void WriteGridMap(const std::string &path, int level, int width, int height, Place place) {
+  const double spacing = std::ldexp(1.0, level);
+  std::vector<MapElement> nodes;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      double x, y;
+      place(i, j, &x, &y);
+      nodes.push_back(MapElement{static_cast<float>(x / spacing), static_cast<float>(y / spacing), 1.0f});
+    }
+  char error[4096];
+  ASSERT_EQ(WriteMap(path.c_str(), nodes.data(), level, width, height, 0, 0, "section", "stack", 0, error), 1)
+      << error;
+}
+
+// The undistorted run's maps, and the distorted run's as that run would
+// have them were it consistent with it (its truth composed into them),
+// section `shifted` moved by (shift, 0).
+void WriteRuns(const AgainstStack &stack, int shifted, double shift) {
+  const int nodes = kSliceSide / 32 + 1;
+  for (int z = 0; z < kSliceCount; ++z) {
+    WriteGridMap(stack.dir.File("against/maps/slice-" + std::to_string(z) + ".map"), 5, nodes, nodes,
+                 [&](int i, int j, double *x, double *y) { UndistortedRun(z, 32.0 * i, 32.0 * j, x, y); });
+    MapElement *truth;
+    int level, width, height, ox, oy;
+    char error[4096];
+    ASSERT_EQ(ReadMap(stack.dir.File("truth/" + SectionName(z) + ".map").c_str(), &truth, &level, &width, &height,
+                      &ox, &oy, nullptr, nullptr, error), 1) << error;
+    WriteGridMap(stack.dir.File("out/maps/" + SectionName(z) + ".map"), level, width, height,
+                 [&](int i, int j, double *x, double *y) {
+                   const MapElement &node = truth[j * width + i];
+                   UndistortedRun(z, 32.0 * node.x, 32.0 * node.y, x, y);
+                   if (z == shifted) *x += shift;
+                 });
+    std::free(truth);
+  }
+}
+
+StackError MeasureAgainst(const AgainstStack &stack) {
+  StackError result;
+  char error[4096];
+  EXPECT_EQ(MeasureStackErrorAgainst(stack.dir.path().c_str(), stack.dir.File("out").c_str(),
+                                     stack.dir.File("against").c_str(), &result, error), 1) << error;
+  return result;
+}
+
+TEST(StackErrorAgainst, ARunConsistentWithTheUndistortedRunScoresZero) {
+  AgainstStack stack;
+  WriteAgainstStack(&stack);
+  WriteRuns(stack, -1, 0.0);
+  StackError result = MeasureAgainst(stack);
+  ASSERT_EQ(result.measured, kSliceCount);
+  EXPECT_LT(result.whole.largest, 0.01);
+  EXPECT_EQ(result.adjacentPairs, kSliceCount - 1);
+  EXPECT_LT(result.adjacent.largest, 0.01);
+  // Slice positions within a cell of the slice's edge are not measured,
+  // which leaves about the middle 3 x 3 nodes of each section and more.
+  EXPECT_GT(result.whole.leftOut, 0);
+  EXPECT_GE(result.whole.nodes, 9 * kSliceCount);
+  FreeStackError(&result);
+}
+
+TEST(StackErrorAgainst, ASectionMovedAgainstTheUndistortedRunShowsInItsErrorAndItsTwoPairs) {
+  constexpr double kShift = 3.0;
+  constexpr int kShifted = 2;
+  AgainstStack stack;
+  WriteAgainstStack(&stack);
+  WriteRuns(stack, kShifted, kShift);
+  StackError result = MeasureAgainst(stack);
+  ASSERT_EQ(result.measured, kSliceCount);
+  for (int z = 0; z < kSliceCount; ++z) {
+    const StackSectionError &section = result.sections[z];
+    // The shared map takes about a quarter of the shift off every section.
+    EXPECT_NEAR(section.error.rms, z == kShifted ? 0.75 * kShift : 0.25 * kShift, 0.3) << z;
+    if (z == 0) continue;
+    const bool moved = z == kShifted || z - 1 == kShifted;
+    EXPECT_NEAR(section.adjacent.rms, moved ? kShift : 0.0, 0.15) << z;
+  }
+  FreeStackError(&result);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// pairreg_demo_stack.cpp -- command-line tool: writes a synthetic stack of serial sections with each section's true positions.
+// pairreg_demo_stack.cpp -- command-line tool: writes a stack of serial sections, synthetic or from real slices, with each section's true positions.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,7 +15,7 @@ namespace {
 const char kUsage[] =
     "Usage: pairreg_demo_stack N SIZE FOLDER [SEED] [--missing z,...] [--fold z]\n"
     "                          [--noise-section z] [--offset PX] [--rotate DEG]\n"
-    "                          [--deform PX]\n"
+    "                          [--deform PX] [--specimen DIR]\n"
     "Writes N consecutive sections (z = 0 .. N-1) of one synthetic 3-D specimen, each\n"
     "SIZE x SIZE pixels (64 to 32768), into FOLDER (created if missing). Cells,\n"
     "membranes and vesicles are 3-D bodies whose cross-sections change gradually\n"
@@ -32,6 +32,21 @@ const char kUsage[] =
     "  --rotate DEG        largest coarse rotation of a section (default 2, at most 5)\n"
     "  --deform PX         largest displacement of a section's own deformation\n"
     "                      (default 10, at most 64)\n"
+    "  --specimen DIR      real tissue in place of the synthetic specimen: DIR's\n"
+    "                      image files (PNG, TIFF, PGM, JPEG; 8 or 16 bits, gray or\n"
+    "                      colour) taken in natural order of their names (2.png\n"
+    "                      before 10.png) are registered slices of one size; section\n"
+    "                      z shows slice z (N at most the number of slices) through\n"
+    "                      the same deformation, rotation and shift, sampled\n"
+    "                      bilinearly, and the slice's mean gray where it would show\n"
+    "                      a position beyond the slice. SIZE, at most the slices'\n"
+    "                      shorter side, cuts the top-left SIZE x SIZE of each: the\n"
+    "                      specimen's frame is the slice's own pixel grid, so that\n"
+    "                      --offset 0 --rotate 0 --deform 0 gives the slices back\n"
+    "                      (8-bit ones byte for byte) with identity truths. No\n"
+    "                      noise and no contrast are added: real sections have\n"
+    "                      their own. --missing, --fold and --noise-section work\n"
+    "                      as for the synthetic specimen\n"
     "FOLDER gets sections.lst (one line a section in z order: the image, or\n"
     "`missing`, and the mask as a second column where there is one), the images\n"
     "section-NNNN.pgm, and each tissue section's truth truth/section-NNNN.map: a map\n"
@@ -77,10 +92,15 @@ struct Request {
   std::vector<int> missing;
   int fold = -1, noise = -1;
   double offset = -1.0, rotate = 2.0, deform = -1.0;
+  const char *specimen = nullptr;
 };
 
 // Takes one option and its value; false, with the message said, when it is wrong.
 bool TakeOption(const char *name, const char *value, Request *request) {
+  if (std::strcmp(name, "--specimen") == 0) {
+    request->specimen = value;
+    return true;
+  }
   bool parsed;
   if (std::strcmp(name, "--missing") == 0) parsed = ParseList(value, &request->missing);
   else if (std::strcmp(name, "--fold") == 0) parsed = ParseSection(value, &request->fold);
@@ -133,6 +153,7 @@ bool MakeOptions(const Request &request, DemoStackOptions *options) {
   options->missingCount = static_cast<int>(request.missing.size());
   options->fold = request.fold;
   options->noiseSection = request.noise;
+  options->specimenFolder = request.specimen;
   return true;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: pairreg_stack_error FOLDER OUTDIR\n"
+    "Usage: pairreg_stack_error FOLDER OUTDIR [--against UNDISTORTED_OUTDIR]\n"
     "Measures the stack aligner's maps OUTDIR/maps/<section>.map against the truths\n"
     "of the demo stack in FOLDER (FOLDER/truth/<section>.map, the sections named by\n"
     "FOLDER/sections.lst). A stack fixes the volume only up to one transform that all\n"
@@ -25,7 +25,27 @@ const char kUsage[] =
     "the most it turns a right angle (shear), its rotation, and its bend (the RMS\n"
     "and largest length of the smooth field beyond the affine map). Lost sections,\n"
     "sections without a truth (pure noise) and sections without a map are listed as\n"
-    "such and not counted.\n";
+    "such and not counted.\n"
+    "The adjacent misalignment is how far the stack disagrees with the truth on where\n"
+    "a section lies against the previous measured one: where both show the same\n"
+    "specimen position, the distance between the two positions the stack gives it,\n"
+    "after the shared transform (the difference of the two sections' errors there),\n"
+    "taken at every measured node of either section that the other shows. It is 0\n"
+    "for a perfect stack, and for one whose sections share one error. Each section's\n"
+    "row adds the previous measured section's z and the pair's RMS (\"-\" for the\n"
+    "first); a last line gives the RMS, 95th percentile and largest over all pairs\n"
+    "and the worst pair.\n"
+    "  --against UNDISTORTED_OUTDIR  FOLDER was made by pairreg_demo_stack --specimen\n"
+    "          from real slices, and UNDISTORTED_OUTDIR is pairreg_stack's output for\n"
+    "          the undistorted slices (--offset 0 --rotate 0 --deform 0): section z\n"
+    "          corresponds to its stack.tsv row z. Since real slices are registered\n"
+    "          only roughly, the truth is the undistorted run: section z's truth\n"
+    "          (distorted pixel -> slice pixel) composed with that run's map of slice z\n"
+    "          (slice pixel -> its frame) says where each node belongs, in the\n"
+    "          undistorted run's frame. Nodes whose slice position lies beyond the\n"
+    "          slice or within 32 pixels of its edge are left out. The figures then\n"
+    "          say how far the run on distorted sections departs from the run on the\n"
+    "          undistorted ones.\n";
 
 // A value that prints as zero at three decimals prints without a sign.
 double Tidy(double value) { return std::fabs(value) < 5e-4 ? 0.0 : value; }
@@ -41,13 +61,17 @@ const char *StatusText(StackSectionStatus status) {
 }
 
 void PrintSections(const StackError &result) {
-  std::printf("z\tsection\tstatus\trms_px\tp95_px\tlargest_px\tmean_dx_px\tmean_dy_px\n");
+  std::printf("z\tsection\tstatus\trms_px\tp95_px\tlargest_px\tmean_dx_px\tmean_dy_px\tadjacent_z\tadjacent_rms_px\n");
   for (int z = 0; z < result.sectionCount; ++z) {
     const StackSectionError &s = result.sections[z];
     std::printf("%d\t%s\t%s", s.z, s.name, StatusText(s.status));
     if (s.status == STACK_SECTION_MEASURED)
       std::printf("\t%.3f\t%.3f\t%.3f\t%+.3f\t%+.3f", s.error.rms, s.error.p95, s.error.largest,
                   Tidy(s.meanX), Tidy(s.meanY));
+    if (s.status == STACK_SECTION_MEASURED && s.adjacent.nodes > 0)
+      std::printf("\t%d\t%.3f", s.adjacentTo, s.adjacent.rms);
+    else if (s.status == STACK_SECTION_MEASURED)
+      std::printf("\t-\t-");
     std::printf("\n");
   }
 }
@@ -62,6 +86,24 @@ void PrintWhole(const StackError &result) {
               "rotation %.3f deg%s, bend RMS %.3f px, largest %.3f px\n",
               result.scaleLargest, result.scaleSmallest, result.shearDegrees, Tidy(result.rotationDegrees),
               result.mirrored ? ", mirrored" : "", result.bendRms, result.bendLargest);
+  if (result.adjacentWorst < 0) {
+    std::printf("adjacent misalignment: no pair of measured sections shows a common position\n");
+    return;
+  }
+  const StackSectionError &worst = result.sections[result.adjacentWorst];
+  std::printf("adjacent misalignment: %d pairs, %d positions: RMS %.3f px, p95 %.3f px, largest %.3f px; "
+              "worst pair z %d-%d RMS %.3f px\n",
+              result.adjacentPairs, result.adjacent.nodes, result.adjacent.rms, result.adjacent.p95,
+              result.adjacent.largest, worst.adjacentTo, worst.z, worst.adjacent.rms);
+}
+
+// FOLDER OUTDIR, and UNDISTORTED_OUTDIR after --against; false when the words are not those.
+bool ParseArguments(int argc, char **argv, const char **against) {
+  *against = nullptr;
+  if (argc == 3) return true;
+  if (argc != 5 || std::strcmp(argv[3], "--against") != 0) return false;
+  *against = argv[4];
+  return true;
 }
 
 }  // namespace
@@ -71,13 +113,16 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 3) {
+  const char *against;
+  if (!ParseArguments(argc, argv, &against)) {
     std::fputs(kUsage, stderr);
     return 1;
   }
   static char error[4096];
   StackError result;
-  if (!MeasureStackError(argv[1], argv[2], &result, error)) {
+  const int measured = against == nullptr ? MeasureStackError(argv[1], argv[2], &result, error)
+                                          : MeasureStackErrorAgainst(argv[1], argv[2], against, &result, error);
+  if (!measured) {
     std::fprintf(stderr, "pairreg_stack_error: %s", error);
     return 1;
   }

@@ -17,6 +17,15 @@
  * position (32 i, 32 j), holds the specimen position it shows, divided by
  * 32 -- the layout the stack aligner writes for the stack frame.
  *
+ * A specimen folder of registered slices (real sections, say) may stand
+ * in for the synthetic specimen: section z then shows the folder's z-th
+ * image (in natural order of the names) through the same deformation,
+ * rotation and shift, sampled bilinearly, and the slice's mean gray where
+ * it shows a position beyond the slice. The specimen's frame is the
+ * slice's own pixel grid: section images are S x S, so an undistorted
+ * section is the slice's top-left S x S pixels exactly. Real sections
+ * carry their own noise and contrast, so none is added.
+ *
  * Everything comes from the seed: each section from streams of its own,
  * so that a missing, folded or noise section leaves the others as they
  * are. No process-wide random sequence is touched. Making a section needs
@@ -50,6 +59,9 @@ typedef struct DemoStackOptions {
   int missingCount;
   int fold;               /* z of the section with a fold, or -1 */
   int noiseSection;       /* z of the section of pure noise, or -1 */
+  /* A folder of at least N registered slices of one size, at least S a
+   * side, to show in place of the synthetic specimen; null for that. */
+  const char *specimenFolder;
 } DemoStackOptions;
 
 /* N sections of S pixels from `seed`: shifts up to S / 10, rotations up to
@@ -79,7 +91,8 @@ typedef struct DemoSection {
 /* The specimen: the options and the list of its 3-D bodies. */
 typedef struct DemoSpecimen DemoSpecimen;
 
-/* Draws the specimen for `options`, refusing options out of range. */
+/* Draws the specimen for `options`, or lists and checks its folder's
+ * slices, refusing options out of range. */
 int MakeDemoSpecimen(const DemoStackOptions *options, DemoSpecimen **specimen, char *error);
 void FreeDemoSpecimen(DemoSpecimen *specimen);
 
@@ -111,6 +124,14 @@ typedef struct StackSectionError {
   StackSectionStatus status;
   MapError error;            /* after the shared map; measured sections only */
   double meanX, meanY;       /* the mean error vector after it, pixels */
+  /* The adjacent misalignment against the previous measured section (its
+   * z, or -1 for the first): where both show the same specimen position,
+   * the distance between the two positions the stack gives it, after the
+   * shared map -- the difference of the two sections' errors there. Taken
+   * at every measured node of either section that the other shows within
+   * a cell of measured nodes; nodes 0 when there is none. */
+  int adjacentTo;
+  MapError adjacent;
 } StackSectionError;
 
 typedef struct StackError {
@@ -135,6 +156,12 @@ typedef struct StackError {
    * error vectors, and the largest distance of any measured section's
    * mean from the first's, pixels. */
   double driftFirstLast, driftLargest;
+  /* The adjacent misalignment over every pair of consecutive measured
+   * sections, the pairs with a common position, and the z of the later
+   * section of the pair with the largest RMS (-1 when none). */
+  MapError adjacent;
+  int adjacentPairs;
+  int adjacentWorst;
 } StackError;
 
 /* Reads FOLDER/sections.lst, each section's truth FOLDER/truth/<name>.map
@@ -146,10 +173,23 @@ typedef struct StackError {
  * nodes whose specimen position the nearest sections with a truth on
  * either side show too, and that lie 16 pixels or more from any pixel
  * the section's mask (the list's second column) marks unusable, are
- * fitted and measured (the others no stack can align); each section's
- * error.leftOut counts the rest. Fails on a folder without a list, a list without a truth, or
+ * fitted and measured (the others no stack can align), and none whose
+ * truth node has c 0; each section's error.leftOut counts the rest. Fails on a folder without a list, a list without a truth, or
  * no section with both. FreeStackError releases the result. */
 int MeasureStackError(const char *folder, const char *outdir, StackError *result, char *error);
+
+/* MeasureStackError for a stack run on distorted copies of real slices
+ * (FOLDER made from a specimen folder), against the stack aligner's run on
+ * the undistorted slices: `against` is that run's output folder, its maps
+ * against/maps/<name>.map named by its stack.tsv, whose row z is the slice
+ * of FOLDER's section z. Section z's truth T (distorted pixel -> slice
+ * pixel) composed with the undistorted run's map U (slice pixel -> its
+ * frame, bilinear between nodes) says where the undistorted run puts each
+ * node; those are the truths measured against, in the undistorted run's
+ * frame. Nodes whose slice position lies beyond the slice or within a cell
+ * of its edge are left out. */
+int MeasureStackErrorAgainst(const char *folder, const char *outdir, const char *against, StackError *result,
+                             char *error);
 void FreeStackError(StackError *result);
 
 #ifdef __cplusplus
