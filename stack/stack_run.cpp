@@ -18,6 +18,7 @@
 #include "prealign.h"
 #include "run_inputs.h"
 #include "stack_outputs.h"
+#include "stack_quality.h"
 #include "stack_report.h"
 #include "stop_signals.h"
 
@@ -124,6 +125,10 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
                  StackMeshLevel(sections_), Path("maps")};
   std::vector<SectionReport> rows;
   *error = SolveStackMeshes(plan, &uses, &progress_, &rows);
+  if (error->empty()) {
+    const QualityRequest quality{plan.level, plan.mapsDir, options_.engine.range};
+    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows);
+  }
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
   if (error->empty() && Rendering()) {
