@@ -17,8 +17,9 @@ int PlotState(const SectionReport &row) {
 
 StackPlotRow PlotRow(const SectionReport &row) {
   const int suspect = static_cast<int>(VerdictOf(row));
-  return {row.z,           PlotState(row), row.rms,      row.p95,     row.largest,
-          row.displacement, 1,             row.nccBefore, row.nccAfter, suspect};
+  return {row.z,           PlotState(row), row.rms,      row.p95,      row.largest,
+          row.displacement, 1,             row.nccBefore, row.nccAfter, row.pairRms,
+          suspect};
 }
 
 std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,

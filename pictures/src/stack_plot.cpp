@@ -24,14 +24,16 @@ constexpr int kLeft = kPlotLeft, kRight = 20, kTop = 28, kGap = 36, kBottom = 30
 constexpr int kResidualHeight = 300, kDisplacementHeight = 150;
 
 constexpr Rgb kMissingGrey{205, 205, 205}, kLeftOutRed{250, 185, 185};
-// Blue, orange and purple stay apart for most colour-blind readers, and
-// none is the red of the left-out bands.
+// Blue, orange, purple and brown stay apart for most colour-blind readers,
+// and none is the red of the left-out bands.
 constexpr Rgb kRmsColour{31, 119, 180}, kP95Colour{255, 127, 14}, kLargestColour{148, 103, 189};
+constexpr Rgb kPairRmsColour{140, 86, 75};
 constexpr Rgb kDisplacementColour{0, 128, 96};
 
 constexpr Series kResiduals[] = {{&StackColumn::rms, kRmsColour, "rms"},
                                  {&StackColumn::p95, kP95Colour, "p95"},
-                                 {&StackColumn::largest, kLargestColour, "largest"}};
+                                 {&StackColumn::largest, kLargestColour, "largest"},
+                                 {&StackColumn::pairRms, kPairRmsColour, "pair rms"}};
 
 double Largest(const std::vector<StackColumn> &columns, double StackColumn::*value) {
   double largest = 0;

@@ -23,6 +23,7 @@ void AddSection(const StackPlotRow &row, StackColumn &column) {
   column.missing = column.missing || row.state == 1;
   column.leftOut = column.leftOut || row.state == 2;
   if (!row.quality) return;
+  KeepLarger(row.pairRms, column.pairRms);
   KeepSmaller(row.nccBefore, column.nccBefore);
   KeepSmaller(row.nccAfter, column.nccAfter);
   column.suspect = column.suspect || row.suspect == 1;
@@ -32,7 +33,7 @@ void AddSection(const StackPlotRow &row, StackColumn &column) {
 }  // namespace
 
 std::vector<StackColumn> StackColumns(const StackPlotRow *rows, int count, int columns) {
-  const StackColumn none{NAN, NAN, NAN, NAN, false, false, NAN, NAN, false, false};
+  const StackColumn none{NAN, NAN, NAN, NAN, false, false, NAN, NAN, NAN, false, false};
   std::vector<StackColumn> result(columns, none);
   for (int c = 0; c < columns; ++c) {
     const long long first = static_cast<long long>(c) * count / columns;

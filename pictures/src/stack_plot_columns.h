@@ -12,6 +12,7 @@ namespace pictures {
 struct StackColumn {
   double rms, p95, largest, displacement;
   bool missing, leftOut;
+  double pairRms;
   double nccBefore, nccAfter;  // the smallest: binning hides no bad link either
   bool suspect, broken;
 };

@@ -21,7 +21,8 @@ using pairreg_test::TempDir;
 
 const Pixel kRms{31, 119, 180}, kP95{255, 127, 14}, kLargest{148, 103, 189};
 const Pixel kMissing{205, 205, 205}, kLeftOut{250, 185, 185};
-const Pixel kNccBefore{150, 150, 150}, kSuspect{255, 196, 70}, kBreak{205, 195, 250};
+const Pixel kPairRms{140, 86, 75}, kNccBefore{150, 150, 150};
+const Pixel kSuspect{255, 196, 70}, kBreak{205, 195, 250};
 // Below the legend, whose keys carry the series' colours too.
 constexpr int kBelowLegend = 24;
 // The NCC panel lies below the picture without it, and below its own keys.
@@ -139,18 +140,24 @@ std::vector<int> NccColumnsIn(const PngPicture &picture, Pixel colour, std::size
   return columns;
 }
 
-TEST(StackPlot, QualityFiguresAddAnNccPanelWithSuspectsAndBreaksOnBands) {
+TEST(StackPlot, QualityFiguresAddThePairRmsAndAnNccPanelWithSuspectsAndBreaksOnBands) {
   TempDir dir;
   std::vector<StackPlotRow> rows = Rows(10, 1.0, 2.0, 4.0);
   SetQuality(rows, 0.3, 0.6);
   rows[0].nccBefore = rows[0].nccAfter = NAN;
+  for (StackPlotRow &row : rows) row.pairRms = 3.0;
   rows[4].suspect = 1;
   rows[7].suspect = 2;
   const PngPicture picture = Plot(dir, rows);
   ASSERT_TRUE(picture.read);
   EXPECT_EQ(kPlainHeight + 156, picture.height);
-  // After above before by 0.3 of the panel's 120 rows.
+  // The pair RMS among the residuals, between the p95 and the largest.
   const int x = picture.width / 2 + 30;
+  const std::vector<int> pairRms = RowsIn(picture, x, kPairRms);
+  ASSERT_EQ(1u, pairRms.size());
+  EXPECT_LT(pairRms[0], RowsIn(picture, x, kP95).front());
+  EXPECT_GT(pairRms[0], RowsIn(picture, x, kLargest).front());
+  // After above before by 0.3 of the panel's 120 rows.
   const std::vector<int> before = RowsIn(picture, x, kNccBefore, kNccPanelTop),
                          after = RowsIn(picture, x, kRms, kNccPanelTop);
   ASSERT_EQ(1u, before.size());

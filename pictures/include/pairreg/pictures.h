@@ -57,10 +57,13 @@ typedef struct StackPlotRow {
                                its coarse pre-alignment; NaN when none */
   /* Added later, at the end, so that rows filled by position keep their
    * meaning: a row that leaves these zero has no quality figures. */
-  int quality;                /* 1 when the three fields below are given */
+  int quality;                /* 1 when the four fields below are given */
   double nccBefore, nccAfter; /* its correlation with the previous present
                                  section before and after the solve; NaN
                                  when none */
+  double pairRms;             /* px, the residual RMS of that pair's
+                                 correspondences after the solve; NaN when
+                                 none */
   int suspect;                /* 0 none, 1 the section is suspect, 2 a break
                                  between it and the previous section */
 } StackPlotRow;
@@ -73,9 +76,10 @@ typedef struct StackPlotRow {
  * and the picture 544 pixels high; where sections outnumber the columns,
  * each column shows the largest values of the sections it holds, red if
  * any was left out, else grey if any is missing. When any row has quality
- * figures a third panel below, 156 pixels more, shows the NCC before and
- * after from 0 to 1 (the smallest of a column's sections), suspects on an
- * amber band and breaks on a violet one (a suspect outranks a break). */
+ * figures, the pair RMS joins the residuals and a third panel below, 156
+ * pixels more, shows the NCC before and after from 0 to 1 (the smallest of
+ * a column's sections), suspects on an amber band and breaks on a violet
+ * one (a suspect outranks a break). */
 int WriteStackPlotPng(const char *path, const StackPlotRow *rows, int count, char *error);
 
 #ifdef __cplusplus
