@@ -88,40 +88,60 @@ std::string BadLink(const SectionReport &row, const StackTypicals &typical) {
   return TooHigh(row.pairRms, typical.pairRms, "pair_rms");
 }
 
+// Per z: its predecessor and successor (-1: none), why its link to the
+// predecessor is bad and why it is bad itself ("" when not).
+struct StackLinks {
+  std::vector<int> previous, next;
+  std::vector<std::string> badLink, badSelf;
+};
+
+StackLinks JudgeLinks(const std::vector<SectionReport> &rows, const StackTypicals &typical) {
+  const std::size_t count = rows.size();
+  StackLinks links{std::vector<int>(count, -1), std::vector<int>(count, -1),
+                   std::vector<std::string>(count), std::vector<std::string>(count)};
+  int last = -1;
+  for (std::size_t z = 0; z < count; ++z) {
+    if (rows[z].status == kMissing) continue;
+    links.previous[z] = last;
+    if (last >= 0) {
+      links.next[last] = static_cast<int>(z);
+      links.badLink[z] = BadLink(rows[z], typical);
+    }
+    links.badSelf[z] = TooHigh(rows[z].rms, typical.rms, "residual rms");
+    last = static_cast<int>(z);
+  }
+  return links;
+}
+
+bool Blamed(const StackLinks &links, int z) {
+  const int next = links.next[z];
+  const bool badWithBoth = links.previous[z] >= 0 && next >= 0 && !links.badLink[z].empty() &&
+                           !links.badLink[next].empty();
+  return badWithBoth || !links.badSelf[z].empty();
+}
+
 }  // namespace
 
 void MarkSuspects(std::vector<SectionReport> *rows) {
   const StackTypicals typical{TypicalOf(*rows, &SectionReport::nccAfter),
                               TypicalOf(*rows, &SectionReport::pairRms),
                               TypicalOf(*rows, &SectionReport::rms)};
+  const StackLinks links = JudgeLinks(*rows, typical);
   const int count = static_cast<int>(rows->size());
-  // For each z: its predecessor and successor (-1: none), why its link is bad.
-  std::vector<int> previous(count, -1), next(count, -1);
-  std::vector<std::string> badLink(count), badSelf(count);
-  int last = -1;
-  for (int z = 0; z < count; ++z) {
-    const SectionReport &row = (*rows)[z];
-    if (row.status == kMissing) continue;
-    previous[z] = last;
-    if (last >= 0) next[last] = z, badLink[z] = BadLink(row, typical);
-    badSelf[z] = TooHigh(row.rms, typical.rms, "residual rms");
-    last = z;
-  }
   std::vector<bool> blamed(count, false);
-  for (int z = 0; z < count; ++z)
-    blamed[z] = !badSelf[z].empty() || (previous[z] >= 0 && next[z] >= 0 && !badLink[z].empty() &&
-                                        !badLink[next[z]].empty());
+  for (int z = 0; z < count; ++z) blamed[z] = Blamed(links, z);
   for (int z = 0; z < count; ++z) {
-    SectionReport &row = (*rows)[z];
-    row.suspect = "-";
-    if (blamed[z] && badSelf[z].empty())
-      row.suspect = std::string(kSuspectWord) + " (bad with z " + std::to_string(previous[z]) +
-                    " and z " + std::to_string(next[z]) + "): " + badLink[z];
+    const int before = links.previous[z];
+    std::string &suspect = (*rows)[z].suspect;
+    suspect = "-";
+    if (blamed[z] && links.badSelf[z].empty())
+      suspect = std::string(kSuspectWord) + " (bad with z " + std::to_string(before) + " and z " +
+                std::to_string(links.next[z]) + "): " + links.badLink[z];
     else if (blamed[z])
-      row.suspect = std::string(kSuspectWord) + ": " + badSelf[z];
-    else if (!badLink[z].empty() && !blamed[previous[z]])
-      row.suspect =
-          std::string(kBreakWord) + " after z " + std::to_string(previous[z]) + ": " + badLink[z];
+      suspect = std::string(kSuspectWord) + ": " + links.badSelf[z];
+    else if (!links.badLink[z].empty() && !blamed[before])
+      suspect = std::string(kBreakWord) + " after z " + std::to_string(before) + ": " +
+                links.badLink[z];
   }
 }
 
