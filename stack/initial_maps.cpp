@@ -26,19 +26,8 @@ bool AlreadyThere(const std::string &path, const std::vector<MapElement> &nodes,
 
 std::vector<MapElement> InitialMapOf(const StackSectionFile &a, const StackAffine &placedA,
                                      const StackAffine &placedB, int *width, int *height) {
-  const StackAffine aToB = Compose(Inverse(placedB), placedA);
-  *width = SectionMapNodes(a.width, kInitialLevel);
-  *height = SectionMapNodes(a.height, kInitialLevel);
-  const double unit = 1 << kInitialLevel;
-  std::vector<MapElement> nodes(static_cast<std::size_t>(*width) * *height);
-  for (int j = 0; j < *height; ++j)
-    for (int i = 0; i < *width; ++i) {
-      double x, y;
-      Apply(aToB, i * unit, j * unit, &x, &y);
-      nodes[static_cast<std::size_t>(j) * *width + i] = {static_cast<float>(x / unit),
-                                                         static_cast<float>(y / unit), 1.0f};
-    }
-  return nodes;
+  return AffineMapNodes(Compose(Inverse(placedB), placedA), a.width, a.height, kInitialLevel,
+                        width, height);
 }
 
 std::string WriteInitialMaps(const std::vector<StackSectionFile> &sections,

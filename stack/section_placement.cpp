@@ -1,6 +1,8 @@
 // section_placement.cpp -- compositions, inverses and fits of the placements, all in doubles.
 #include "section_placement.h"
 
+#include <pairreg/refine.h>
+
 #include <cmath>
 
 StackAffine AffineOf(const pairreg::RigidPlacement &p) {
@@ -117,4 +119,20 @@ void CentrePlacements(const std::vector<int> &widths, const std::vector<int> &he
   const StackAffine shift = Rigid(-angle, centreX - bx, centreY - by);
   for (std::size_t z = 0; z < placements->size(); ++z)
     if (present[z]) (*placements)[z] = Compose(shift, (*placements)[z]);
+}
+
+std::vector<MapElement> AffineMapNodes(const StackAffine &affine, int imageWidth, int imageHeight,
+                                       int level, int *width, int *height) {
+  *width = SectionMapNodes(imageWidth, level);
+  *height = SectionMapNodes(imageHeight, level);
+  const double unit = std::ldexp(1.0, level);
+  std::vector<MapElement> nodes(static_cast<std::size_t>(*width) * *height);
+  for (int j = 0; j < *height; ++j)
+    for (int i = 0; i < *width; ++i) {
+      double x, y;
+      Apply(affine, i * unit, j * unit, &x, &y);
+      nodes[static_cast<std::size_t>(j) * *width + i] = {static_cast<float>(x / unit),
+                                                         static_cast<float>(y / unit), 1.0f};
+    }
+  return nodes;
 }

@@ -17,6 +17,12 @@ StackAffine Inverse(const StackAffine &affine);
 void Apply(const StackAffine &affine, double x, double y, double *fx, double *fy);
 double AngleOf(const StackAffine &affine);
 
+// `affine` sampled as a map of `level` over an imageWidth x imageHeight
+// image: each node p holds affine(p) in units of 2^level pixels. Linear
+// between and beyond the nodes, the map is the affine exactly.
+std::vector<MapElement> AffineMapNodes(const StackAffine &affine, int imageWidth, int imageHeight,
+                                       int level, int *width, int *height);
+
 // The rigid transform that best carries each node of a map grid (level,
 // offsets, values in units of 2^level pixels) to its value, by least
 // squares; false when the map has fewer than two nodes or they coincide.

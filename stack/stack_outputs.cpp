@@ -6,12 +6,20 @@
 
 #include "failure_reason.h"
 #include "map_file.h"
+#include "suspect_sections.h"
 
 namespace {
 
 int PlotState(const SectionReport &row) {
   if (row.status == kMissing) return 1;
   return row.status == kUnmatched ? 2 : 0;
+}
+
+StackPlotRow PlotRow(const SectionReport &row) {
+  const int suspect = static_cast<int>(VerdictOf(row));
+  return {row.z,           PlotState(row), row.rms,      row.p95,      row.largest,
+          row.displacement, 1,             row.nccBefore, row.nccAfter, row.pairRms,
+          suspect};
 }
 
 std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
@@ -34,8 +42,7 @@ int Reduced(int side, int scale) { return (side + (1 << scale) - 1) >> scale; }
 
 std::string WriteStackPlot(const std::string &path, const std::vector<SectionReport> &rows) {
   std::vector<StackPlotRow> plotted;
-  for (const SectionReport &row : rows)
-    plotted.push_back({row.z, PlotState(row), row.rms, row.p95, row.largest, row.displacement});
+  for (const SectionReport &row : rows) plotted.push_back(PlotRow(row));
   char error[4096];
   if (WriteStackPlotPng(path.c_str(), plotted.data(), static_cast<int>(plotted.size()), error))
     return "";

@@ -14,18 +14,27 @@ void PutFigure(std::FILE *out, double value) {
     std::fputs("\t-", out);
 }
 
+void PutText(std::FILE *out, const std::string &text) {
+  std::fprintf(out, "\t%s", text.empty() ? "-" : text.c_str());
+}
+
 }  // namespace
 
 std::string WriteStackReport(const std::string &path, const StackFrame &frame,
                              const std::vector<SectionReport> &rows) {
   return WriteTextWhole(path, [&](std::FILE *out) {
     std::fprintf(out, "# frame %d %d\n", frame.width, frame.height);
-    std::fputs("z\tsection\tstatus\tneighbours\trms\tp95\tlargest\tdisplacement\treason\n", out);
+    std::fputs("z\tsection\tstatus\tneighbours\trms\tp95\tlargest\tdisplacement\treason\t"
+               "ncc_before\tncc_after\tpair_rms_px\tsuspect\n",
+               out);
     for (const SectionReport &row : rows) {
       std::fprintf(out, "%d\t%s\t%s\t%s", row.z, row.section.c_str(), row.status.c_str(),
                    row.neighbours.c_str());
       for (double value : {row.rms, row.p95, row.largest, row.displacement}) PutFigure(out, value);
-      std::fprintf(out, "\t%s\n", row.reason.empty() ? "-" : row.reason.c_str());
+      PutText(out, row.reason);
+      for (double value : {row.nccBefore, row.nccAfter, row.pairRms}) PutFigure(out, value);
+      PutText(out, row.suspect);
+      std::fputc('\n', out);
     }
   });
 }

@@ -1,4 +1,4 @@
-// stack_report.h -- OUTDIR/stack.tsv: the frame's size, then one row per section: its status, neighbours, residuals and displacement.
+// stack_report.h -- OUTDIR/stack.tsv: the frame's size, then one row per section: its status, neighbours, residuals, displacement and how well it matches its predecessor.
 #ifndef PAIRREG_STACK_REPORT_H
 #define PAIRREG_STACK_REPORT_H
 
@@ -18,8 +18,12 @@ struct SectionReport {
   std::string neighbours;  // the z of each section it is matched to, "1,2"; "-" when none
   double rms = NAN, p95 = NAN, largest = NAN;  // its correspondences' residuals after the solve, px
   double displacement = NAN;  // mean node distance from the pre-alignment, px
-  double pairRms = NAN;       // residual RMS of the pair with its predecessor after the solve, px
   std::string reason;         // what was left out and why; "" when nothing
+  // Against the predecessor, the nearest earlier present section; NaN for
+  // the first and for a missing section.
+  double nccBefore = NAN, nccAfter = NAN;  // their correlation in the frame, pre-aligned and solved
+  double pairRms = NAN;  // the residual RMS of the pair's correspondences after the solve, px
+  std::string suspect;   // "-", or why this section or its link stands out; "" when not judged
 };
 
 struct StackFrame {
@@ -28,7 +32,8 @@ struct StackFrame {
 };
 
 // Writes the report whole: "# frame W H", a header of column names, then
-// the rows. Returns "" or one line.
+// the rows. Columns are only ever added at the end, so that readers of
+// the older ones keep working. Returns "" or one line.
 std::string WriteStackReport(const std::string &path, const StackFrame &frame,
                              const std::vector<SectionReport> &rows);
 

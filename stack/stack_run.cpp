@@ -20,6 +20,7 @@
 #include "stack_api.h"
 #include "run_inputs.h"
 #include "stack_outputs.h"
+#include "stack_quality.h"
 #include "stack_report.h"
 #include "stop_signals.h"
 
@@ -119,22 +120,33 @@ std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
                                         options_.force, output_);
 }
 
+// Where the solve starts: the pre-alignment's frame, each section placed
+// rigidly again by its registered pairs.
+StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const {
+  const int level = StackMeshLevel(sections_);
+  PairEvidence evidence(sections_, pairs_, batchPairs_, level, uses);
+  const SolveStart fromPairs =
+      StartFromPairs(sections_, pairs_, placements_.placement, level, *uses, &evidence);
+  *start = placements_;
+  start->placement = fromPairs.placements;
+  return StackPlan{&sections_, &pairs_, &batchPairs_, start, FrameOf(sections_, *start),
+                   level, Path("maps"), fromPairs.bendSpread};
+}
+
 int StackRun::Complete(const BatchSession &session, int pairStatus, std::string *error) {
   if (StopSignal() != 0 || session.Stopping()) return pairStatus;
   std::vector<bool> present;
   for (const StackSectionFile &s : sections_) present.push_back(!s.entry.missing);
   std::vector<PairUse> uses = JudgePairs(session.outcomes(), pairs_, present);
-  const int level = StackMeshLevel(sections_);
-  PairEvidence evidence(sections_, pairs_, batchPairs_, level, &uses);
-  CoarsePlacements start = placements_;
-  const SolveStart fromPairs =
-      StartFromPairs(sections_, pairs_, placements_.placement, level, uses, &evidence);
-  start.placement = fromPairs.placements;
-  StackPlan plan{&sections_, &pairs_, &batchPairs_, &start, FrameOf(sections_, start),
-                 level, Path("maps"), fromPairs.bendSpread};
+  CoarsePlacements start;
+  const StackPlan plan = PlanSolve(&uses, &start);
   std::vector<SectionReport> rows;
   StackSplit split;
   *error = SolveStackMeshes(plan, &uses, &progress_, &rows, &split);
+  if (error->empty()) {
+    const QualityRequest quality{plan.level, plan.mapsDir, options_.engine.range};
+    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows);
+  }
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
   if (error->empty() && Rendering()) {

@@ -8,6 +8,7 @@
 
 #include "batch_session.h"
 #include "coarse_file.h"
+#include "global_solve.h"
 #include "neighbour_pairs.h"
 #include "output_lock.h"
 #include "stack_options.h"
@@ -38,6 +39,7 @@ class StackRun {
   void PrepareFolders();
   bool Rendering() const;
   void PreAlign();
+  StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const;
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 
   StackOptions options_;

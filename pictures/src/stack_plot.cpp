@@ -1,4 +1,4 @@
-// stack_plot.cpp -- WriteStackPlotPng: a stack's residuals and displacements along z, two panels over one axis.
+// stack_plot.cpp -- WriteStackPlotPng: a stack's residuals, displacements and (when given) NCC along z, panels over one axis.
 #include <pairreg/pictures.h>
 
 #include <algorithm>
@@ -10,10 +10,9 @@
 #include "drawing.h"
 #include "picture_checks.h"
 #include "picture_message.h"
-#include "plot_ticks.h"
 #include "png_file.h"
-#include "rgb_picture.h"
-#include "stack_plot_columns.h"
+#include "stack_plot_ncc.h"
+#include "stack_plot_panel.h"
 #include "tiny_font.h"
 
 namespace pictures {
@@ -21,45 +20,26 @@ namespace {
 
 constexpr int kMostSections = 100000;
 constexpr int kFewestColumns = 600, kMostColumns = 1600;
-constexpr int kLeft = 70, kRight = 20, kTop = 28, kGap = 36, kBottom = 30;
+constexpr int kLeft = kPlotLeft, kRight = 20, kTop = 28, kGap = 36, kBottom = 30;
 constexpr int kResidualHeight = 300, kDisplacementHeight = 150;
 
-constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kGridGrey{230, 230, 230};
 constexpr Rgb kMissingGrey{205, 205, 205}, kLeftOutRed{250, 185, 185};
-// Blue, orange and purple stay apart for most colour-blind readers, and
-// none is the red of the left-out bands.
+// Blue, orange, purple and brown stay apart for most colour-blind readers,
+// and none is the red of the left-out bands.
 constexpr Rgb kRmsColour{31, 119, 180}, kP95Colour{255, 127, 14}, kLargestColour{148, 103, 189};
+constexpr Rgb kPairRmsColour{140, 86, 75};
 constexpr Rgb kDisplacementColour{0, 128, 96};
-
-struct Panel {
-  int top, height, width;
-  ValueAxis axis;
-
-  int RowOf(double value) const {
-    const double share = std::clamp(value / axis.top, 0.0, 1.0);
-    return top + height - 1 - static_cast<int>(std::lround(share * (height - 1)));
-  }
-};
-
-struct Series {
-  double StackColumn::*value;
-  Rgb colour;
-  const char *name;
-};
 
 constexpr Series kResiduals[] = {{&StackColumn::rms, kRmsColour, "rms"},
                                  {&StackColumn::p95, kP95Colour, "p95"},
-                                 {&StackColumn::largest, kLargestColour, "largest"}};
+                                 {&StackColumn::largest, kLargestColour, "largest"},
+                                 {&StackColumn::pairRms, kPairRmsColour, "pair rms"}};
 
 double Largest(const std::vector<StackColumn> &columns, double StackColumn::*value) {
   double largest = 0;
   for (const StackColumn &column : columns)
     if (std::isfinite(column.*value)) largest = std::max(largest, column.*value);
   return largest;
-}
-
-void FillColumn(RgbPicture &picture, const Panel &panel, int column, Rgb colour) {
-  for (int y = panel.top; y < panel.top + panel.height; ++y) picture.Set(kLeft + column, y, colour);
 }
 
 void DrawBands(RgbPicture &picture, const Panel &panel, const std::vector<StackColumn> &columns) {
@@ -71,68 +51,21 @@ void DrawBands(RgbPicture &picture, const Panel &panel, const std::vector<StackC
   }
 }
 
-// Grid lines and numbered ticks on the left edge, then the frame.
-void DrawValueAxis(RgbPicture &picture, const Panel &panel) {
-  const int steps = static_cast<int>(std::lround(panel.axis.top / panel.axis.step));
-  for (int i = 0; i <= steps; ++i) {
-    const double value = i * panel.axis.step;
-    const int y = panel.RowOf(value);
-    DrawLine(picture, {kLeft + 1.0, double(y)}, {kLeft + panel.width - 1.0, double(y)}, kGridGrey);
-    DrawLine(picture, {kLeft - 4.0, double(y)}, {kLeft - 1.0, double(y)}, kBlack);
-    const std::string label = TickLabel(value, panel.axis.decimals);
-    DrawText(picture, kLeft - 7 - TextWidth(label), y - kCharHeight / 2, label, kBlack);
-  }
-}
-
-void DrawFrame(RgbPicture &picture, const Panel &panel) {
-  const double left = kLeft - 1, right = kLeft + panel.width, top = panel.top - 1,
-               bottom = panel.top + panel.height;
-  DrawLine(picture, {left, top}, {right, top}, kBlack);
-  DrawLine(picture, {left, bottom}, {right, bottom}, kBlack);
-  DrawLine(picture, {left, top}, {left, bottom}, kBlack);
-  DrawLine(picture, {right, top}, {right, bottom}, kBlack);
-}
-
-// Neighbouring columns with values are joined; a lone one is a mark.
-void DrawSeries(RgbPicture &picture, const Panel &panel, const std::vector<StackColumn> &columns,
-                const Series &series) {
-  const auto valueAt = [&](int c) { return columns[c].*series.value; };
-  for (int c = 0; c < panel.width; ++c) {
-    if (!std::isfinite(valueAt(c))) continue;
-    const Point here{double(kLeft + c), double(panel.RowOf(valueAt(c)))};
-    const bool before = c > 0 && std::isfinite(valueAt(c - 1));
-    const bool after = c + 1 < panel.width && std::isfinite(valueAt(c + 1));
-    if (after)
-      DrawLine(picture, here, {here.x + 1, double(panel.RowOf(valueAt(c + 1)))}, series.colour);
-    else if (!before)
-      DrawMark(picture, here, series.colour);
-  }
-}
-
-// Ticks under both panels, numbered with the sections' z under the lower.
-void DrawZAxis(RgbPicture &picture, const Panel &upper, const Panel &lower,
-               const StackPlotRow *rows, int count) {
+// Ticks under every panel, numbered with the sections' z under the lowest.
+void DrawZAxis(RgbPicture &picture, const std::vector<Panel> &panels, const StackPlotRow *rows,
+               int count) {
+  const Panel &lower = panels.back();
   const int step = RoundIndexStep(count, std::max(2, lower.width / 80));
   for (int k = 0; k < count; k += step) {
     const double x = kLeft + SectionColumn(k, count, lower.width);
-    for (const Panel *panel : {&upper, &lower}) {
-      const double bottom = panel->top + panel->height;
-      DrawLine(picture, {x, bottom + 1}, {x, bottom + 4}, kBlack);
-    }
+    for (const Panel &panel : panels)
+      DrawLine(picture, {x, panel.Bottom() + 1.0}, {x, panel.Bottom() + 4.0}, kBlack);
     const std::string label = std::to_string(rows[k].z);
     DrawText(picture, static_cast<int>(x) - TextWidth(label) / 2, lower.top + lower.height + 8,
              label, kBlack);
   }
   DrawText(picture, kLeft + lower.width - TextWidth("z"), lower.top + lower.height + 20, "z",
            kBlack);
-}
-
-// A key of `width` columns in `colour` and its name; returns the next key's left.
-int DrawKey(RgbPicture &picture, int left, int top, int width, Rgb colour, const char *name) {
-  for (int y = top + 2; y < top + 5; ++y)
-    for (int x = left; x < left + width; ++x) picture.Set(x, y, colour);
-  DrawText(picture, left + width + 4, top, name, kBlack);
-  return left + width + 4 + TextWidth(name) + 16;
 }
 
 void DrawLegend(RgbPicture &picture) {
@@ -154,7 +87,10 @@ RgbPicture DrawPlot(const StackPlotRow *rows, int count) {
   const Panel upper{kTop, kResidualHeight, width, RoundValueAxis(largestResidual, 6)};
   const Panel lower{kTop + kResidualHeight + kGap, kDisplacementHeight, width,
                     RoundValueAxis(Largest(columns, &StackColumn::displacement), 3)};
-  RgbPicture picture(kLeft + width + kRight, lower.top + lower.height + kBottom);
+  std::vector<Panel> panels = {upper, lower};
+  if (HasQuality(rows, count))
+    panels.push_back({lower.Bottom() + kGap, kNccHeight, width, ValueAxis{0.2, 1.0, 1}});
+  RgbPicture picture(kLeft + width + kRight, panels.back().Bottom() + kBottom);
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.Set(x, y, kWhite);
   for (const Panel *panel : {&upper, &lower}) {
@@ -167,7 +103,8 @@ RgbPicture DrawPlot(const StackPlotRow *rows, int count) {
   DrawFrame(picture, lower);
   DrawLegend(picture);
   DrawText(picture, kLeft, lower.top - 14, "mean displacement px", kBlack);
-  DrawZAxis(picture, upper, lower, rows, count);
+  if (panels.size() > 2) DrawNccPanel(picture, panels.back(), columns);
+  DrawZAxis(picture, panels, rows, count);
   return picture;
 }
 
@@ -177,10 +114,14 @@ int CheckRows(const char *path, const StackPlotRow *rows, int count, char *error
   if (count < 1 || count > kMostSections)
     return Fail(error, "Cannot plot %d sections in %.*s (1 to %d)\n", count, kShownPath, path,
                 kMostSections);
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
     if (rows[k].state < 0 || rows[k].state > 2)
       return Fail(error, "Section %d (z %d) has state %d, not 0 to 2, for the plot %.*s\n", k,
                   rows[k].z, rows[k].state, kShownPath, path);
+    if (rows[k].quality && (rows[k].suspect < 0 || rows[k].suspect > 2))
+      return Fail(error, "Section %d (z %d) has suspect %d, not 0 to 2, for the plot %.*s\n", k,
+                  rows[k].z, rows[k].suspect, kShownPath, path);
+  }
   return 1;
 }
 

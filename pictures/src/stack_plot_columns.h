@@ -12,11 +12,14 @@ namespace pictures {
 struct StackColumn {
   double rms, p95, largest, displacement;
   bool missing, leftOut;
+  double pairRms;
+  double nccBefore, nccAfter;  // the smallest: binning hides no bad link either
+  bool suspect, broken;
 };
 
 // `columns` columns over the `count` sections in order: with fewer
 // sections than columns each spans several, with more each column holds
-// several and shows their largest values.
+// several and shows their largest values (smallest NCC).
 std::vector<StackColumn> StackColumns(const StackPlotRow *rows, int count, int columns);
 
 // The column at the middle of section `index`'s span.

@@ -15,7 +15,9 @@ from .maps import Map
 from .omezarr import write_ome_zarr
 
 _REPORT_COLUMNS = ("z", "section", "status", "neighbours", "rms", "p95", "largest",
-                   "displacement", "reason")
+                   "displacement", "reason", "ncc_before", "ncc_after", "pair_rms_px", "suspect")
+# Reports of older runs end at "reason"; their rows read with the later columns None.
+_OLDER_REPORT_COLUMNS = 9
 
 
 @dataclass
@@ -29,7 +31,10 @@ class StackResult:
         records: per z, the section's row of pairreg_stack's stack.tsv as a
             dict: z, section, status ("solved", "unmatched", "missing"),
             neighbours (list of z), rms, p95, largest, displacement (floats in
-            pixels, None where the report has none) and reason.
+            pixels, None where the report has none), reason, and against the
+            previous present section ncc_before, ncc_after (its correlation in
+            the frame before and after the solve), pair_rms_px and suspect
+            (None, or why the section or its link stands out).
         frame_shape: (height, width) of the stack frame in full-resolution pixels.
     """
 
@@ -108,13 +113,17 @@ def _read_report(path: str) -> tuple[tuple[int, int], list]:
             if line.startswith("# frame"):
                 _, _, width, height = line.split()
                 frame = (int(height), int(width))
-            elif fields[0] != "z" and len(fields) == len(_REPORT_COLUMNS):
+            elif fields[0] != "z" and len(fields) in (_OLDER_REPORT_COLUMNS,
+                                                      len(_REPORT_COLUMNS)):
+                fields += ["-"] * (len(_REPORT_COLUMNS) - len(fields))
                 row = dict(zip(_REPORT_COLUMNS, fields))
                 row["z"] = int(row["z"])
                 row["neighbours"] = [int(n) for n in row["neighbours"].split(",") if n not in ("", "-")]
-                for key in ("rms", "p95", "largest", "displacement"):
+                for key in ("rms", "p95", "largest", "displacement", "ncc_before", "ncc_after",
+                            "pair_rms_px"):
                     row[key] = _number(row[key])
-                row["reason"] = None if row["reason"] == "-" else row["reason"]
+                for key in ("reason", "suspect"):
+                    row[key] = None if row[key] == "-" else row[key]
                 records.append(row)
     return frame, records
 

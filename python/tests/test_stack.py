@@ -50,6 +50,10 @@ def test_report_has_a_record_per_section(solved):
     assert [r["status"] for r in solved.records] == ["solved", "solved", "missing", "solved", "solved"]
     assert solved.records[3]["neighbours"] == [1, 4]
     assert all(r["rms"] < 2.0 for r in solved.records if r["status"] == "solved")
+    # Each present section but the first against the one before, across the lost one too.
+    assert [r["ncc_after"] is None for r in solved.records] == [True, False, True, False, False]
+    assert all(0.2 < r["ncc_after"] <= 1 for r in solved.records if r["ncc_after"] is not None)
+    assert [r["suspect"] for r in solved.records if r["status"] == "missing"] == [None]
 
 
 def test_render_stack_into_arrays_and_ome_zarr(tmp_path, sections, solved):

@@ -1,8 +1,9 @@
-// stack_program_test.cpp -- pairreg_stack on a small demo stack: aligned within its goals, the noise section reported, renders, and a killed run resumed to the same maps.
+// stack_program_test.cpp -- pairreg_stack on small demo stacks: aligned within its goals, the noise section reported and suspected, the solve raising the NCC, renders, and a killed run resumed to the same maps.
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "stack_fixture.h"
@@ -11,7 +12,10 @@ namespace pairreg_test {
 namespace {
 
 // Columns of stack.tsv.
-enum Column { kZ, kSection, kStatus, kNeighbours, kRms };
+enum Column {
+  kZ, kSection, kStatus, kNeighbours, kRms,
+  kReason = 8, kNccBefore, kNccAfter, kPairRms, kSuspect, kColumns
+};
 
 class SmallStack : public ::testing::Test {
  protected:
@@ -47,12 +51,59 @@ TEST_F(SmallStack, AlignsEverySectionWithinItsGoalsAndReportsTheNoiseOne) {
   EXPECT_GT(report.width, kSide);
   EXPECT_EQ(report.rows[kLost][kStatus], "missing");
   EXPECT_EQ(report.rows[kNoise][kStatus], "unmatched");
-  EXPECT_NE(report.rows[kNoise].back().find("placed by its pre-alignment"), std::string::npos);
-  EXPECT_NE(report.rows[kNoise].back().find("correlation"), std::string::npos);
+  EXPECT_NE(report.rows[kNoise][kReason].find("placed by its pre-alignment"), std::string::npos);
+  EXPECT_NE(report.rows[kNoise][kReason].find("correlation"), std::string::npos);
   // Its neighbours matched each other across it, and agree.
   EXPECT_TRUE(Lists(report.rows[kNoise - 1][kNeighbours], kNoise + 1));
   EXPECT_TRUE(Lists(report.rows[kNoise + 1][kNeighbours], kNoise - 1));
   for (int z : {kNoise - 1, kNoise + 1}) EXPECT_LT(std::stod(report.rows[z][kRms]), 1.5) << z;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+TEST_F(SmallStack, ReportsEachSectionsNccAndSuspectsOnlyTheNoiseSection) {
+  const std::vector<std::string> header =
+      TabFields(Lines(dir_.Read(dir_.File("whole/stack.tsv")))[1]);
+  ASSERT_EQ(header.size(), static_cast<std::size_t>(kColumns));
+  EXPECT_EQ(header[kNccBefore], "ncc_before");
+  EXPECT_EQ(header[kSuspect], "suspect");
+  const StackReport report = ReadReport(dir_, "whole");
+  std::vector<double> after;
+  for (int z = 0; z < kSections; ++z) {
+    const std::vector<std::string> &row = report.rows[z];
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(kColumns)) << z;
+    // Its neighbours, bad only with it, are not to blame.
+    EXPECT_EQ(row[kSuspect].rfind("suspect", 0) == 0, z == kNoise) << z << ": " << row[kSuspect];
+    EXPECT_EQ(row[kSuspect] == "-", z != kNoise) << z << ": " << row[kSuspect];
+    // Each link's NCC, but for the first section's and the lost one's.
+    EXPECT_EQ(row[kNccAfter] == "-", z == 0 || z == kLost) << z;
+    if (z != 0 && z != kLost && z != kNoise && z != kNoise + 1)
+      after.push_back(std::stod(row[kNccAfter]));
+  }
+  EXPECT_LT(std::stod(report.rows[kNoise][kNccAfter]), 0.5 * Median(after));
+}
+
+// Deformations far beyond what a rigid pre-alignment takes out.
+TEST(RoughStack, TheSolveRaisesEveryLinksNcc) {
+  TempDir dir;
+  DemoStackOptions options;
+  DemoStackDefaults(5, kSide, 11, &options);
+  options.maxDisplacement = 12;
+  char error[4096];
+  ASSERT_EQ(WriteDemoStack(&options, dir.path().c_str(), error), 1) << error;
+  const ProgramRun run = RunToEnd(kStack, {"sections.lst", "out"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  const StackReport report = ReadReport(dir, "out");
+  ASSERT_EQ(report.rows.size(), 5u);
+  for (int z = 1; z < 5; ++z) {
+    const std::vector<std::string> &row = report.rows[z];
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(kColumns)) << z;
+    EXPECT_LT(std::stod(row[kNccBefore]) + 0.1, std::stod(row[kNccAfter])) << z;
+    EXPECT_EQ(row[kSuspect], "-") << z;
+  }
 }
 
 TEST_F(SmallStack, AKilledRunResumesToTheSameMaps) {

@@ -55,6 +55,17 @@ typedef struct StackPlotRow {
   double rms, p95, largest; /* residuals, px; NaN when none */
   double meanDisplacement;  /* px, the section's mean node displacement from
                                its coarse pre-alignment; NaN when none */
+  /* Added later, at the end, so that rows filled by position keep their
+   * meaning: a row that leaves these zero has no quality figures. */
+  int quality;                /* 1 when the four fields below are given */
+  double nccBefore, nccAfter; /* its correlation with the previous present
+                                 section before and after the solve; NaN
+                                 when none */
+  double pairRms;             /* px, the residual RMS of that pair's
+                                 correspondences after the solve; NaN when
+                                 none */
+  int suspect;                /* 0 none, 1 the section is suspect, 2 a break
+                                 between it and the previous section */
 } StackPlotRow;
 
 /* A plot of a stack's sections in z order, `count` of them (1 to 100000),
@@ -64,7 +75,11 @@ typedef struct StackPlotRow {
  * plot is max(600, min(count, 1600)) columns wide (the picture 90 more)
  * and the picture 544 pixels high; where sections outnumber the columns,
  * each column shows the largest values of the sections it holds, red if
- * any was left out, else grey if any is missing. */
+ * any was left out, else grey if any is missing. When any row has quality
+ * figures, the pair RMS joins the residuals and a third panel below, 156
+ * pixels more, shows the NCC before and after from 0 to 1 (the smallest of
+ * a column's sections), suspects on an amber band and breaks on a violet
+ * one (a suspect outranks a break). */
 int WriteStackPlotPng(const char *path, const StackPlotRow *rows, int count, char *error);
 
 #ifdef __cplusplus
