@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coarse_correlation.h"
 #include "coarse_plane.h"
 #include "phase_correlation.h"
 
@@ -12,6 +13,8 @@ namespace pairreg {
 namespace {
 
 constexpr double kDegree = M_PI / 180.0;
+// The grid's local peaks screened for each candidate asked for.
+constexpr int kScreened = 4;
 
 int PowerOfTwoAtLeast(int n) {
   int side = 1;
@@ -83,6 +86,38 @@ Trial Narrowed(const AngleSearch &search, Trial best, double step, double finest
   return best;
 }
 
+// The placement a trial on planes reduced by `factor` stands for: the
+// reduced plane turned about its centre; in full pixels, about the same
+// point.
+RigidPlacement PlacementOf(const Trial &trial, const CoarsePlane &moving, int factor) {
+  RigidPlacement placement;
+  placement.angle = trial.degrees * kDegree;
+  placement.cx = factor * moving.width / 2.0;
+  placement.cy = factor * moving.height / 2.0;
+  placement.tx = factor * trial.peak.dx;
+  placement.ty = factor * trial.peak.dy;
+  return placement;
+}
+
+// The `count` trials whose placements make the images correlate best, in
+// that order. On small or faint images a chance peak often stands higher
+// than the true one, but it never fits the images as well.
+std::vector<Trial> Screened(const std::vector<Trial> &trials, const CoarsePlane &small, int coarse,
+                            const CoarsePlane &moving, const CoarsePlane &fixed, int factor,
+                            int count) {
+  std::vector<std::pair<double, Trial>> scored;
+  for (const Trial &trial : trials) {
+    const double fit = PlanesCorrelation(moving, fixed, factor, PlacementOf(trial, small, coarse));
+    scored.emplace_back(std::isfinite(fit) ? fit : -2.0, trial);
+  }
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::vector<Trial> kept;
+  for (std::size_t k = 0; k < scored.size() && static_cast<int>(k) < count; ++k)
+    kept.push_back(scored[k].second);
+  return kept;
+}
+
 int ReductionFor(int longest, int side) { return std::max(1, (longest + side - 1) / side); }
 
 std::string CheckImage(const CoarseImage &image, const char *what) {
@@ -110,20 +145,14 @@ std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &refere
   const AngleSearch small(moving, fixed), fine(fineMoving, fineFixed);
   // Each candidate's angle on the small images, down to twice the finest
   // step; the last halvings, the shift and the significance on the larger.
-  for (const Trial &start : LocalPeaks(GridTrials(small, settings), count)) {
+  for (const Trial &start : Screened(LocalPeaks(GridTrials(small, settings), kScreened * count),
+                                     moving, coarse, fineMoving, fineFixed, factor, count)) {
     const Trial rough = Narrowed(small, start, settings.angleStep / 2, 2 * settings.finestStep);
     const Trial narrowed =
         Narrowed(fine, fine.At(rough.degrees), settings.finestStep, settings.finestStep);
     const Trial best = fine.At(narrowed.degrees, true);
     CoarseMatch match;
-    RigidPlacement &placement = match.placement;
-    placement.angle = best.degrees * kDegree;
-    // The reduced plane turned about its centre; in full pixels, about the
-    // same point.
-    placement.cx = factor * fineMoving.width / 2.0;
-    placement.cy = factor * fineMoving.height / 2.0;
-    placement.tx = factor * best.peak.dx;
-    placement.ty = factor * best.peak.dy;
+    match.placement = PlacementOf(best, fineMoving, factor);
     match.peak = best.peak.height;
     match.significance = best.peak.significance;
     matches->push_back(match);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coarse_plane.h"
+#include "coarse_correlation.h"
 
 namespace pairreg {
 
@@ -46,6 +46,8 @@ int FactorFor(const CoarseImage &image, const CoarseImage &reference) {
   return std::max(1, (longest + kFineSide - 1) / kFineSide);
 }
 
+}  // namespace
+
 double PlanesCorrelation(const CoarsePlane &moving, const CoarsePlane &fixed, int factor,
                          const RigidPlacement &placement) {
   const double c = std::cos(placement.angle), s = std::sin(placement.angle);
@@ -65,6 +67,8 @@ double PlanesCorrelation(const CoarsePlane &moving, const CoarsePlane &fixed, in
                                   static_cast<double>(fixed.width) * fixed.height);
   return moments.n >= 0.1 * smaller ? moments.Correlation() : NAN;
 }
+
+namespace {
 
 // The placement after the image is first turned by `quarters` right angles
 // about its centre (mx, my), then moved by (dx, dy): a placement that

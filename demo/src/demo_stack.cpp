@@ -60,8 +60,8 @@ bool Refused(const DemoStackOptions &o, char *error) {
   } else if (!(o.maxOffset >= 0.0 && o.maxOffset <= 0.25 * o.size)) {
     std::snprintf(error, 4096, "Largest offset %g is not from 0 to a quarter of the size (%g pixels)\n",
                   o.maxOffset, 0.25 * o.size);
-  } else if (!(o.maxRotation >= 0.0 && o.maxRotation <= 5.0)) {
-    std::snprintf(error, 4096, "Largest rotation %g is not from 0 to 5 degrees\n", o.maxRotation);
+  } else if (!(o.maxRotation >= 0.0 && o.maxRotation <= 30.0)) {
+    std::snprintf(error, 4096, "Largest rotation %g is not from 0 to 30 degrees\n", o.maxRotation);
   } else if (!(o.maxDisplacement >= 0.0 && o.maxDisplacement <= 64.0)) {
     std::snprintf(error, 4096, "Largest displacement %g is not from 0 to 64 pixels\n", o.maxDisplacement);
   } else if (o.fold != -1 && !InRange(o.fold, o.sections)) {

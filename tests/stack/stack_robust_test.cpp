@@ -1,12 +1,18 @@
-// Tests of what holds a stack of real sections together: the rigid placements from the pairs, and
-// which pairs are the only links across a place in z.
+// Tests of what holds a stack of real sections together: the pre-alignment of real tissue turned and
+// shifted far, the rigid placements from the pairs, which pairs are the only links across a place in
+// z, and the pairs judged by the stack's own correlations.
 #include <gtest/gtest.h>
+#include <pairreg/demostack.h>
 
 #include <cmath>
 #include <vector>
 
+#include "map_file.h"
+#include "pair_evidence.h"
 #include "pair_placements.h"
+#include "prealign.h"
 #include "stack_links.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -105,6 +111,112 @@ TEST(StackLinks, FindsPiecesAndTheOnlyLinksAcrossThem) {
                 !c.linking[p] && links.PieceOf(pairs[p].a) != links.PieceOf(pairs[p].b));
     }
     EXPECT_EQ(links.PieceOf(3), -1);
+  }
+}
+
+// Section z's rigid truth: its pixels to the specimen's.
+StackAffine RigidTruth(const std::string &truthPath) {
+  FinestMap truth;
+  StackAffine rigid;
+  EXPECT_EQ(ReadMapFile(truthPath, &truth), "");
+  EXPECT_TRUE(FitRigid(truth.nodes.data(), truth.level, truth.width, truth.height, truth.offsetX,
+                       truth.offsetY, &rigid));
+  return rigid;
+}
+
+// Crops of five published real TEM sections as the specimen of a demo
+// stack, pre-aligned: each section's specimen, through its truth's rigid
+// part, into the frame.
+std::vector<StackAffine> PrealignRealTissue(double offset, double degrees, double deform) {
+  constexpr int kSize = 192;
+  pairreg_test::TempDir dir;
+  DemoStackOptions options;
+  DemoStackDefaults(5, kSize, 3, &options);
+  options.specimenFolder = PAIRREG_TEST_DATA "/isbi2012-crops";
+  options.maxOffset = offset;
+  options.maxRotation = degrees;
+  options.maxDisplacement = deform;
+  char error[4096];
+  std::vector<StackAffine> specimenToFrame;
+  if (!WriteDemoStack(&options, dir.path().c_str(), error)) {
+    ADD_FAILURE() << error;
+    return specimenToFrame;
+  }
+  std::vector<StackSectionFile> sections;
+  EXPECT_EQ(LoadStackSections(dir.File("sections.lst"), &sections), "");
+  StageProgress quiet(ProgressOutput::kNone);
+  CoarsePlacements placements;
+  EXPECT_EQ(Prealign(sections, PlanNeighbourPairs(sections, 2), PrealignSettings(), &quiet,
+                     &placements),
+            "");
+  for (std::size_t z = 0; z < sections.size(); ++z) {
+    if (z > 0) EXPECT_GE(placements.significance[z], kLeastCoarseSignificance) << "z " << z;
+    specimenToFrame.push_back(Compose(placements.placement[z],
+                                      Inverse(RigidTruth(dir.File("truth/" + sections[z].stem + ".map")))));
+  }
+  return specimenToFrame;
+}
+
+// Distorted by shifts of up to an eighth of the side and turns of up to 5
+// degrees each (neighbours up to a quarter of the side and 10 degrees
+// apart), real sections are placed as they are undistorted, up to one
+// transform that all share: never a wrong turn or a chance peak, which
+// miss by tens of pixels. Thin real sections on crops this small leave
+// several pixels open, which the pair search takes up (and the stack
+// test below shows the whole run undoing the distortion).
+TEST(Prealign, PlacesTurnedAndShiftedRealSectionsAsItPlacesThemUndistorted) {
+  const std::vector<StackAffine> plain = PrealignRealTissue(0, 0, 0);
+  const std::vector<StackAffine> distorted = PrealignRealTissue(24, 5, 2);
+  ASSERT_EQ(plain.size(), 5u);
+  ASSERT_EQ(distorted.size(), 5u);
+  const StackAffine shared = Compose(plain[0], Inverse(distorted[0]));
+  double largest = 0;
+  for (std::size_t z = 1; z < plain.size(); ++z)
+    for (const auto &[x, y] : {std::pair(48.0, 48.0), std::pair(144.0, 48.0), std::pair(96.0, 144.0)}) {
+      double px, py, dx, dy;
+      Apply(plain[z], x, y, &px, &py);
+      Apply(Compose(shared, distorted[z]), x, y, &dx, &dy);
+      largest = std::max(largest, std::hypot(px - dx, py - dy));
+    }
+  EXPECT_LT(largest, 16.0);
+}
+
+// A pair below the correlation cut is used after all where it alone links
+// two parts of the stack, unless it correlates like noise; the cut follows
+// the stack's own median where that is low.
+TEST(JudgePairs, UsesAWeakPairOnlyWhereItIsTheOnlyLink) {
+  const std::vector<bool> present = {true, true, true, true};
+  const std::vector<NeighbourPair> pairs = {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}};
+  const auto outcomes = [](std::vector<double> correlations) {
+    std::vector<PairOutcome> out(correlations.size());
+    for (std::size_t p = 0; p < out.size(); ++p) {
+      out[p].status = PairStatus::kRegistered;
+      out[p].correlation = correlations[p];
+    }
+    return out;
+  };
+  struct Case {
+    const char *what;
+    std::vector<double> correlations;
+    std::vector<bool> usable, bridge;
+  };
+  const std::vector<Case> cases = {
+      {"synthetic: clear neighbours, weak second neighbours left out",
+       {0.6, 0.2, 0.6, 0.2, 0.6}, {true, false, true, false, true}, {false, false, false, false, false}},
+      {"the only links to section 3 are weak: the better one joins it",
+       {0.6, 0.6, 0.6, 0.15, 0.12}, {true, true, true, true, false}, {false, false, false, true, false}},
+      {"section 3 matches nothing but noise: it stays apart",
+       {0.6, 0.6, 0.6, 0.05, 0.03}, {true, true, true, false, false}, {false, false, false, false, false}},
+      {"real tissue: the cut falls to half the stack's median correlation",
+       {0.4, 0.22, 0.4, 0.19, 0.08}, {true, true, true, true, false}, {false, false, false, false, false}},
+  };
+  for (const Case &c : cases) {
+    const std::vector<PairUse> uses = JudgePairs(outcomes(c.correlations), pairs, present);
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      EXPECT_EQ(uses[p].usable, c.usable[p]) << c.what << ", pair " << p;
+      EXPECT_EQ(uses[p].bridge, c.bridge[p]) << c.what << ", pair " << p;
+      EXPECT_EQ(uses[p].whyNot.empty(), uses[p].usable) << c.what << ", pair " << p;
+    }
   }
 }
 

@@ -29,7 +29,7 @@ const char kUsage[] =
     "  --offset PX         largest coarse shift of a section, a vector no longer than\n"
     "                      PX (default SIZE / 10, at most SIZE / 4); two sections'\n"
     "                      shifts differ by up to 2 PX\n"
-    "  --rotate DEG        largest coarse rotation of a section (default 2, at most 5)\n"
+    "  --rotate DEG        largest coarse rotation of a section (default 2, at most 30)\n"
     "  --deform PX         largest displacement of a section's own deformation\n"
     "                      (default 10, at most 64)\n"
     "  --specimen DIR      real tissue in place of the synthetic specimen: DIR's\n"

@@ -51,7 +51,7 @@ typedef struct DemoStackOptions {
   /* A section's coarse shift is a vector no longer than this, pixels (0 to
    * S / 4); two sections' shifts differ by up to twice it. */
   double maxOffset;
-  /* A section's coarse rotation is within this of 0, degrees (0 to 5). */
+  /* A section's coarse rotation is within this of 0, degrees (0 to 30). */
   double maxRotation;
   /* The largest displacement of a section's smooth deformation, pixels (0 to 64). */
   double maxDisplacement;
