@@ -100,6 +100,40 @@ TEST(CoarseAlign, UnrelatedImagesPeakFarLowerThanNeighbours) {
   EXPECT_GT(neighbours.peak, 4 * strangers.peak);
 }
 
+// A weak neighbour may lose to a chance peak on the peak's height; the
+// plain correlation at each candidate and its significance against
+// placements that cannot be right tell them apart, searched over turns of
+// 30 degrees either way.
+TEST(CoarseCandidates, TheTruePlacementIsAmongThemAndOnlyItStandsOut) {
+  const Scene scene(5), other(6);
+  const CoarseImage a{scene.pair.image, nullptr, 1024, 1024};
+  const CoarseImage b{scene.pair.reference, nullptr, 1024, 1024};
+  const CoarseImage unrelated{other.pair.reference, nullptr, 1024, 1024};
+  CoarseSettings wide;
+  wide.largestAngle = 30;
+  wide.angleStep = 2;
+  std::vector<CoarseMatch> candidates;
+  ASSERT_EQ("", pairreg::CoarseCandidates(a, b, wide, 3, &candidates));
+  ASSERT_FALSE(candidates.empty());
+  double best = -1;
+  RigidPlacement chosen;
+  for (const CoarseMatch &c : candidates) {
+    const double fit = pairreg::CoarseCorrelation(a, b, c.placement);
+    if (fit > best) best = fit, chosen = c.placement;
+  }
+  const double bestSignificance = pairreg::CorrelationSignificance(a, b, chosen);
+  CoarseMatch narrow;
+  ASSERT_EQ("", CoarseAlign(a, b, CoarseSettings(), &narrow));
+  EXPECT_NEAR(chosen.angle, narrow.placement.angle, 0.5 * M_PI / 180);
+  EXPECT_GT(bestSignificance, 8.0);
+
+  ASSERT_EQ("", pairreg::CoarseCandidates(a, unrelated, wide, 3, &candidates));
+  for (const CoarseMatch &c : candidates)
+    EXPECT_LT(pairreg::CorrelationSignificance(a, unrelated, c.placement), 4.0);
+  EXPECT_EQ("at least one candidate must be asked for",
+            pairreg::CoarseCandidates(a, b, wide, 0, &candidates));
+}
+
 TEST(CoarseAlign, RefusesWhatItCannotPlace) {
   const std::vector<unsigned char> flat(300 * 200, 90);
   const CoarseImage flatImage{flat.data(), nullptr, 300, 200};
