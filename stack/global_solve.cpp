@@ -180,12 +180,6 @@ class Pass {
   std::string error_;
 };
 
-std::vector<bool> Present(const std::vector<StackSectionFile> &sections) {
-  std::vector<bool> present;
-  for (const StackSectionFile &s : sections) present.push_back(!s.entry.missing);
-  return present;
-}
-
 // The pairs that hold sections together: usable, with correspondences.
 std::vector<bool> Linking(const std::vector<PairUse> &uses) {
   std::vector<bool> linking;
@@ -225,7 +219,7 @@ bool LeaveOutRefuted(const StackPlan &plan, const Pass &pass, std::vector<PairUs
       refuted.push_back(static_cast<int>(p));
   std::stable_sort(refuted.begin(), refuted.end(),
                    [&](int p, int q) { return BeyondShare(figures[p]) > BeyondShare(figures[q]); });
-  const std::vector<bool> present = Present(*plan.sections);
+  const std::vector<bool> present = LayoutOf(*plan.sections).present;
   bool any = false;
   for (int p : refuted) {
     PairUse &use = (*uses)[p];
@@ -250,7 +244,7 @@ bool LeaveOutRefuted(const StackPlan &plan, const Pass &pass, std::vector<PairUs
 StackSplit FindSplits(const StackPlan &plan, const std::vector<PairUse> &uses,
                       std::vector<SectionReport> *rows) {
   const std::vector<bool> linking = Linking(uses);
-  const StackLinks links(Present(*plan.sections), *plan.pairs, linking);
+  const StackLinks links(LayoutOf(*plan.sections).present, *plan.pairs, linking);
   std::vector<bool> matched(plan.sections->size(), false);
   for (std::size_t p = 0; p < plan.pairs->size(); ++p)
     if (linking[p]) matched[(*plan.pairs)[p].a] = matched[(*plan.pairs)[p].b] = true;

@@ -23,17 +23,6 @@ constexpr double kLeastShiftScale = 0.5;    // pixels
 
 double Wrapped(double angle) { return std::remainder(angle, 2 * M_PI); }
 
-StackAffine Rigid(double angle, double tx, double ty) {
-  StackAffine r;
-  r.a[0] = tx;
-  r.a[1] = std::cos(angle);
-  r.a[2] = -std::sin(angle);
-  r.a[3] = ty;
-  r.a[4] = std::sin(angle);
-  r.a[5] = std::cos(angle);
-  return r;
-}
-
 // Weighted Procrustes in the plane: the turn and shift carrying p onto q.
 StackAffine WeightedRigid(const std::vector<pairreg::StackCorrespondence> &m, double spacing,
                           const std::vector<double> &w, double *cx, double *cy) {
@@ -52,11 +41,11 @@ StackAffine WeightedRigid(const std::vector<pairreg::StackCorrespondence> &m, do
     dot += w[k] * (ux * vx + uy * vy);
   }
   const double angle = std::atan2(cross, dot);
-  StackAffine turn = Rigid(angle, 0, 0);
+  StackAffine turn = RigidTransform(angle, 0, 0);
   double tx, ty;
   Apply(turn, px, py, &tx, &ty);
   *cx = px, *cy = py;
-  return Rigid(angle, qx - tx, qy - ty);
+  return RigidTransform(angle, qx - tx, qy - ty);
 }
 
 // A sparse least-squares problem over the present sections: each pair
@@ -158,15 +147,15 @@ std::vector<StackAffine> SolveShifts(const PairSystem &system, const std::vector
     const double cx = (widths[z] - 1) / 2.0, cy = (heights[z] - 1) / 2.0;
     double fx, fy, rx, ry;
     Apply(coarse[z], cx, cy, &fx, &fy);
-    Apply(Rigid(angles[z], 0, 0), cx, cy, &rx, &ry);
+    Apply(RigidTransform(angles[z], 0, 0), cx, cy, &rx, &ry);
     priors(u, 0) = fx - rx, priors(u, 1) = fy - ry;
   }
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     const PairRigid &pair = pairs[p];
     double bx, by, ax, ay, ox, oy;
     Apply(pair.aToB, pair.centreX, pair.centreY, &bx, &by);
-    Apply(Rigid(angles[pair.b], 0, 0), bx, by, &ox, &oy);
-    Apply(Rigid(angles[pair.a], 0, 0), pair.centreX, pair.centreY, &ax, &ay);
+    Apply(RigidTransform(angles[pair.b], 0, 0), bx, by, &ox, &oy);
+    Apply(RigidTransform(angles[pair.a], 0, 0), pair.centreX, pair.centreY, &ax, &ay);
     targets(p, 0) = ox - ax, targets(p, 1) = oy - ay;
   }
   std::vector<double> weights(pairs.size()), residuals(pairs.size(), 0.0);
@@ -184,7 +173,7 @@ std::vector<StackAffine> SolveShifts(const PairSystem &system, const std::vector
   std::vector<StackAffine> placements = coarse;
   for (std::size_t z = 0; z < coarse.size(); ++z) {
     const int u = system.IndexOf(static_cast<int>(z));
-    if (u >= 0) placements[z] = Rigid(angles[z], solution(u, 0), solution(u, 1));
+    if (u >= 0) placements[z] = RigidTransform(angles[z], solution(u, 0), solution(u, 1));
   }
   return placements;
 }

@@ -227,13 +227,8 @@ std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
                      StageProgress *progress, CoarsePlacements *placements) {
   Chain chain(sections, pairs, settings, placements);
-  std::vector<bool> present;
-  std::vector<int> widths, heights;
-  for (const StackSectionFile &s : sections) {
-    present.push_back(!s.entry.missing);
-    widths.push_back(s.width);
-    heights.push_back(s.height);
-  }
+  const SectionLayout layout = LayoutOf(sections);
+  const std::vector<bool> &present = layout.present;
   const int total = static_cast<int>(std::count(present.begin(), present.end(), true));
   progress->Begin("pre-alignment", total, "sections");
   int done = 0;
@@ -244,6 +239,6 @@ std::string Prealign(const std::vector<StackSectionFile> &sections,
     progress->Step(++done);
   }
   progress->End();
-  CentrePlacements(widths, heights, &placements->placement, present);
+  CentrePlacements(layout.widths, layout.heights, &placements->placement, present);
   return "";
 }

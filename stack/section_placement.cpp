@@ -49,9 +49,7 @@ void Apply(const StackAffine &f, double x, double y, double *fx, double *fy) {
 
 double AngleOf(const StackAffine &f) { return std::atan2(f.a[4] - f.a[2], f.a[1] + f.a[5]); }
 
-namespace {
-
-StackAffine Rigid(double angle, double tx, double ty) {
+StackAffine RigidTransform(double angle, double tx, double ty) {
   StackAffine a;
   a.a[0] = tx;
   a.a[1] = std::cos(angle);
@@ -61,8 +59,6 @@ StackAffine Rigid(double angle, double tx, double ty) {
   a.a[5] = std::cos(angle);
   return a;
 }
-
-}  // namespace
 
 bool FitRigid(const MapElement *nodes, int level, int width, int height, int offsetX, int offsetY,
               StackAffine *rigid) {
@@ -90,10 +86,10 @@ bool FitRigid(const MapElement *nodes, int level, int width, int height, int off
     }
   if (cross == 0 && dot == 0) return false;
   const double angle = std::atan2(cross, dot);
-  const StackAffine turn = Rigid(angle, 0, 0);
+  const StackAffine turn = RigidTransform(angle, 0, 0);
   double tx, ty;
   Apply(turn, px, py, &tx, &ty);
-  *rigid = Rigid(angle, qx - tx, qy - ty);
+  *rigid = RigidTransform(angle, qx - tx, qy - ty);
   return true;
 }
 
@@ -113,10 +109,10 @@ void CentrePlacements(const std::vector<int> &widths, const std::vector<int> &he
   if (count == 0) return;
   angle /= count, placedX /= count, placedY /= count, centreX /= count, centreY /= count;
   // Turn by -angle about the mean placed centre, then move it onto the mean image centre.
-  const StackAffine back = Rigid(-angle, 0, 0);
+  const StackAffine back = RigidTransform(-angle, 0, 0);
   double bx, by;
   Apply(back, placedX, placedY, &bx, &by);
-  const StackAffine shift = Rigid(-angle, centreX - bx, centreY - by);
+  const StackAffine shift = RigidTransform(-angle, centreX - bx, centreY - by);
   for (std::size_t z = 0; z < placements->size(); ++z)
     if (present[z]) (*placements)[z] = Compose(shift, (*placements)[z]);
 }

@@ -16,6 +16,8 @@ StackAffine Compose(const StackAffine &first, const StackAffine &second);
 StackAffine Inverse(const StackAffine &affine);
 void Apply(const StackAffine &affine, double x, double y, double *fx, double *fy);
 double AngleOf(const StackAffine &affine);
+// The turn by `angle` radians about the origin, then the shift (tx, ty).
+StackAffine RigidTransform(double angle, double tx, double ty);
 
 // `affine` sampled as a map of `level` over an imageWidth x imageHeight
 // image: each node p holds affine(p) in units of 2^level pixels. Linear

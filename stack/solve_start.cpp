@@ -29,15 +29,9 @@ SolveStart StartFromPairs(const std::vector<StackSectionFile> &sections,
     }
     spreads.push_back(RobustScale(std::move(lengths), 2));
   }
-  std::vector<bool> present;
-  std::vector<int> widths, heights;
-  for (const StackSectionFile &s : sections) {
-    present.push_back(!s.entry.missing);
-    widths.push_back(s.width);
-    heights.push_back(s.height);
-  }
+  const SectionLayout layout = LayoutOf(sections);
   SolveStart start;
-  start.placements = PlaceByPairs(coarse, present, widths, heights, fits);
+  start.placements = PlaceByPairs(coarse, layout.present, layout.widths, layout.heights, fits);
   start.bendSpread = spreads.empty() ? 0 : MedianOf(spreads);
   return start;
 }

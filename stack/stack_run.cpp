@@ -135,9 +135,7 @@ StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *star
 
 int StackRun::Complete(const BatchSession &session, int pairStatus, std::string *error) {
   if (StopSignal() != 0 || session.Stopping()) return pairStatus;
-  std::vector<bool> present;
-  for (const StackSectionFile &s : sections_) present.push_back(!s.entry.missing);
-  std::vector<PairUse> uses = JudgePairs(session.outcomes(), pairs_, present);
+  std::vector<PairUse> uses = JudgePairs(session.outcomes(), pairs_, LayoutOf(sections_).present);
   CoarsePlacements start;
   const StackPlan plan = PlanSolve(&uses, &start);
   std::vector<SectionReport> rows;

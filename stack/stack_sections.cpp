@@ -45,3 +45,13 @@ std::string LoadStackSections(const std::string &listPath, std::vector<StackSect
   *sections = std::move(loaded);
   return "";
 }
+
+SectionLayout LayoutOf(const std::vector<StackSectionFile> &sections) {
+  SectionLayout layout;
+  for (const StackSectionFile &s : sections) {
+    layout.present.push_back(!s.entry.missing);
+    layout.widths.push_back(s.width);
+    layout.heights.push_back(s.height);
+  }
+  return layout;
+}

@@ -19,4 +19,11 @@ struct StackSectionFile {
 // share a name.
 std::string LoadStackSections(const std::string &listPath, std::vector<StackSectionFile> *sections);
 
+// Which sections are present, and each one's size (0 for a lost one), by z.
+struct SectionLayout {
+  std::vector<bool> present;
+  std::vector<int> widths, heights;
+};
+SectionLayout LayoutOf(const std::vector<StackSectionFile> &sections);
+
 #endif  // PAIRREG_STACK_SECTIONS_H

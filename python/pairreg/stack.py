@@ -5,6 +5,7 @@ from __future__ import annotations
 import os
 import shutil
 import tempfile
+import warnings
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
 
@@ -159,7 +160,10 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
         threads: host threads, 0 for one per core.
 
     Returns:
-        StackResult with one map and one report row per section.
+        StackResult with one map and one report row per section. Where no
+        usable pair links two pieces of the stack it warns (RuntimeWarning)
+        with the line that says where, and the report rows of the first
+        section after each break say "split: ..." in their reason.
     """
     if not isinstance(neighbours, (int, np.integer)) or neighbours < 1:
         raise ValueError(f"neighbours takes a number of 1 or more, not {neighbours!r}")
@@ -170,8 +174,12 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
     try:
         listed = _write_sections(sections, masks, work)
         outdir = os.path.join(work, "out")
-        _core.run_stack(listed, outdir, int(neighbours), _checks.scale(scale),
-                        _checks.threads(threads), low, high)
+        split = _core.run_stack(listed, outdir, int(neighbours), _checks.scale(scale),
+                                _checks.threads(threads), low, high)
+        if split:
+            # Solved and written all the same: the pieces are placed against
+            # each other by the pre-alignment alone, which the caller must know.
+            warnings.warn(split, RuntimeWarning, stacklevel=2)
         return _read_result(outdir, _count(sections))
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -6,8 +6,10 @@
 namespace {
 
 // Runs the stack of the list `listPath` into `outdir` as pairreg_stack
-// would with these options; raises ValueError with its one line.
-void RunStackIn(const std::string &listPath, const std::string &outdir, int neighbours,
+// would with these options; raises ValueError with its one line. Returns
+// "" when the stack holds together, else the line saying where it splits:
+// it is solved and written all the same.
+std::string RunStackIn(const std::string &listPath, const std::string &outdir, int neighbours,
                 int scale, int threads, double rangeLow, double rangeHigh) {
   StackOptions options;
   options.list = listPath;
@@ -23,7 +25,9 @@ void RunStackIn(const std::string &listPath, const std::string &outdir, int neig
     const std::lock_guard<std::mutex> turn(RandomSequence());
     status = RunStack(options, false, &error);
   }
+  if (status == kStackSplitStatus) return error;
   if (status != 0) RaiseValue(error.empty() ? "the stack run failed" : error);
+  return "";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 """align_stack runs pairreg_stack's solve; render_stack draws the sections into its frame."""
 
+from pathlib import Path
+
 import numpy as np
 import pytest
 
@@ -67,3 +69,16 @@ def test_render_stack_into_arrays_and_ome_zarr(tmp_path, sections, solved):
     pairreg.render_stack(sections, solved, tmp_path / "v.zarr", scale=1)
     group = zarr.open_group(str(tmp_path / "v.zarr"), mode="r")
     assert np.array_equal(group["0"][:], volume)
+
+
+def test_a_stack_that_splits_warns_and_is_solved_all_the_same():
+    """Crops of real sections around one of pure noise: with first neighbours only nothing links
+    the two sides, which align_stack says in a warning rather than an error."""
+    crops = Path(__file__).resolve().parents[2] / "tests" / "data" / "isbi2012-crops"
+    real = [pairreg.read_image(crops / f"{k}.png") for k in (0, 1, 3, 4)]
+    noise = np.random.default_rng(5).normal(140, 35, real[0].shape).clip(0, 255).astype(np.uint8)
+    sections = real[:2] + [noise] + real[2:]
+    with pytest.warns(RuntimeWarning, match=r"splits into 2 pieces \(at z 1/3\)"):
+        result = pairreg.align_stack(sections, neighbours=1, threads=2)
+    assert all(result.maps[z] is not None for z in range(5))
+    assert result.records[3]["reason"].startswith("split:")
