@@ -150,9 +150,11 @@ std::vector<StackAffine> PrealignRealTissue(double offset, double degrees, doubl
                      &placements),
             "");
   for (std::size_t z = 0; z < sections.size(); ++z) {
-    if (z > 0) EXPECT_GE(placements.significance[z], kLeastCoarseSignificance) << "z " << z;
-    specimenToFrame.push_back(Compose(placements.placement[z],
-                                      Inverse(RigidTruth(dir.File("truth/" + sections[z].stem + ".map")))));
+    if (z > 0) {
+      EXPECT_GE(placements.significance[z], kLeastCoarseSignificance) << "z " << z;
+    }
+    const StackAffine truth = RigidTruth(dir.File("truth/" + sections[z].stem + ".map"));
+    specimenToFrame.push_back(Compose(placements.placement[z], Inverse(truth)));
   }
   return specimenToFrame;
 }
