@@ -129,6 +129,25 @@ void BM_CoarseAlign(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(Align(stack[1], stack[0]));
 }
 
+// What the stack does for each pair it pre-aligns: two candidates over
+// turns of 30 degrees either way in steps of 2, the first judged by its
+// significance against placements that cannot be right.
+void BM_StackCandidates(benchmark::State &state) {
+  const std::vector<Thumbnail> &stack = Stack();
+  const pairreg::CoarseImage image{stack[1].pixels.data(), nullptr, kThumbnailSide, kThumbnailSide};
+  const pairreg::CoarseImage fixed{stack[0].pixels.data(), nullptr, kThumbnailSide, kThumbnailSide};
+  pairreg::CoarseSettings wide;
+  wide.largestAngle = 30;
+  wide.angleStep = 2;
+  std::vector<pairreg::CoarseMatch> candidates;
+  double significance = 0;
+  for (auto _ : state) {
+    pairreg::CoarseCandidates(image, fixed, wide, 2, &candidates);
+    significance = pairreg::CorrelationSignificance(image, fixed, candidates.front().placement);
+  }
+  state.counters["significance"] = significance;
+}
+
 // Section z against z - 1 and z - 2 on two threads, as the stack places a
 // section at k = 2.
 void BM_CoarseAlignTwoAtOnce(benchmark::State &state) {
@@ -194,6 +213,7 @@ void BM_CoarseAlignAccuracy(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_CoarseAlign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StackCandidates)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoarseAlignTwoAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CoarseAlignAccuracy)->ArgName("deformed")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

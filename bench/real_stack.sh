@@ -24,6 +24,7 @@ if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/real-stack-bench.XXXXXX")
   trap 'rm -rf "$work"' EXIT INT TERM
 fi
+mkdir -p "$work"
 tools=$build/tools
 count=$(find "$slices" -maxdepth 1 -name '*.png' | wc -l)
 

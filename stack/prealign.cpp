@@ -27,7 +27,8 @@ struct Thumbnail {
 constexpr double kLargestTurn = 30;
 // The first search's step over them, degrees: the turn is narrowed after.
 constexpr double kTurnStep = 2;
-// Placements that fit a pair in different ways, each judged on its own.
+// Placements that fit a pair in different ways, narrowed before the best
+// is chosen.
 constexpr int kCandidates = 3;
 // The user's own initial map is taken as a certain match.
 constexpr double kUserMapSignificance = 1000;
@@ -100,12 +101,11 @@ pairreg::CoarseImage CoarseImageOf(const Thumbnail &t) {
           t.image.height};
 }
 
-// The phase correlation's candidates that stand out from chance, and the
-// plain alternatives `others` (full-resolution transforms of a onto b),
-// judged by how well they make the thumbnails correlate: a weak real
-// match loses to a chance peak on the peak's height but not here, and a
-// placement no better than leaving the section where it is is no gain.
-// No candidate that stands out: no match.
+// The phase correlation's best candidate against the plain alternatives
+// `others` (full-resolution transforms of a onto b), judged by how well
+// they make the thumbnails correlate: a placement no better than leaving
+// the section where it is is no gain. The one chosen is a match only when
+// its correlation stands far above chance.
 Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale,
                     const std::vector<StackAffine> &others) {
   Match match;
@@ -115,22 +115,14 @@ Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale,
   settings.angleStep = kTurnStep;
   std::vector<pairreg::CoarseMatch> candidates;
   match.error = pairreg::CoarseCandidates(image, reference, settings, kCandidates, &candidates);
-  if (!match.error.empty()) return match;
-  double best = -HUGE_VAL;
-  for (const pairreg::CoarseMatch &c : candidates) {
-    if (c.significance < kLeastPeakSignificance) continue;
-    const double fit = pairreg::CoarseCorrelation(image, reference, c.placement);
-    if (!(fit > best)) continue;
-    best = fit;
-    match.transform = AtFullResolution(c.placement, scale);
-    match.significance = c.significance;
-  }
-  if (match.significance == 0) return match;
-  pairreg::RigidPlacement chosen = AtThumbnailResolution(match.transform, scale);
+  if (!match.error.empty() || candidates.empty()) return match;
+  double best = candidates.front().correlation;
+  pairreg::RigidPlacement chosen = candidates.front().placement;
+  match.transform = AtFullResolution(chosen, scale);
   for (const StackAffine &other : others) {
     const pairreg::RigidPlacement placement = AtThumbnailResolution(other, scale);
     const double fit = pairreg::CoarseCorrelation(image, reference, placement);
-    if (fit > best) best = fit, match.transform = other, chosen = placement;
+    if (fit > best || !std::isfinite(best)) best = fit, match.transform = other, chosen = placement;
   }
   match.significance = pairreg::CorrelationSignificance(image, reference, chosen);
   if (match.significance < kLeastCoarseSignificance) match.significance = 0;

@@ -12,11 +12,6 @@
 #include "stack_sections.h"
 #include "stage_progress.h"
 
-// A phase correlation peak is a candidate placement when it stands this
-// far above the rest of its surface (robust standard deviations): chance
-// peaks between unrelated images reach about 11, real neighbours 10 to 70.
-// Too close to tell them apart: each candidate is judged again below.
-constexpr double kLeastPeakSignificance = 8;
 // The least significance of a usable coarse match: how far the thumbnails'
 // correlation at the chosen placement stands above its values at
 // placements that cannot be right (CorrelationSignificance).

@@ -35,10 +35,10 @@ class AngleSearch {
                                               reference.height}))),
         reference_(SpectrumOf(Prepared(reference), reference.width, reference.height, side_)) {}
 
-  Trial At(double degrees, bool significance = false) const {
+  Trial At(double degrees) const {
     const CoarsePlane turned = Turned(moving_, degrees * kDegree);
     const Spectrum spectrum = SpectrumOf(Prepared(turned), turned.width, turned.height, side_);
-    return {degrees, CorrelationPeak(reference_, spectrum, significance)};
+    return {degrees, CorrelationPeak(reference_, spectrum)};
   }
 
  private:
@@ -99,15 +99,17 @@ RigidPlacement PlacementOf(const Trial &trial, const CoarsePlane &moving, int fa
   return placement;
 }
 
-// The `count` trials whose placements make the images correlate best, in
-// that order. On small or faint images a chance peak often stands higher
-// than the true one, but it never fits the images as well.
-std::vector<Trial> Screened(const std::vector<Trial> &trials, const CoarsePlane &small, int coarse,
-                            const CoarsePlane &moving, const CoarsePlane &fixed, int factor,
-                            int count) {
+// The `count` trials (found on planes like `found`, reduced by
+// `foundFactor`) whose placements make the planes `moving` and `fixed`
+// (reduced by `factor`) correlate best, in that order. On small or faint
+// images a chance peak often stands higher than the true one, but it never
+// fits the images as well.
+std::vector<Trial> Screened(const std::vector<Trial> &trials, const CoarsePlane &moving,
+                            const CoarsePlane &fixed, int factor, const CoarsePlane &found,
+                            int foundFactor, int count) {
   std::vector<std::pair<double, Trial>> scored;
   for (const Trial &trial : trials) {
-    const double fit = PlanesCorrelation(moving, fixed, factor, PlacementOf(trial, small, coarse));
+    const double fit = PlanesCorrelation(moving, fixed, factor, PlacementOf(trial, found, foundFactor));
     scored.emplace_back(std::isfinite(fit) ? fit : -2.0, trial);
   }
   std::stable_sort(scored.begin(), scored.end(),
@@ -143,23 +145,24 @@ std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &refere
   if (!HasContrast(moving) || !HasContrast(fixed)) return "no usable contrast";
   const CoarsePlane fineMoving = Reduced(image, factor), fineFixed = Reduced(reference, factor);
   const AngleSearch small(moving, fixed), fine(fineMoving, fineFixed);
-  // Each candidate's angle on the small images, down to twice the finest
-  // step; the last halvings, the shift and the significance on the larger.
+  // Each candidate's angle narrowed on the small images, down to twice
+  // the finest step, and its shift located on the larger ones; the best
+  // one's angle narrowed there to the finest step.
+  std::vector<Trial> trials;
   for (const Trial &start : Screened(LocalPeaks(GridTrials(small, settings), kScreened * count),
-                                     moving, coarse, fineMoving, fineFixed, factor, count)) {
+                                     fineMoving, fineFixed, factor, moving, coarse, count)) {
     const Trial rough = Narrowed(small, start, settings.angleStep / 2, 2 * settings.finestStep);
-    const Trial narrowed =
-        Narrowed(fine, fine.At(rough.degrees), settings.finestStep, settings.finestStep);
-    const Trial best = fine.At(narrowed.degrees, true);
+    trials.push_back(fine.At(rough.degrees));
+  }
+  trials = Screened(trials, fineMoving, fineFixed, factor, fineMoving, factor, count);
+  trials.front() = Narrowed(fine, trials.front(), settings.finestStep, settings.finestStep);
+  for (const Trial &trial : trials) {
     CoarseMatch match;
-    match.placement = PlacementOf(best, fineMoving, factor);
-    match.peak = best.peak.height;
-    match.significance = best.peak.significance;
+    match.placement = PlacementOf(trial, fineMoving, factor);
+    match.peak = trial.peak.height;
+    match.correlation = PlanesCorrelation(fineMoving, fineFixed, factor, match.placement);
     matches->push_back(match);
   }
-  std::stable_sort(matches->begin(), matches->end(), [](const CoarseMatch &a, const CoarseMatch &b) {
-    return a.significance > b.significance;
-  });
   return "";
 }
 

@@ -96,7 +96,11 @@ double CoarseCorrelation(const CoarseImage &image, const CoarseImage &reference,
 double CorrelationSignificance(const CoarseImage &image, const CoarseImage &reference,
                                const RigidPlacement &placement) {
   if (image.pixels == nullptr || reference.pixels == nullptr) return 0;
-  const int factor = FactorFor(image, reference);
+  // Planes of about the angle search's side, not the shift's: eight
+  // correlations of a quarter the pixels each tell chance from a match as
+  // well.
+  const int longest = std::max({image.width, image.height, reference.width, reference.height});
+  const int factor = std::max(FactorFor(image, reference), longest / kCoarseSide);
   const CoarsePlane moving = Reduced(image, factor), fixed = Reduced(reference, factor);
   const double found = PlanesCorrelation(moving, fixed, factor, placement);
   if (!std::isfinite(found)) return 0;

@@ -1,7 +1,6 @@
 // phase_correlation.cpp -- the whitened cross-power spectrum of two planes and its peak.
 #include "phase_correlation.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -21,20 +20,6 @@ double ParabolaTop(double left, double middle, double right) {
   return 0.5 * (left - right) / bend;
 }
 
-// (peak - median) / (1.4826 MAD) of the surface: unrelated images give a
-// surface of noise whose largest of a quarter million samples stands about
-// five such deviations out; a real match, far more.
-double Significance(const float *surface, std::size_t count, double peak, double scale) {
-  std::vector<float> values(surface, surface + count);
-  const std::size_t middle = count / 2;
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  const float median = values[middle];
-  for (float &v : values) v = std::fabs(v - median);
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  const double spread = 1.4826 * values[middle] / scale;
-  return spread > 0 ? (peak - median / scale) / spread : 0.0;
-}
-
 }  // namespace
 
 Spectrum SpectrumOf(const std::vector<float> &plane, int width, int height, int side) {
@@ -47,7 +32,7 @@ Spectrum SpectrumOf(const std::vector<float> &plane, int width, int height, int 
   return spectrum;
 }
 
-Peak CorrelationPeak(const Spectrum &a, const Spectrum &b, bool significance) {
+Peak CorrelationPeak(const Spectrum &a, const Spectrum &b) {
   const int side = a.side;
   const std::size_t count = HalfSpectrumSize(side);
   const HalfSpectrum whitened = NewHalfSpectrum(side);
@@ -75,8 +60,6 @@ Peak CorrelationPeak(const Spectrum &a, const Spectrum &b, bool significance) {
   peak.height = at(bx, by);
   peak.dx = Signed(bx, side) + ParabolaTop(at(bx - 1, by), peak.height, at(bx + 1, by));
   peak.dy = Signed(by, side) + ParabolaTop(at(bx, by - 1), peak.height, at(bx, by + 1));
-  if (significance)
-    peak.significance = Significance(cross.get(), pixels, peak.height, static_cast<double>(pixels));
   return peak;
 }
 

@@ -20,15 +20,11 @@ Spectrum SpectrumOf(const std::vector<float> &plane, int width, int height, int 
 struct Peak {
   double dx = 0, dy = 0;  // where b's point lies in a: a(q + d) ~ b(q)
   double height = 0;
-  // How far the peak stands above the rest of the surface, in robust
-  // standard deviations of it (from its median and median absolute
-  // deviation); 0 unless asked for.
-  double significance = 0;
 };
 
 // The peak of the whitened cross-correlation of a with b, located to a
 // fraction of a pixel.
-Peak CorrelationPeak(const Spectrum &a, const Spectrum &b, bool significance = false);
+Peak CorrelationPeak(const Spectrum &a, const Spectrum &b);
 
 }  // namespace pairreg
 

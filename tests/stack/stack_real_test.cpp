@@ -13,7 +13,7 @@ namespace pairreg_test {
 namespace {
 
 const std::string kCrops = PAIRREG_TEST_DATA "/isbi2012-crops";
-constexpr int kCropSide = 192;
+constexpr int kCropSide = 256;
 enum Column { kStatus = 2, kNeighbours = 3, kReason = 8 };
 
 // Crops of real sections 0, 1, 3 and 4 around a section of pure noise at z 2.

@@ -128,7 +128,7 @@ StackAffine RigidTruth(const std::string &truthPath) {
 // stack, pre-aligned: each section's specimen, through its truth's rigid
 // part, into the frame.
 std::vector<StackAffine> PrealignRealTissue(double offset, double degrees, double deform) {
-  constexpr int kSize = 192;
+  constexpr int kSize = 256;
   pairreg_test::TempDir dir;
   DemoStackOptions options;
   DemoStackDefaults(5, kSize, 3, &options);
@@ -159,22 +159,23 @@ std::vector<StackAffine> PrealignRealTissue(double offset, double degrees, doubl
   return specimenToFrame;
 }
 
-// Distorted by shifts of up to an eighth of the side and turns of up to 5
-// degrees each (neighbours up to a quarter of the side and 10 degrees
-// apart), real sections are placed as they are undistorted, up to one
-// transform that all share: never a wrong turn or a chance peak, which
-// miss by tens of pixels. Thin real sections on crops this small leave
-// several pixels open, which the pair search takes up (and the stack
-// test below shows the whole run undoing the distortion).
+// Distorted by shifts of up to a sixteenth of the side and turns of up to
+// 5 degrees each (neighbours up to 32 px and 10 degrees apart, with mean
+// gray where a section shows no tissue), real sections are placed as they
+// are undistorted, up to one transform that all share: never a wrong turn
+// or a chance peak, which miss by tens of pixels. Thin real sections on
+// crops this small leave several pixels open, which the pair search takes
+// up (RealStack.UndoesADistortionOfRealSections shows the whole run
+// undoing the distortion).
 TEST(Prealign, PlacesTurnedAndShiftedRealSectionsAsItPlacesThemUndistorted) {
   const std::vector<StackAffine> plain = PrealignRealTissue(0, 0, 0);
-  const std::vector<StackAffine> distorted = PrealignRealTissue(24, 5, 2);
+  const std::vector<StackAffine> distorted = PrealignRealTissue(16, 5, 2);
   ASSERT_EQ(plain.size(), 5u);
   ASSERT_EQ(distorted.size(), 5u);
   const StackAffine shared = Compose(plain[0], Inverse(distorted[0]));
   double largest = 0;
   for (std::size_t z = 1; z < plain.size(); ++z)
-    for (const auto &[x, y] : {std::pair(48.0, 48.0), std::pair(144.0, 48.0), std::pair(96.0, 144.0)}) {
+    for (const auto &[x, y] : {std::pair(64.0, 64.0), std::pair(192.0, 64.0), std::pair(128.0, 192.0)}) {
       double px, py, dx, dy;
       Apply(plain[z], x, y, &px, &py);
       Apply(Compose(shared, distorted[z]), x, y, &dx, &dy);

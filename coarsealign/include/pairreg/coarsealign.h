@@ -17,6 +17,7 @@
 
 #include <pairreg/map_types.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -55,20 +56,21 @@ struct CoarseMatch {
   // The height of the whitened correlation's peak: near 1 for one image
   // shifted, near 0 for unrelated ones (a few times 1 / pixels).
   double peak = 0;
-  // How far the peak stands above the rest of the correlation surface, in
-  // robust standard deviations of it: about 5 for unrelated images, far
-  // more for a real match, however weak the peak itself.
-  double significance = 0;
+  // The plain correlation of the images placed so (CoarseCorrelation);
+  // NAN where they overlap too little. Filled by CoarseCandidates.
+  double correlation = NAN;
 };
 
-// The best placement: the highest peak of the angle grid, narrowed.
+// The best placement: CoarseCandidates' first of the few it screens.
 std::string CoarseAlign(const CoarseImage &image, const CoarseImage &reference,
                         const CoarseSettings &settings, CoarseMatch *match);
 
-// Up to `count` placements that fit the images in different ways: the
-// angle grid's highest local peaks, each narrowed, the most significant
-// first. A weak real match may lose to a chance peak on height; the caller
-// judges them (CoarseCorrelation) before it trusts one.
+// Up to `count` placements that fit the images in different ways, the
+// best first: the angle grid's highest local peaks, screened by the plain
+// correlation they give (a weak real match may lose to a chance peak on
+// the peak's height, never on the fit), the best `count` narrowed, the
+// first to the finest step. The caller judges the first
+// (CorrelationSignificance) before it trusts it.
 std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &reference,
                              const CoarseSettings &settings, int count,
                              std::vector<CoarseMatch> *matches);
