@@ -3,8 +3,7 @@
 
 #include "block_mask.h"
 #include "failure_reason.h"
-#include "robust_scale.h"
-#include "stack_links.h"
+#include "pair_refutation.h"
 
 #include <pairreg/refine.h>
 #include <pairreg/stacksolve.h>
@@ -21,7 +20,6 @@ constexpr char kFrameName[] = "stack-frame";
 constexpr int kMostMeshSide = 64;  // cells
 constexpr double kLeastRejectScale = 20;  // pixels
 constexpr double kRejectSpreads = 8;
-constexpr double kRefutingMultiple = 3;
 
 pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   pairreg::StackSolveSettings settings;
@@ -44,12 +42,6 @@ pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   settings.stretch = 0.1;
   settings.bending = 0.1;
   return settings;
-}
-
-std::string Figure(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
-  return text;
 }
 
 class Pass {
@@ -180,102 +172,6 @@ class Pass {
   std::string error_;
 };
 
-// The pairs that hold sections together: usable, with correspondences.
-std::vector<bool> Linking(const std::vector<PairUse> &uses) {
-  std::vector<bool> linking;
-  for (const PairUse &use : uses) linking.push_back(use.usable && use.correspondences > 0);
-  return linking;
-}
-
-// The share of a pair's correspondences beyond the Huber scale.
-double BeyondShare(const pairreg::PairResiduals &figures) {
-  return figures.correspondences > 0 ? static_cast<double>(figures.beyondHuber) / figures.correspondences
-                                     : 0.0;
-}
-
-// The median over the used pairs of their median residuals: how well
-// this stack's pairs agree with the solve, typically.
-double TypicalPairResidual(const std::vector<PairUse> &uses,
-                           const std::vector<pairreg::PairResiduals> &figures) {
-  std::vector<double> medians;
-  for (std::size_t p = 0; p < uses.size(); ++p)
-    if (uses[p].usable && figures[p].correspondences > 0) medians.push_back(figures[p].median);
-  return MedianOf(std::move(medians));
-}
-
-// Leaves out the pairs the solve refuted, the worst first, but never the
-// only link across a place in z; true when one was left out. A pair is
-// refuted when most of its correspondences lie beyond the Huber scale and
-// its median residual is several times the stack's typical one: on real
-// tissue, pairs two sections apart disagree with the chain of their
-// neighbours by pixels, and that is the tissue, not a bad pair.
-bool LeaveOutRefuted(const StackPlan &plan, const Pass &pass, std::vector<PairUse> *uses) {
-  const std::vector<pairreg::PairResiduals> &figures = pass.figures();
-  const double typical = TypicalPairResidual(*uses, figures);
-  std::vector<int> refuted;
-  for (std::size_t p = 0; p < uses->size(); ++p)
-    if ((*uses)[p].usable && (*uses)[p].correspondences > 0 && BeyondShare(figures[p]) > 0.5 &&
-        figures[p].median > kRefutingMultiple * typical)
-      refuted.push_back(static_cast<int>(p));
-  std::stable_sort(refuted.begin(), refuted.end(),
-                   [&](int p, int q) { return BeyondShare(figures[p]) > BeyondShare(figures[q]); });
-  const std::vector<bool> present = LayoutOf(*plan.sections).present;
-  bool any = false;
-  for (int p : refuted) {
-    PairUse &use = (*uses)[p];
-    const std::string why = std::to_string(figures[p].beyondHuber) + " of its " +
-                            std::to_string(figures[p].correspondences) + " correspondences lie beyond " +
-                            Figure(pass.huberScales()[p]) + " px after the solve, their median " +
-                            Figure(figures[p].median) + " px against the stack's typical " +
-                            Figure(typical) + " px";
-    if (StackLinks(present, *plan.pairs, Linking(*uses)).OnlyLink(p)) {
-      use.note = "kept, weakened by the robust loss, as the only link there: " + why;
-      continue;
-    }
-    use.usable = false;
-    use.whyNot = why;
-    any = true;
-  }
-  return any;
-}
-
-// Names each break between pieces of matched sections in the row of the
-// piece's first section, and in one line.
-StackSplit FindSplits(const StackPlan &plan, const std::vector<PairUse> &uses,
-                      std::vector<SectionReport> *rows) {
-  const std::vector<bool> linking = Linking(uses);
-  const StackLinks links(LayoutOf(*plan.sections).present, *plan.pairs, linking);
-  std::vector<bool> matched(plan.sections->size(), false);
-  for (std::size_t p = 0; p < plan.pairs->size(); ++p)
-    if (linking[p]) matched[(*plan.pairs)[p].a] = matched[(*plan.pairs)[p].b] = true;
-  StackSplit split;
-  split.pieces = 0;
-  std::vector<bool> seen(plan.sections->size(), false);
-  std::string breaks;
-  int last = -1;  // the last matched section so far
-  for (std::size_t z = 0; z < plan.sections->size(); ++z) {
-    if (!matched[z]) continue;
-    const int piece = links.PieceOf(static_cast<int>(z));
-    if (!seen[piece]) {
-      seen[piece] = true;
-      if (++split.pieces > 1) {
-        const std::string where = "z " + std::to_string(last) + "/" + std::to_string(z);
-        SectionReport &row = (*rows)[z];
-        row.reason = "split: no usable pair links it to z " + std::to_string(last) + " and before" +
-                     (row.reason.empty() ? "" : "; " + row.reason);
-        breaks += (breaks.empty() ? "" : ", ") + where;
-      }
-    }
-    last = static_cast<int>(z);
-  }
-  split.pieces = std::max(split.pieces, 1);
-  if (split.pieces > 1)
-    split.line = "the stack splits into " + std::to_string(split.pieces) + " pieces (at " + breaks +
-                 "); each piece is solved on its own, their placement against each other is the "
-                 "pre-alignment's";
-  return split;
-}
-
 }  // namespace
 
 int StackMeshLevel(const std::vector<StackSectionFile> &sections) {
@@ -341,8 +237,10 @@ std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
     if (!error.empty()) return error;
     if (!pass.error().empty()) return pass.error();
     progress->End();
-    if (round == 2 || !LeaveOutRefuted(plan, pass, uses)) break;
+    if (round == 2 || !LeaveOutRefuted(*plan.sections, *plan.pairs, pass.figures(),
+                                       pass.huberScales(), uses))
+      break;
   }
-  *split = FindSplits(plan, *uses, rows);
+  *split = FindSplits(*plan.sections, *plan.pairs, *uses, rows);
   return "";
 }

@@ -8,6 +8,7 @@
 #include "coarse_file.h"
 #include "neighbour_pairs.h"
 #include "pair_evidence.h"
+#include "pair_refutation.h"
 #include "stack_report.h"
 #include "stage_progress.h"
 
@@ -24,11 +25,6 @@ struct StackPlan {
   double bendSpread = 0;
 };
 
-// Whether the solved stack holds together, and if not where it falls apart.
-struct StackSplit {
-  int pieces = 1;    // pieces of matched sections that no usable pair links
-  std::string line;  // "" when whole, else where it splits, one line
-};
 
 // The level of the stack meshes: 5 (pairalign's finest), coarser for
 // sections so large that their meshes would hold more than 65 nodes a side.
