@@ -41,6 +41,12 @@ run() {  # run NAME LIST: the stack with its volume; prints the exit status and 
   "$tools/stack/pairreg_stack" "$2" "$work/$1" --volume "$work/$1/volume.tif" > "$work/$1.log" 2>&1 || status=$?
   echo "$1: exit status $status, $(($(date +%s) - start)) s; $(grep -c 'split:' "$work/$1/stack.tsv" || true) splits;" \
     "pre-alignment: $(awk -F'\t' 'NR > 2 && $5 == -1' "$work/$1/coarse.tsv" | wc -l) of $((count - 1)) sections after the first unmatched"
+  # The stages' own lines say how long each took; the pairs' seconds are in their summary.
+  own=$(tr '\r' '\n' < "$work/$1.log" | grep -E '(pre-alignment|global solve|quality|render).* in [0-9.]+ s' |
+    sed 's/.* in \([0-9.]*\) s.*/\1/' | awk '{s += $1} END {printf "%.1f", s}')
+  awk -F'\t' -v own="$own" 'NR > 1 && $3 == "registered" {s += $7} END {
+    printf "  own work %.1f s against pair registrations %.1f s: %.0f %%\n", own, s, 100 * own / s}' \
+    "$work/$1/pairs/summary.tsv"
 }
 breaks() {  # breaks NAME: adjacent pairs whose NCC in the volume falls below 0.6 x the stack's median
   "$build/bench/volume_ncc" "$work/$1/volume.tif" | awk -F'\t' 'NR > 1 && $1 !~ /^#/ {print $2}' > "$work/$1-ncc.txt"

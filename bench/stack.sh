@@ -43,10 +43,11 @@ pairs=$(awk -F'\t' 'NR > 1 && $3 == "registered" {s += $7; n++} END {printf "%.1
 prealign=$(stage pre-alignment)
 solve=$(stage "global solve")
 render=$(stage render)
+quality=$(stage quality)
 echo "stack: $sections sections of ${size}^2, seed $seed: ${seconds} s wall, peak $((kilobytes / 1024)) MB"
 echo "pair registrations (seconds, pairs): $pairs"
-echo "own work: pre-alignment ${prealign} s, solve ${solve} s, render (scale 1, volume) ${render} s"
-echo "$prealign $solve $render $pairs" | awk '{printf "own work / pair registrations: %.1f %%\n", 100 * ($1 + $2 + $3) / $4}'
+echo "own work: pre-alignment ${prealign} s, solve ${solve} s, quality report ${quality} s, render (scale 1, volume) ${render} s"
+echo "$prealign $solve $quality $render $pairs" | awk '{printf "own work / pair registrations: %.1f %%\n", 100 * ($1 + $2 + $3 + $4) / $5}'
 grep -E "sections solved" "$work/log"
 awk -F'\t' 'NR > 2 && $3 != "solved" {print "  z " $1 ": " $3 " " $9}' "$work/out/stack.tsv"
 
