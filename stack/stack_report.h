@@ -17,7 +17,7 @@ struct SectionReport {
   std::string status;
   std::string neighbours;  // the z of each section it is matched to, "1,2"; "-" when none
   double rms = NAN, p95 = NAN, largest = NAN;  // its correspondences' residuals after the solve, px
-  double displacement = NAN;  // mean node distance from the pre-alignment, px
+  double displacement = NAN;  // mean node distance from its rigid placement by its pairs, px
   std::string reason;         // what was left out and why; "" when nothing
   // Against the predecessor, the nearest earlier present section; NaN for
   // the first and for a missing section.
