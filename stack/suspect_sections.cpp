@@ -16,6 +16,8 @@
 // typical value to stand out from, and nothing is marked.
 #include "suspect_sections.h"
 
+#include "robust_scale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,14 +36,6 @@ struct Typical {
   double median = NAN, spread = NAN;
   bool known = false;
 };
-
-double MedianOf(std::vector<double> values) {
-  const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + middle, values.end());
-  const double upper = values[middle];
-  if (values.size() % 2 == 1) return upper;
-  return (upper + *std::max_element(values.begin(), values.begin() + middle)) / 2;
-}
 
 Typical TypicalOf(const std::vector<SectionReport> &rows, double SectionReport::*figure) {
   std::vector<double> values;
