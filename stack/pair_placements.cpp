@@ -23,31 +23,6 @@ constexpr double kLeastShiftScale = 0.5;    // pixels
 
 double Wrapped(double angle) { return std::remainder(angle, 2 * M_PI); }
 
-// Weighted Procrustes in the plane: the turn and shift carrying p onto q.
-StackAffine WeightedRigid(const std::vector<pairreg::StackCorrespondence> &m, double spacing,
-                          const std::vector<double> &w, double *cx, double *cy) {
-  double sum = 0, px = 0, py = 0, qx = 0, qy = 0;
-  for (std::size_t k = 0; k < m.size(); ++k) {
-    sum += w[k];
-    px += w[k] * m[k].nodeI * spacing, py += w[k] * m[k].nodeJ * spacing;
-    qx += w[k] * m[k].qx, qy += w[k] * m[k].qy;
-  }
-  px /= sum, py /= sum, qx /= sum, qy /= sum;
-  double cross = 0, dot = 0;
-  for (std::size_t k = 0; k < m.size(); ++k) {
-    const double ux = m[k].nodeI * spacing - px, uy = m[k].nodeJ * spacing - py;
-    const double vx = m[k].qx - qx, vy = m[k].qy - qy;
-    cross += w[k] * (ux * vy - uy * vx);
-    dot += w[k] * (ux * vx + uy * vy);
-  }
-  const double angle = std::atan2(cross, dot);
-  StackAffine turn = RigidTransform(angle, 0, 0);
-  double tx, ty;
-  Apply(turn, px, py, &tx, &ty);
-  *cx = px, *cy = py;
-  return RigidTransform(angle, qx - tx, qy - ty);
-}
-
 // A sparse least-squares problem over the present sections: each pair
 // asks x_a - x_b = target, each section x_z = prior.
 class PairSystem {
@@ -92,44 +67,48 @@ class PairSystem {
   int unknowns_ = 0;
 };
 
-// Cauchy weights of the pairs from their residuals, with the scale the
-// residuals themselves show: a pair registered wrongly pulls less the
+// The solution that agrees best with the pairs' targets under a robust
+// loss: Cauchy weights with the scale the residuals themselves show (at
+// least `least`), so that a pair registered wrongly pulls less the
 // further it is off, rather than with a bounded but steady force that
-// would still bend a short stack.
-void RobustWeights(const std::vector<PairRigid> &pairs, const std::vector<double> &residuals,
-                   int dimensions, double least, std::vector<double> *weights) {
-  const double scale = std::max(least, 2 * RobustScale(residuals, dimensions));
-  for (std::size_t p = 0; p < pairs.size(); ++p) {
-    const double r = residuals[p] / scale;
-    (*weights)[p] = pairs[p].weight / (1 + r * r);
+// would still bend a short stack. `dimensions` is the targets' columns.
+Eigen::MatrixXd SolveRobustly(const PairSystem &system, const std::vector<PairRigid> &pairs,
+                              const Eigen::MatrixXd &targets, const Eigen::MatrixXd &priors,
+                              int dimensions, double least) {
+  std::vector<double> weights(pairs.size()), residuals(pairs.size(), 0.0);
+  for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = pairs[p].weight;
+  Eigen::MatrixXd solution = priors;
+  for (int round = 0; round < kRounds; ++round) {
+    if (!system.Solve(pairs, weights, targets, priors, &solution)) break;
+    for (std::size_t p = 0; p < pairs.size(); ++p)
+      residuals[p] = (solution.row(system.IndexOf(pairs[p].a)) -
+                      solution.row(system.IndexOf(pairs[p].b)) - targets.row(p))
+                         .norm();
+    const double scale = std::max(least, 2 * RobustScale(residuals, dimensions));
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      const double r = residuals[p] / scale;
+      weights[p] = pairs[p].weight / (1 + r * r);
+    }
   }
+  return solution;
 }
 
 std::vector<double> SolveAngles(const PairSystem &system, const std::vector<StackAffine> &coarse,
                                 const std::vector<PairRigid> &pairs) {
-  const int n = system.unknowns();
-  Eigen::MatrixXd priors(n, 1), targets(pairs.size(), 1), solution;
+  Eigen::MatrixXd priors = Eigen::MatrixXd::Zero(system.unknowns(), 1), targets(pairs.size(), 1);
   for (std::size_t z = 0; z < coarse.size(); ++z)
-    if (system.IndexOf(static_cast<int>(z)) >= 0) priors(system.IndexOf(static_cast<int>(z)), 0) = AngleOf(coarse[z]);
+    if (const int u = system.IndexOf(static_cast<int>(z)); u >= 0) priors(u, 0) = AngleOf(coarse[z]);
   // Each pair's turn, unwrapped next to the coarse angles' difference.
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     const double coarseTurn = AngleOf(coarse[pairs[p].a]) - AngleOf(coarse[pairs[p].b]);
     targets(p, 0) = coarseTurn + Wrapped(AngleOf(pairs[p].aToB) - coarseTurn);
   }
-  std::vector<double> weights(pairs.size()), residuals(pairs.size(), 0.0);
-  for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = pairs[p].weight;
-  solution = priors;
-  for (int round = 0; round < kRounds; ++round) {
-    if (!system.Solve(pairs, weights, targets, priors, &solution)) break;
-    for (std::size_t p = 0; p < pairs.size(); ++p)
-      residuals[p] = std::fabs(solution(system.IndexOf(pairs[p].a), 0) -
-                               solution(system.IndexOf(pairs[p].b), 0) - targets(p, 0));
-    RobustWeights(pairs, residuals, 1, kLeastAngleScale, &weights);
-  }
+  const Eigen::MatrixXd solution = SolveRobustly(system, pairs, targets, priors, 1, kLeastAngleScale);
   std::vector<double> angles(coarse.size(), 0.0);
-  for (std::size_t z = 0; z < coarse.size(); ++z)
-    angles[z] = system.IndexOf(static_cast<int>(z)) >= 0 ? solution(system.IndexOf(static_cast<int>(z)), 0)
-                                                         : AngleOf(coarse[z]);
+  for (std::size_t z = 0; z < coarse.size(); ++z) {
+    const int u = system.IndexOf(static_cast<int>(z));
+    angles[z] = u >= 0 ? solution(u, 0) : AngleOf(coarse[z]);
+  }
   return angles;
 }
 
@@ -138,8 +117,7 @@ std::vector<StackAffine> SolveShifts(const PairSystem &system, const std::vector
                                      const std::vector<int> &widths, const std::vector<int> &heights,
                                      const std::vector<double> &angles,
                                      const std::vector<PairRigid> &pairs) {
-  const int n = system.unknowns();
-  Eigen::MatrixXd priors = Eigen::MatrixXd::Zero(n, 2), targets(pairs.size(), 2), solution;
+  Eigen::MatrixXd priors = Eigen::MatrixXd::Zero(system.unknowns(), 2), targets(pairs.size(), 2);
   for (std::size_t z = 0; z < coarse.size(); ++z) {
     const int u = system.IndexOf(static_cast<int>(z));
     if (u < 0) continue;
@@ -158,18 +136,7 @@ std::vector<StackAffine> SolveShifts(const PairSystem &system, const std::vector
     Apply(RigidTransform(angles[pair.a], 0, 0), pair.centreX, pair.centreY, &ax, &ay);
     targets(p, 0) = ox - ax, targets(p, 1) = oy - ay;
   }
-  std::vector<double> weights(pairs.size()), residuals(pairs.size(), 0.0);
-  for (std::size_t p = 0; p < pairs.size(); ++p) weights[p] = pairs[p].weight;
-  solution = priors;
-  for (int round = 0; round < kRounds; ++round) {
-    if (!system.Solve(pairs, weights, targets, priors, &solution)) break;
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-      const Eigen::RowVector2d r = solution.row(system.IndexOf(pairs[p].a)) -
-                                   solution.row(system.IndexOf(pairs[p].b)) - targets.row(p);
-      residuals[p] = r.norm();
-    }
-    RobustWeights(pairs, residuals, 2, kLeastShiftScale, &weights);
-  }
+  const Eigen::MatrixXd solution = SolveRobustly(system, pairs, targets, priors, 2, kLeastShiftScale);
   std::vector<StackAffine> placements = coarse;
   for (std::size_t z = 0; z < coarse.size(); ++z) {
     const int u = system.IndexOf(static_cast<int>(z));
@@ -183,17 +150,20 @@ std::vector<StackAffine> SolveShifts(const PairSystem &system, const std::vector
 bool FitPairRigid(const std::vector<pairreg::StackCorrespondence> &matches, double spacing,
                   PairRigid *fit) {
   if (matches.size() < 3) return false;
-  std::vector<double> weights(matches.size(), 1.0), residuals(matches.size());
+  std::vector<PointMatch> points;
+  for (const pairreg::StackCorrespondence &m : matches)
+    points.push_back({m.nodeI * spacing, m.nodeJ * spacing, m.qx, m.qy, 1.0});
+  std::vector<double> residuals(points.size());
   for (int round = 0; round < kRounds; ++round) {
-    fit->aToB = WeightedRigid(matches, spacing, weights, &fit->centreX, &fit->centreY);
-    for (std::size_t k = 0; k < matches.size(); ++k) {
+    if (!FitRigidToPoints(points, &fit->aToB, &fit->centreX, &fit->centreY)) return false;
+    for (std::size_t k = 0; k < points.size(); ++k) {
       double x, y;
-      Apply(fit->aToB, matches[k].nodeI * spacing, matches[k].nodeJ * spacing, &x, &y);
-      residuals[k] = std::hypot(x - matches[k].qx, y - matches[k].qy);
+      Apply(fit->aToB, points[k].px, points[k].py, &x, &y);
+      residuals[k] = std::hypot(x - points[k].qx, y - points[k].qy);
     }
     const double scale = std::max(kLeastShiftScale, 2 * RobustScale(residuals, 2));
-    for (std::size_t k = 0; k < matches.size(); ++k)
-      weights[k] = residuals[k] <= scale ? 1.0 : scale / residuals[k];
+    for (std::size_t k = 0; k < points.size(); ++k)
+      points[k].weight = residuals[k] <= scale ? 1.0 : scale / residuals[k];
   }
   fit->a = matches.front().sectionA;
   fit->b = matches.front().sectionB;

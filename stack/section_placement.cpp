@@ -60,37 +60,43 @@ StackAffine RigidTransform(double angle, double tx, double ty) {
   return a;
 }
 
+bool FitRigidToPoints(const std::vector<PointMatch> &matches, StackAffine *rigid, double *centreX,
+                      double *centreY) {
+  if (matches.size() < 2) return false;
+  double sum = 0, px = 0, py = 0, qx = 0, qy = 0;
+  for (const PointMatch &m : matches) {
+    sum += m.weight;
+    px += m.weight * m.px, py += m.weight * m.py;
+    qx += m.weight * m.qx, qy += m.weight * m.qy;
+  }
+  if (!(sum > 0)) return false;
+  px /= sum, py /= sum, qx /= sum, qy /= sum;
+  double cross = 0, dot = 0;
+  for (const PointMatch &m : matches) {
+    const double ux = m.px - px, uy = m.py - py, vx = m.qx - qx, vy = m.qy - qy;
+    cross += m.weight * (ux * vy - uy * vx);
+    dot += m.weight * (ux * vx + uy * vy);
+  }
+  if (cross == 0 && dot == 0) return false;
+  const double angle = std::atan2(cross, dot);
+  double tx, ty;
+  Apply(RigidTransform(angle, 0, 0), px, py, &tx, &ty);
+  *rigid = RigidTransform(angle, qx - tx, qy - ty);
+  if (centreX != nullptr) *centreX = px;
+  if (centreY != nullptr) *centreY = py;
+  return true;
+}
+
 bool FitRigid(const MapElement *nodes, int level, int width, int height, int offsetX, int offsetY,
               StackAffine *rigid) {
   const double unit = std::ldexp(1.0, level);
-  const int count = width * height;
-  if (count < 2) return false;
-  double px = 0, py = 0, qx = 0, qy = 0;
+  std::vector<PointMatch> matches;
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i) {
       const MapElement &n = nodes[j * width + i];
-      px += (i + offsetX) * unit;
-      py += (j + offsetY) * unit;
-      qx += n.x * unit;
-      qy += n.y * unit;
+      matches.push_back({(i + offsetX) * unit, (j + offsetY) * unit, n.x * unit, n.y * unit, 1.0});
     }
-  px /= count, py /= count, qx /= count, qy /= count;
-  double cross = 0, dot = 0;
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) {
-      const MapElement &n = nodes[j * width + i];
-      const double ux = (i + offsetX) * unit - px, uy = (j + offsetY) * unit - py;
-      const double vx = n.x * unit - qx, vy = n.y * unit - qy;
-      cross += ux * vy - uy * vx;
-      dot += ux * vx + uy * vy;
-    }
-  if (cross == 0 && dot == 0) return false;
-  const double angle = std::atan2(cross, dot);
-  const StackAffine turn = RigidTransform(angle, 0, 0);
-  double tx, ty;
-  Apply(turn, px, py, &tx, &ty);
-  *rigid = RigidTransform(angle, qx - tx, qy - ty);
-  return true;
+  return FitRigidToPoints(matches, rigid);
 }
 
 void CentrePlacements(const std::vector<int> &widths, const std::vector<int> &heights,

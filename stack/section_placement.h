@@ -25,6 +25,19 @@ StackAffine RigidTransform(double angle, double tx, double ty);
 std::vector<MapElement> AffineMapNodes(const StackAffine &affine, int imageWidth, int imageHeight,
                                        int level, int *width, int *height);
 
+// A point (px, py) of one image and the point (qx, qy) it matches in
+// another, with its weight.
+struct PointMatch {
+  double px, py, qx, qy, weight;
+};
+
+// The rigid transform that carries each point p onto its q best by
+// weighted least squares (Procrustes); false when the points cannot fix
+// one (fewer than two, no weight, or all at one place). The weighted mean
+// of the p goes to (centreX, centreY) where given.
+bool FitRigidToPoints(const std::vector<PointMatch> &matches, StackAffine *rigid,
+                      double *centreX = nullptr, double *centreY = nullptr);
+
 // The rigid transform that best carries each node of a map grid (level,
 // offsets, values in units of 2^level pixels) to its value, by least
 // squares; false when the map has fewer than two nodes or they coincide.
