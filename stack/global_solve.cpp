@@ -49,7 +49,7 @@ class Pass {
   Pass(const StackPlan &plan, const std::vector<PairUse> &uses, StageProgress *progress,
        std::vector<SectionReport> *rows)
       : plan_(plan), uses_(uses), progress_(progress), rows_(*rows),
-        figures_(plan.pairs->size()), huberScales_(plan.pairs->size(), 0.0),
+        figures_(plan.pairs->size()),
         pairsOf_(plan.sections->size()) {
     for (std::size_t p = 0; p < plan.pairs->size(); ++p) {
       const NeighbourPair &pair = (*plan.pairs)[p];
@@ -61,14 +61,11 @@ class Pass {
 
   // Each pair's residuals after the solve, by plan index (none: not used).
   const std::vector<pairreg::PairResiduals> &figures() const { return figures_; }
-  const std::vector<double> &huberScales() const { return huberScales_; }
 
   void Take(pairreg::SolvedSection &&solved) {
     for (const pairreg::PairResiduals &pair : solved.pairs) {
       const auto found = pairIndex_.find({pair.sectionA, pair.sectionB});
-      if (found == pairIndex_.end()) continue;
-      figures_[found->second] = pair;
-      huberScales_[found->second] = solved.huberScale;
+      if (found != pairIndex_.end()) figures_[found->second] = pair;
     }
     SectionReport row = RowOf(solved);
     if (solved.status != pairreg::SectionStatus::kMissing && error_.empty()) error_ = WriteMap(solved);
@@ -166,7 +163,6 @@ class Pass {
   StageProgress *progress_;
   std::vector<SectionReport> &rows_;
   std::vector<pairreg::PairResiduals> figures_;
-  std::vector<double> huberScales_;
   std::vector<std::vector<int>> pairsOf_;  // the pairs each section is in, in plan order
   std::map<std::pair<int, int>, int> pairIndex_;
   std::string error_;
@@ -237,9 +233,7 @@ std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
     if (!error.empty()) return error;
     if (!pass.error().empty()) return pass.error();
     progress->End();
-    if (round == 2 || !LeaveOutRefuted(*plan.sections, *plan.pairs, pass.figures(),
-                                       pass.huberScales(), uses))
-      break;
+    if (round == 2 || !LeaveOutRefuted(*plan.sections, *plan.pairs, pass.figures(), uses)) break;
   }
   *split = FindSplits(*plan.sections, *plan.pairs, *uses, rows);
   return "";

@@ -45,7 +45,7 @@ double TypicalPairResidual(const std::vector<PairUse> &uses,
 bool LeaveOutRefuted(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs,
                      const std::vector<pairreg::PairResiduals> &figures,
-                     const std::vector<double> &huberScales, std::vector<PairUse> *uses) {
+                     std::vector<PairUse> *uses) {
   const double typical = TypicalPairResidual(*uses, figures);
   std::vector<int> refuted;
   for (std::size_t p = 0; p < uses->size(); ++p)
@@ -60,7 +60,7 @@ bool LeaveOutRefuted(const std::vector<StackSectionFile> &sections,
     PairUse &use = (*uses)[p];
     const std::string why = std::to_string(figures[p].beyondHuber) + " of its " +
                             std::to_string(figures[p].correspondences) + " correspondences lie beyond " +
-                            Figure(huberScales[p]) + " px after the solve, their median " +
+                            Figure(figures[p].huberScale) + " px after the solve, their median " +
                             Figure(figures[p].median) + " px against the stack's typical " +
                             Figure(typical) + " px";
     if (StackLinks(present, pairs, Linking(*uses)).OnlyLink(p)) {

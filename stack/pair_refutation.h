@@ -16,7 +16,7 @@
 // only link across a place in z (that one is kept, weakened by the loss,
 // and its note says so); true when one was left out. A pair is refuted
 // when most of its correspondences lie beyond the Huber scale of its
-// block (`huberScales`, by pair) and its median residual is several times
+// block and its median residual is several times
 // the stack's typical one: on real tissue, pairs two sections apart
 // disagree with the chain of their neighbours by pixels, and that is the
 // tissue, not a bad pair. `figures` are the pairs' residuals after the
@@ -24,7 +24,7 @@
 bool LeaveOutRefuted(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs,
                      const std::vector<pairreg::PairResiduals> &figures,
-                     const std::vector<double> &huberScales, std::vector<PairUse> *uses);
+                     std::vector<PairUse> *uses);
 
 // Whether the solved stack holds together, and if not where it falls apart.
 struct StackSplit {

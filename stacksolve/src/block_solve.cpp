@@ -211,7 +211,6 @@ SolvedSection Report(const BlockWork &work, const BlockNodes &nodes, const Block
   const int count = section.nodesX * section.nodesY;
   out.x.assign(nodes.x.begin() + first, nodes.x.begin() + first + count);
   out.y.assign(nodes.y.begin() + first, nodes.y.begin() + first + count);
-  out.huberScale = huberScale;
   std::vector<double> residuals;
   std::vector<std::pair<int, double>> asA;  // b and the residual
   for (std::size_t t = 0; t < matches.terms.size(); ++t) {

@@ -27,6 +27,7 @@ std::vector<PairResiduals> PairResidualStats(int a, std::vector<std::pair<int, d
     PairResiduals pair;
     pair.sectionA = a;
     pair.sectionB = residuals[first].first;
+    pair.huberScale = huberScale;
     double squares = 0;
     for (; end < residuals.size() && residuals[end].first == pair.sectionB; ++end) {
       squares += residuals[end].second * residuals[end].second;

@@ -120,6 +120,7 @@ struct PairResiduals {
   double rms = 0;
   double median = 0;
   int beyondHuber = 0;  // weakened by the loss or left out
+  double huberScale = 0;  // the scale they lie beyond: its block's last, pixels
 };
 
 enum class SectionStatus { kSolved, kNoCorrespondence, kMissing };
@@ -143,8 +144,6 @@ struct SolvedSection {
   std::vector<DownWeighted> downWeighted;
   // The pairs in which the section is a, in order of b.
   std::vector<PairResiduals> pairs;
-  // The Huber scale its block ended with, pixels.
-  double huberScale = 0;
 };
 
 // Receives each section once, in z order, when its placement is final.
