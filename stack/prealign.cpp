@@ -119,11 +119,12 @@ Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale,
   double best = candidates.front().correlation;
   pairreg::RigidPlacement chosen = candidates.front().placement;
   match.transform = AtFullResolution(chosen, scale);
-  for (const StackAffine &other : others) {
-    const pairreg::RigidPlacement placement = AtThumbnailResolution(other, scale);
-    const double fit = pairreg::CoarseCorrelation(image, reference, placement);
-    if (fit > best || !std::isfinite(best)) best = fit, match.transform = other, chosen = placement;
-  }
+  std::vector<pairreg::RigidPlacement> alternatives;
+  for (const StackAffine &other : others) alternatives.push_back(AtThumbnailResolution(other, scale));
+  const std::vector<double> fits = pairreg::CoarseCorrelations(image, reference, alternatives);
+  for (std::size_t k = 0; k < others.size(); ++k)
+    if (fits[k] > best || !std::isfinite(best))
+      best = fits[k], match.transform = others[k], chosen = alternatives[k];
   match.significance = pairreg::CorrelationSignificance(image, reference, chosen);
   if (match.significance < kLeastCoarseSignificance) match.significance = 0;
   return match;

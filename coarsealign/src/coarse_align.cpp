@@ -99,25 +99,30 @@ RigidPlacement PlacementOf(const Trial &trial, const CoarsePlane &moving, int fa
   return placement;
 }
 
+// A trial and how well its placement makes the images correlate (NAN
+// where they overlap too little).
+struct Scored {
+  double fit;
+  Trial trial;
+};
+
 // The `count` trials (found on planes like `found`, reduced by
 // `foundFactor`) whose placements make the planes `moving` and `fixed`
 // (reduced by `factor`) correlate best, in that order. On small or faint
 // images a chance peak often stands higher than the true one, but it never
 // fits the images as well.
-std::vector<Trial> Screened(const std::vector<Trial> &trials, const CoarsePlane &moving,
-                            const CoarsePlane &fixed, int factor, const CoarsePlane &found,
-                            int foundFactor, int count) {
-  std::vector<std::pair<double, Trial>> scored;
-  for (const Trial &trial : trials) {
-    const double fit = PlanesCorrelation(moving, fixed, factor, PlacementOf(trial, found, foundFactor));
-    scored.emplace_back(std::isfinite(fit) ? fit : -2.0, trial);
-  }
+std::vector<Scored> Screened(const std::vector<Trial> &trials, const CoarsePlane &moving,
+                             const CoarsePlane &fixed, int factor, const CoarsePlane &found,
+                             int foundFactor, int count) {
+  std::vector<Scored> scored;
+  for (const Trial &trial : trials)
+    scored.push_back({PlanesCorrelation(moving, fixed, factor, PlacementOf(trial, found, foundFactor)),
+                      trial});
+  const auto rank = [](double fit) { return std::isfinite(fit) ? fit : -2.0; };
   std::stable_sort(scored.begin(), scored.end(),
-                   [](const auto &a, const auto &b) { return a.first > b.first; });
-  std::vector<Trial> kept;
-  for (std::size_t k = 0; k < scored.size() && static_cast<int>(k) < count; ++k)
-    kept.push_back(scored[k].second);
-  return kept;
+                   [&](const Scored &a, const Scored &b) { return rank(a.fit) > rank(b.fit); });
+  if (static_cast<int>(scored.size()) > count) scored.resize(count);
+  return scored;
 }
 
 int ReductionFor(int longest, int side) { return std::max(1, (longest + side - 1) / side); }
@@ -149,18 +154,20 @@ std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &refere
   // the finest step, and its shift located on the larger ones; the best
   // one's angle narrowed there to the finest step.
   std::vector<Trial> trials;
-  for (const Trial &start : Screened(LocalPeaks(GridTrials(small, settings), kScreened * count),
-                                     fineMoving, fineFixed, factor, moving, coarse, count)) {
-    const Trial rough = Narrowed(small, start, settings.angleStep / 2, 2 * settings.finestStep);
+  for (const Scored &start : Screened(LocalPeaks(GridTrials(small, settings), kScreened * count),
+                                      fineMoving, fineFixed, factor, moving, coarse, count)) {
+    const Trial rough = Narrowed(small, start.trial, settings.angleStep / 2, 2 * settings.finestStep);
     trials.push_back(fine.At(rough.degrees));
   }
-  trials = Screened(trials, fineMoving, fineFixed, factor, fineMoving, factor, count);
-  trials.front() = Narrowed(fine, trials.front(), settings.finestStep, settings.finestStep);
-  for (const Trial &trial : trials) {
+  std::vector<Scored> best = Screened(trials, fineMoving, fineFixed, factor, fineMoving, factor, count);
+  Scored &first = best.front();
+  first.trial = Narrowed(fine, first.trial, settings.finestStep, settings.finestStep);
+  first.fit = PlanesCorrelation(fineMoving, fineFixed, factor, PlacementOf(first.trial, fineMoving, factor));
+  for (const Scored &scored : best) {
     CoarseMatch match;
-    match.placement = PlacementOf(trial, fineMoving, factor);
-    match.peak = trial.peak.height;
-    match.correlation = PlanesCorrelation(fineMoving, fineFixed, factor, match.placement);
+    match.placement = PlacementOf(scored.trial, fineMoving, factor);
+    match.peak = scored.trial.peak.height;
+    match.correlation = scored.fit;
     matches->push_back(match);
   }
   return "";

@@ -37,13 +37,23 @@ bool Sample(const CoarsePlane &plane, double u, double v, double *value) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 int FactorFor(const CoarseImage &image, const CoarseImage &reference) {
   const int longest = std::max({image.width, image.height, reference.width, reference.height});
   return std::max(1, (longest + kFineSide - 1) / kFineSide);
+}
+
+// The placement after the image is first turned by `quarters` right angles
+// about its centre (mx, my), then moved by (dx, dy): a placement that
+// cannot be right. Restated about that centre: R (m - c) + c + t - m.
+RigidPlacement Wrong(const RigidPlacement &p, double mx, double my, int quarters, double dx,
+                     double dy) {
+  const double c = std::cos(p.angle), s = std::sin(p.angle);
+  RigidPlacement wrong;
+  wrong.angle = p.angle + quarters * M_PI / 2;
+  wrong.cx = mx, wrong.cy = my;
+  wrong.tx = c * (mx - p.cx) - s * (my - p.cy) + p.cx + p.tx - mx + dx;
+  wrong.ty = s * (mx - p.cx) + c * (my - p.cy) + p.cy + p.ty - my + dy;
+  return wrong;
 }
 
 }  // namespace
@@ -68,29 +78,16 @@ double PlanesCorrelation(const CoarsePlane &moving, const CoarsePlane &fixed, in
   return moments.n >= 0.1 * smaller ? moments.Correlation() : NAN;
 }
 
-namespace {
 
-// The placement after the image is first turned by `quarters` right angles
-// about its centre (mx, my), then moved by (dx, dy): a placement that
-// cannot be right. Restated about that centre: R (m - c) + c + t - m.
-RigidPlacement Wrong(const RigidPlacement &p, double mx, double my, int quarters, double dx,
-                     double dy) {
-  const double c = std::cos(p.angle), s = std::sin(p.angle);
-  RigidPlacement wrong;
-  wrong.angle = p.angle + quarters * M_PI / 2;
-  wrong.cx = mx, wrong.cy = my;
-  wrong.tx = c * (mx - p.cx) - s * (my - p.cy) + p.cx + p.tx - mx + dx;
-  wrong.ty = s * (mx - p.cx) + c * (my - p.cy) + p.cy + p.ty - my + dy;
-  return wrong;
-}
-
-}  // namespace
-
-double CoarseCorrelation(const CoarseImage &image, const CoarseImage &reference,
-                         const RigidPlacement &placement) {
-  if (image.pixels == nullptr || reference.pixels == nullptr) return NAN;
+std::vector<double> CoarseCorrelations(const CoarseImage &image, const CoarseImage &reference,
+                                       const std::vector<RigidPlacement> &placements) {
+  std::vector<double> fits(placements.size(), NAN);
+  if (image.pixels == nullptr || reference.pixels == nullptr) return fits;
   const int factor = FactorFor(image, reference);
-  return PlanesCorrelation(Reduced(image, factor), Reduced(reference, factor), factor, placement);
+  const CoarsePlane moving = Reduced(image, factor), fixed = Reduced(reference, factor);
+  for (std::size_t k = 0; k < placements.size(); ++k)
+    fits[k] = PlanesCorrelation(moving, fixed, factor, placements[k]);
+  return fits;
 }
 
 double CorrelationSignificance(const CoarseImage &image, const CoarseImage &reference,

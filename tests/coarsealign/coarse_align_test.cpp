@@ -117,10 +117,11 @@ TEST(CoarseCandidates, TheTruePlacementIsAmongThemAndOnlyItStandsOut) {
   ASSERT_FALSE(candidates.empty());
   double best = -1;
   RigidPlacement chosen;
-  for (const CoarseMatch &c : candidates) {
-    const double fit = pairreg::CoarseCorrelation(a, b, c.placement);
-    if (fit > best) best = fit, chosen = c.placement;
-  }
+  std::vector<RigidPlacement> placements;
+  for (const CoarseMatch &c : candidates) placements.push_back(c.placement);
+  const std::vector<double> fits = pairreg::CoarseCorrelations(a, b, placements);
+  for (std::size_t k = 0; k < fits.size(); ++k)
+    if (fits[k] > best) best = fits[k], chosen = placements[k];
   const double bestSignificance = pairreg::CorrelationSignificance(a, b, chosen);
   CoarseMatch narrow;
   ASSERT_EQ("", CoarseAlign(a, b, CoarseSettings(), &narrow));

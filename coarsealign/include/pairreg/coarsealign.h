@@ -56,7 +56,7 @@ struct CoarseMatch {
   // The height of the whitened correlation's peak: near 1 for one image
   // shifted, near 0 for unrelated ones (a few times 1 / pixels).
   double peak = 0;
-  // The plain correlation of the images placed so (CoarseCorrelation);
+  // The plain correlation of the images placed so (CoarseCorrelations);
   // NAN where they overlap too little. Filled by CoarseCandidates.
   double correlation = NAN;
 };
@@ -75,14 +75,15 @@ std::string CoarseCandidates(const CoarseImage &image, const CoarseImage &refere
                              const CoarseSettings &settings, int count,
                              std::vector<CoarseMatch> *matches);
 
-// The normalised cross-correlation of the two images, smoothed and reduced
-// as the shift is sought, over the part where both are usable once the
-// image is placed on the reference by `placement`; NAN where they overlap
-// in less than a tenth of the smaller image.
-double CoarseCorrelation(const CoarseImage &image, const CoarseImage &reference,
-                         const RigidPlacement &placement);
+// For each placement, the normalised cross-correlation of the two images,
+// smoothed and reduced as the shift is sought, over the part where both
+// are usable once the image is placed on the reference by it; NAN where
+// they overlap in less than a tenth of the smaller image. The images are
+// reduced once for all the placements.
+std::vector<double> CoarseCorrelations(const CoarseImage &image, const CoarseImage &reference,
+                                       const std::vector<RigidPlacement> &placements);
 
-// How far CoarseCorrelation at `placement` stands above its value at
+// How far the correlation at `placement` (as CoarseCorrelations) stands above its value at
 // placements that cannot be right (the image turned by right angles, or
 // moved by a quarter of its size), in standard deviations of those: a
 // significance test of the placement that the images' own texture
