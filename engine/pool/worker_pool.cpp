@@ -1,6 +1,8 @@
 // worker_pool.cpp -- the worker threads, the task claims and the wait for a job's end.
 #include "worker_pool.h"
 
+#include <system_error>
+
 namespace pairreg {
 
 namespace {
@@ -16,18 +18,29 @@ int ComputingThreads(int requested) {
 WorkerPool::WorkerPool(int workers) {
   if (workers < 1) workers = 1;
   threads_.reserve(workers);
-  for (int i = 0; i < workers; ++i) {
-    threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
+  try {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i] { WorkerLoop(i + 1); });
+  } catch (const std::system_error &failure) {
+    // Under a memory limit a worker may get no stack (EAGAIN): the job runs on
+    // the slots that did start, to the same results, since no result depends
+    // on the number of slots. Anything else ends the workers already waiting
+    // on our members before they are destroyed.
+    if (failure.code() == std::errc::resource_unavailable_try_again) return;
+    StopWorkers();
+    throw;
   }
 }
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { StopWorkers(); }
+
+void WorkerPool::StopWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   for (std::thread &t : threads_) t.join();
+  threads_.clear();
 }
 
 void WorkerPool::Launch(Task task, void *context, int count, bool wake) {

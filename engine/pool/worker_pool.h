@@ -44,6 +44,7 @@ class WorkerPool {
   void Wait(bool help);
 
  private:
+  void StopWorkers();
   void WorkerLoop(int slot);
   void RunTasks(uint32_t generation, Task task, void *context, int count,
                 int slot);
