@@ -16,9 +16,8 @@ seed=${3:-7}
 size=${4:-512}
 work=${5:-}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" >/dev/null
-fi
+# Benchmark programs are opt-in; configuring again keeps the folder's other settings.
+cmake -S "$top" -B "$build" -DPAIRREG_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target pairreg_demo_stack pairreg_stack pairreg_stack_error volume_ncc >/dev/null
 if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/real-stack-bench.XXXXXX")

@@ -10,9 +10,8 @@ build=${1:-$top/build}
 runs=${2:-5}
 case "$build" in /*) ;; *) build=$PWD/$build ;; esac
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" >/dev/null
-fi
+# Benchmark programs are opt-in; configuring again keeps the folder's other settings.
+cmake -S "$top" -B "$build" -DPAIRREG_BENCH=ON >/dev/null
 # With CUDA the emulated twin is rotbench_emu; without it rotbench is the emulated one.
 if cmake --build "$build" -j2 --target rotbench_emu rotbench_bench >/dev/null 2>&1; then
   program=rotbench_emu

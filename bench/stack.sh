@@ -17,9 +17,8 @@ if [ ! -x /usr/bin/time ]; then
   echo "stack.sh: /usr/bin/time is missing; install the package \"time\"" >&2
   exit 1
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" >/dev/null
-fi
+# Benchmark programs are opt-in; configuring again keeps the folder's other settings.
+cmake -S "$top" -B "$build" -DPAIRREG_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target pairreg_demo_stack pairreg_stack pairreg_stack_error stack_chain >/dev/null
 if [ -z "$work" ]; then
   work=$(mktemp -d "${TMPDIR:-/tmp}/stack-bench.XXXXXX")
