@@ -1,30 +1,9 @@
 // section_align.cpp -- AlignSectionPair: sections of any size and with masks through the refined search's square canvas.
 #include <pairreg/refine.h>
 
-#include <algorithm>
-
 #include "host_memory.h"
 #include "refined_align.h"
 #include "section_canvas.h"
-
-namespace {
-
-constexpr int kSmallestCanvas = 64;
-
-}  // namespace
-
-extern "C" int SectionMapNodes(int pixels, int level) {
-  const int spacing = 1 << level;
-  return (pixels + spacing - 1) / spacing + 1;
-}
-
-extern "C" int SectionCanvasSide(const SectionImage *image, const SectionImage *reference) {
-  const int largest =
-      std::max({image->width, image->height, reference->width, reference->height});
-  int side = kSmallestCanvas;
-  while (side < largest) side *= 2;
-  return side;
-}
 
 extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
                                   const SectionImage *reference, int initialMapLevel,
