@@ -1,4 +1,4 @@
-// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, never far worse on small sections or a far-off start, the levels it hands over, repeatable.
+// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, never far worse on small pairs or a far-off start, the levels it hands over, repeatable.
 #include <pairreg/demopair.h>
 #include <pairreg/hostalign.h>
 #include <pairreg/refine.h>
@@ -175,6 +175,48 @@ std::vector<SectionsCase> SectionsCases() {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RefinedAlignOnSections, ::testing::ValuesIn(SectionsCases()),
                          [](const ::testing::TestParamInfo<SectionsCase> &info) {
+                           return std::to_string(info.param.size) + "px_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+// Pairs as pairreg_demo_pair makes them by default, on seeds 49 to 72: the
+// rule that picks the map handed over (the refined map, the search's it
+// started from, or the caller's start) was chosen on seeds 1 to 48 and never
+// looked at these. A one-cell pair may carry too little to tell a map from
+// the start (the exact search itself lands 28 px off on seed 49, the start
+// 16 px), so there the kept map is only never worse than both; a 128-pixel
+// pair always carries enough, and its map is never worse than either.
+struct KeptCase {
+  int size;
+  unsigned long seed;
+};
+
+class RefinedAlignKeeps : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(RefinedAlignKeeps, AMapNeverFarWorseThanTheExactSearchAndTheStart) {
+  const KeptCase c = GetParam();
+  const Pair pair(c.size, DEMO_PAIR_EASY, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                  Seeding::kAsTheTools);
+  const double exact = pair.ErrorOf(pair.Align(&CPUAlign).back()).rms;
+  const double kept = pair.ErrorOf(pair.Align(&RefinedAlign).back()).rms;
+  const double identity = pair.ErrorOf(pair.Identity()).rms;
+  constexpr double kExactFactor = 1.1, kTolerance = 0.05;
+  const double bound = c.size == 64 ? std::max(kExactFactor * exact, identity)
+                                    : kExactFactor * std::min(exact, identity);
+  EXPECT_LE(kept, bound + kTolerance)
+      << "kept " << kept << " px, exact search " << exact << " px, identity " << identity
+      << " px";
+}
+
+std::vector<KeptCase> KeptCases() {
+  std::vector<KeptCase> cases;
+  for (int size : {64, 128})
+    for (unsigned long seed = 49; seed <= 72; ++seed) cases.push_back({size, seed});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOutSeeds, RefinedAlignKeeps, ::testing::ValuesIn(KeptCases()),
+                         [](const ::testing::TestParamInfo<KeptCase> &info) {
                            return std::to_string(info.param.size) + "px_seed" +
                                   std::to_string(info.param.seed);
                          });
