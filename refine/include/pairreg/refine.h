@@ -25,11 +25,12 @@
  * the refinement, and the bending that reaches into a masked cell is
  * weakened where the tissue on its two sides parted. Sizes and failures
  * are those of CPUAlign. The refinement stays within
- * half a cell of the search's map; when the refined map correlates with
- * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
- * clearly better), the search's map is handed over instead (in the same
- * two levels), and so it is when the search found no valid correlation,
- * which is then returned (-1000000). On a 64-pixel pair whose search
+ * half a cell of the search's map. Of the refined map, the search's and
+ * the initial map, the one that correlates best with the unsmoothed pair
+ * is handed over (in the same two levels); the refined map only when
+ * neither other correlates better and, on a 64-pixel pair, when it
+ * correlates at least 0.6. The search's map is handed over when the
+ * search found no valid correlation, which is then returned (-1000000). On a 64-pixel pair whose search
  * correlates below 0.3, which a search of unrelated sections reaches nine
  * times in ten, the initial map is handed over instead (in the same two
  * levels), unrefined.
