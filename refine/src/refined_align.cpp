@@ -196,21 +196,24 @@ double Correlation(const RefinementPair &pair, const Plane &reference, const Pix
 // the refined map only where it is measurably no worse: the refinement fits
 // smoothed images, which on thin data can draw nodes toward a false match
 // the search's own correlation never chose. Returns the kept map's
-// correlation.
+// correlation and stores which map it is in `kept`.
 double BestOfRefinedSearchedInitial(const RefinementPair &pair, int threads, WorkerPool &pool,
-                                    const PixelMesh &initial, PixelMesh *mesh) {
+                                    const PixelMesh &initial, PixelMesh *mesh, KeptMap *kept) {
   const PixelMesh refined = Refined(pair, threads, *mesh);
   const Plane reference = FloatPlane(pair.reference);
   double best = Correlation(pair, reference, *mesh, pool);
+  *kept = KEPT_SEARCHED_MAP;
   const double start = Correlation(pair, reference, initial, pool);
   if (start > best) {
     *mesh = initial;
     best = start;
+    *kept = KEPT_INITIAL_MAP;
   }
   const double correlation = Correlation(pair, reference, refined, pool);
   if (correlation < best || (OneCell(pair) && correlation < kOneCellMatchedCorrelation))
     return best;
   *mesh = refined;
+  *kept = KEPT_REFINED_MAP;
   return correlation;
 }
 
@@ -298,7 +301,8 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      const unsigned char *reference, const unsigned char *referenceAux,
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
-                     MapUpdateCallback mapCallback, void *userData, const PairExtents *extents) {
+                     MapUpdateCallback mapCallback, void *userData, const PairExtents *extents,
+                     KeptMap *keptMap) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
   const int top = TopLevelFor(imageWidth);
@@ -325,17 +329,20 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                                         initialMapHeight, initialMapOffsetX, initialMapOffsetY,
                                         width, height);
   float correlation = searchCorrelation;
+  KeptMap handedOver = KEPT_SEARCHED_MAP;
   if (OneCell(pair) && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
       searchCorrelation < kOneCellChanceCorrelation) {
     mesh = initial;
+    handedOver = KEPT_INITIAL_MAP;
     correlation =
         static_cast<float>(Correlation(pair, FloatPlane(pair.reference), mesh, pool));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
-    correlation =
-        static_cast<float>(BestOfRefinedSearchedInitial(pair, computing, pool, initial, &mesh));
+    correlation = static_cast<float>(
+        BestOfRefinedSearchedInitial(pair, computing, pool, initial, &mesh, &handedOver));
   }
+  if (keptMap != nullptr) *keptMap = handedOver;
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, mapCallback, userData);
@@ -355,6 +362,5 @@ extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned ch
   return pairreg::RefinedAlignOn(0, imageWidth, imageHeight, image, imageAux, referenceWidth,
                                  referenceHeight, reference, referenceAux, initialMapLevel,
                                  initialMapWidth, initialMapHeight, initialMapOffsetX,
-                                 initialMapOffsetY, initialMap, mapCallback, userData,
-                                 nullptr);
+                                 initialMapOffsetY, initialMap, mapCallback, userData);
 }

@@ -5,31 +5,48 @@
 #include "refined_align.h"
 #include "section_canvas.h"
 
+extern "C" float AlignSectionPairReporting(const AlignChoice *choice, const SectionImage *image,
+                                           const SectionImage *reference, int initialMapLevel,
+                                           int initialMapWidth, int initialMapHeight,
+                                           int initialMapOffsetX, int initialMapOffsetY,
+                                           const MapElement *initialMap,
+                                           MapUpdateCallback mapCallback, void *userData,
+                                           KeptMap *kept) {
+  using namespace pairreg;
+  if (!choice->refined)
+    return AlignPair(choice, image->width, image->height, image->pixels, nullptr,
+                     reference->width, reference->height, reference->pixels, nullptr,
+                     initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
+                     initialMapOffsetY, initialMap, mapCallback, userData);
+  const int threads = choice->threads > 0 ? choice->threads : 0;
+  // Where the search ends the process for want of memory, a tool fails the
+  // one pair instead.
+  const AllocationFailureThrows throwing;
+  const int side = SectionCanvasSide(image, reference);
+  if (FillsCanvas(*image, side) && FillsCanvas(*reference, side))
+    return RefinedAlignOn(threads, side, side, image->pixels, nullptr, side, side,
+                          reference->pixels, nullptr, initialMapLevel, initialMapWidth,
+                          initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                          mapCallback, userData, nullptr, kept);
+  // Both images keep their pixel frames at the canvas's origin, so the
+  // initial map needs no change and the maps only lose their outer nodes.
+  const Canvas moving = PlaceOnCanvas(*image, side);
+  const Canvas fixed = PlaceOnCanvas(*reference, side);
+  CroppedReport cropped{mapCallback, userData, image->width, image->height};
+  const PairExtents extents{image->width, image->height, reference->width, reference->height};
+  return RefinedAlignOn(threads, side, side, moving.pixels.data(), moving.mask.data(), side, side,
+                        fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
+                        initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                        &ForwardCropped, &cropped, &extents, kept);
+}
+
 extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
                                   const SectionImage *reference, int initialMapLevel,
                                   int initialMapWidth, int initialMapHeight,
                                   int initialMapOffsetX, int initialMapOffsetY,
                                   const MapElement *initialMap, MapUpdateCallback mapCallback,
                                   void *userData) {
-  using namespace pairreg;
-  const int side = SectionCanvasSide(image, reference);
-  if (!choice->refined || (FillsCanvas(*image, side) && FillsCanvas(*reference, side)))
-    return AlignPair(choice, image->width, image->height, image->pixels, nullptr,
-                     reference->width, reference->height, reference->pixels, nullptr,
-                     initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
-                     initialMapOffsetY, initialMap, mapCallback, userData);
-  // Both images keep their pixel frames at the canvas's origin, so the
-  // initial map needs no change and the maps only lose their outer nodes.
-  // Where the search ends the process for want of memory, a tool fails
-  // the one pair instead.
-  const AllocationFailureThrows throwing;
-  const Canvas moving = PlaceOnCanvas(*image, side);
-  const Canvas fixed = PlaceOnCanvas(*reference, side);
-  CroppedReport cropped{mapCallback, userData, image->width, image->height};
-  const PairExtents extents{image->width, image->height, reference->width, reference->height};
-  return RefinedAlignOn(choice->threads > 0 ? choice->threads : 0, side, side,
-                        moving.pixels.data(), moving.mask.data(), side, side, fixed.pixels.data(),
-                        fixed.mask.data(), initialMapLevel, initialMapWidth, initialMapHeight,
-                        initialMapOffsetX, initialMapOffsetY, initialMap, &ForwardCropped,
-                        &cropped, &extents);
+  return AlignSectionPairReporting(choice, image, reference, initialMapLevel, initialMapWidth,
+                                   initialMapHeight, initialMapOffsetX, initialMapOffsetY,
+                                   initialMap, mapCallback, userData, nullptr);
 }

@@ -221,6 +221,69 @@ INSTANTIATE_TEST_SUITE_P(HeldOutSeeds, RefinedAlignKeeps, ::testing::ValuesIn(Ke
                                   std::to_string(info.param.seed);
                          });
 
+// Which map the refined search hands over, said before it hands it over:
+// on a normal pair its refinement (so its map is the refinement's own, as
+// before there was a choice), on one-cell pairs where the refinement did not
+// match well enough the search's, and on one the search matched only by
+// chance the start.
+struct HandoverCase {
+  int size;
+  unsigned long seed;
+  KeptMap expected;
+};
+
+struct KeptAtLevelSix {
+  explicit KeptAtLevelSix(const KeptMap *kept) : kept(kept), seen(*kept) {}
+  const KeptMap *kept;
+  KeptMap seen;
+  std::vector<Level> levels;
+};
+
+void RecordKept(void *context, MapElement *map, int level, int width, int height, int offsetX,
+                int offsetY) {
+  KeptAtLevelSix &record = *static_cast<KeptAtLevelSix *>(context);
+  if (level == 6) record.seen = *record.kept;
+  Record(&record.levels, map, level, width, height, offsetX, offsetY);
+}
+
+class RefinedAlignSays : public ::testing::TestWithParam<HandoverCase> {};
+
+TEST_P(RefinedAlignSays, WhichMapItHandsOver) {
+  const HandoverCase c = GetParam();
+  const Pair pair(c.size, DEMO_PAIR_EASY, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                  Seeding::kAsTheTools);
+  const AlignChoice choice = {1, 0};
+  const SectionImage image = {c.size, c.size, pair.demo.image, nullptr};
+  const SectionImage reference = {c.size, c.size, pair.demo.reference, nullptr};
+  // Anything but the map expected, so that a report left unset shows.
+  KeptMap kept = c.expected == KEPT_REFINED_MAP ? KEPT_INITIAL_MAP : KEPT_REFINED_MAP;
+  KeptAtLevelSix record(&kept);
+  SeedPairRandom("image.pgm", "reference.pgm");
+  AlignSectionPairReporting(&choice, &image, &reference, pair.level, pair.width, pair.height, 0,
+                            0, pair.initial, RecordKept, &record, &kept);
+  EXPECT_EQ(c.expected, kept);
+  EXPECT_EQ(c.expected, record.seen) << "said only after level 6 was handed over";
+  // The same maps as without the report.
+  const std::vector<Level> plain = pair.Align(&RefinedAlign);
+  ASSERT_EQ(plain.size(), record.levels.size());
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(0, std::memcmp(plain[i].nodes.data(), record.levels[i].nodes.data(),
+                             plain[i].nodes.size() * sizeof(MapElement)));
+  if (c.expected == KEPT_INITIAL_MAP) {
+    const Level &six = record.levels[record.levels.size() - 2];
+    EXPECT_LT(std::abs(pair.ErrorOf(six).rms - pair.ErrorOf(pair.Identity()).rms), 1e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RefinedAlignSays,
+                         ::testing::Values(HandoverCase{512, 4, KEPT_REFINED_MAP},
+                                           HandoverCase{64, 11, KEPT_SEARCHED_MAP},
+                                           HandoverCase{64, 1, KEPT_INITIAL_MAP}),
+                         [](const ::testing::TestParamInfo<HandoverCase> &info) {
+                           return std::to_string(info.param.size) + "px_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
 // Unrelated one-cell sections: whatever the search finds there it finds
 // by chance, and the caller's start is handed back rather than a map
 // that is as likely off as on.

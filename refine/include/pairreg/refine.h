@@ -100,6 +100,20 @@ float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
                        const MapElement *initialMap, MapUpdateCallback mapCallback,
                        void *userData);
 
+/* Which map the refined search hands over as its levels 6 and 5 (see
+ * RefinedAlign): its refinement, the search's map the refinement started
+ * from, or the initial map. */
+typedef enum KeptMap { KEPT_REFINED_MAP, KEPT_SEARCHED_MAP, KEPT_INITIAL_MAP } KeptMap;
+
+/* AlignSectionPair that also stores in *kept (when not null) which map the
+ * refined search hands over, before it hands over level 6; the exact search
+ * leaves *kept as it was. */
+float AlignSectionPairReporting(const AlignChoice *choice, const SectionImage *image,
+                                const SectionImage *reference, int initialMapLevel,
+                                int initialMapWidth, int initialMapHeight, int initialMapOffsetX,
+                                int initialMapOffsetY, const MapElement *initialMap,
+                                MapUpdateCallback mapCallback, void *userData, KeptMap *kept);
+
 /* The nodes a map grid of `level` needs along a side of `pixels` pixels:
  * ceil(pixels / 2^level) + 1, so that it covers the far edge too. */
 int SectionMapNodes(int pixels, int level);
