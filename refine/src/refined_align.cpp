@@ -55,7 +55,7 @@ constexpr double kOneCellPull = 0.01;
 // cell's pixels alone, some four hundred independent samples at the
 // smoothing's scale. Where the sections barely match, a descent on them fits
 // their differences as readily as what they share, and a better correlation
-// says little: on 64-pixel demo pairs (seeds 1 to 24, easy and consecutive
+// says little: on 64-pixel demo pairs (seeds 1 to 48, easy and consecutive
 // sections) refined maps that correlated below this lay further from the
 // truth than the search's about as often as nearer, by up to 6 pixels, and
 // those above it were nearer every time.
