@@ -57,7 +57,7 @@ constexpr double kOneCellPull = 0.01;
 // their differences as readily as what they share, and a better correlation
 // says little: on 64-pixel demo pairs (seeds 1 to 48, easy and consecutive
 // sections) refined maps that correlated below this lay further from the
-// truth than the search's about as often as nearer, by up to 6 pixels, and
+// truth than the search's about as often as nearer, by up to 10 pixels, and
 // those above it were nearer every time.
 constexpr double kOneCellMatchedCorrelation = 0.6;
 // The search's best over many maps of a one-cell pair reaches this much by
