@@ -53,10 +53,13 @@ constexpr double kDefectTension = 1.0;
 constexpr double kOneCellPull = 0.01;
 // A one-cell mesh has no bending term: its eight coordinates are held by the
 // cell's pixels alone, some four hundred independent samples at the
-// smoothing's scale, so a correlation over them is uncertain by about one
-// over their square root. A refined map that beats the search's by less is
-// as likely a fit to the section noise as a better match.
-constexpr double kOneCellCorrelationMargin = 0.05;
+// smoothing's scale. Where the sections barely match, a descent on them fits
+// their differences as readily as what they share, and a better correlation
+// says little: on 64-pixel demo pairs (seeds 1 to 48, easy and consecutive
+// sections) refined maps that correlated below this lay further from the
+// truth than the search's about as often as nearer, by up to 10 pixels, and
+// those above it were nearer every time.
+constexpr double kOneCellMatchedCorrelation = 0.6;
 // The search's best over many maps of a one-cell pair reaches this much by
 // chance: between unrelated 64-pixel sections it stays below nine times in
 // ten. A map it found that correlates no better is as likely off as on the
@@ -188,20 +191,29 @@ double Correlation(const RefinementPair &pair, const Plane &reference, const Pix
   return MeshCorrelation(pair.image, reference, pair.reference.mask, mesh, pool);
 }
 
-// Refines the search's `mesh` and keeps the refined map only when it
-// matches the unsmoothed pair at least as well as the search's (on a
-// one-cell pair, clearly better): the refinement fits smoothed images,
-// which on thin data can draw nodes toward a false match the search's own
-// correlation never chose. Returns the kept map's correlation.
-double RefinedOrSearched(const RefinementPair &pair, int threads, WorkerPool &pool,
-                         PixelMesh *mesh) {
+// Refines the search's `mesh` and hands over whichever of the refined map,
+// the search's and the caller's `initial` matches the unsmoothed pair best,
+// the refined map only where it is measurably no worse: the refinement fits
+// smoothed images, which on thin data can draw nodes toward a false match
+// the search's own correlation never chose. Returns the kept map's
+// correlation and stores which map it is in `kept`.
+double BestOfRefinedSearchedInitial(const RefinementPair &pair, int threads, WorkerPool &pool,
+                                    const PixelMesh &initial, PixelMesh *mesh, KeptMap *kept) {
   const PixelMesh refined = Refined(pair, threads, *mesh);
   const Plane reference = FloatPlane(pair.reference);
+  double best = Correlation(pair, reference, *mesh, pool);
+  *kept = KEPT_SEARCHED_MAP;
+  const double start = Correlation(pair, reference, initial, pool);
+  if (start > best) {
+    *mesh = initial;
+    best = start;
+    *kept = KEPT_INITIAL_MAP;
+  }
   const double correlation = Correlation(pair, reference, refined, pool);
-  const double searched = Correlation(pair, reference, *mesh, pool);
-  const double margin = OneCell(pair) ? kOneCellCorrelationMargin : 0.0;
-  if (correlation < searched + margin) return searched;
+  if (correlation < best || (OneCell(pair) && correlation < kOneCellMatchedCorrelation))
+    return best;
   *mesh = refined;
+  *kept = KEPT_REFINED_MAP;
   return correlation;
 }
 
@@ -289,7 +301,8 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      const unsigned char *reference, const unsigned char *referenceAux,
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
-                     MapUpdateCallback mapCallback, void *userData, const PairExtents *extents) {
+                     MapUpdateCallback mapCallback, void *userData, const PairExtents *extents,
+                     KeptMap *keptMap) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
   const int top = TopLevelFor(imageWidth);
@@ -312,18 +325,24 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                                searched.height, 0, 0, width, height);
   const int computing = ComputingThreads(threads);
   WorkerPool pool(std::max(1, computing - 1));
+  const PixelMesh initial = MeshFromMap(initialMap, initialMapLevel, initialMapWidth,
+                                        initialMapHeight, initialMapOffsetX, initialMapOffsetY,
+                                        width, height);
   float correlation = searchCorrelation;
+  KeptMap handedOver = KEPT_SEARCHED_MAP;
   if (OneCell(pair) && searchCorrelation > static_cast<float>(kInvalidCorrelation) &&
       searchCorrelation < kOneCellChanceCorrelation) {
-    mesh = MeshFromMap(initialMap, initialMapLevel, initialMapWidth, initialMapHeight,
-                       initialMapOffsetX, initialMapOffsetY, width, height);
+    mesh = initial;
+    handedOver = KEPT_INITIAL_MAP;
     correlation =
         static_cast<float>(Correlation(pair, FloatPlane(pair.reference), mesh, pool));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
-    correlation = static_cast<float>(RefinedOrSearched(pair, computing, pool, &mesh));
+    correlation = static_cast<float>(
+        BestOfRefinedSearchedInitial(pair, computing, pool, initial, &mesh, &handedOver));
   }
+  if (keptMap != nullptr) *keptMap = handedOver;
   // Level 6 holds the nodes themselves; level 5 adds the spline's points
   // between them, so that readers interpolating bilinearly follow it closely.
   ReportSampled(mesh, 6, mapCallback, userData);
@@ -343,6 +362,5 @@ extern "C" float RefinedAlign(int imageWidth, int imageHeight, const unsigned ch
   return pairreg::RefinedAlignOn(0, imageWidth, imageHeight, image, imageAux, referenceWidth,
                                  referenceHeight, reference, referenceAux, initialMapLevel,
                                  initialMapWidth, initialMapHeight, initialMapOffsetX,
-                                 initialMapOffsetY, initialMap, mapCallback, userData,
-                                 nullptr);
+                                 initialMapOffsetY, initialMap, mapCallback, userData);
 }

@@ -3,6 +3,7 @@
 #define PAIRREG_REFINE_REFINED_ALIGN_H
 
 #include <pairreg/map_types.h>
+#include <pairreg/refine.h>
 
 namespace pairreg {
 
@@ -14,14 +15,15 @@ struct PairExtents {
 // RefinedAlign on `threads` threads (0: one per hardware thread). With
 // `extents`, the images are such a canvas pair: the refinement works on
 // the cells that cover the image and on the reference's own pixels, and
-// reports maps over those cells only.
+// reports maps over those cells only. With `keptMap`, stores there which map
+// it hands over, before it does.
 float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigned char *image,
                      const unsigned char *imageAux, int referenceWidth, int referenceHeight,
                      const unsigned char *reference, const unsigned char *referenceAux,
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData,
-                     const PairExtents *extents = nullptr);
+                     const PairExtents *extents = nullptr, KeptMap *keptMap = nullptr);
 
 }  // namespace pairreg
 

@@ -1,29 +1,43 @@
 // section_align.cpp -- AlignSectionPair: sections of any size and with masks through the refined search's square canvas.
 #include <pairreg/refine.h>
 
-#include <algorithm>
-
 #include "host_memory.h"
 #include "refined_align.h"
 #include "section_canvas.h"
 
-namespace {
-
-constexpr int kSmallestCanvas = 64;
-
-}  // namespace
-
-extern "C" int SectionMapNodes(int pixels, int level) {
-  const int spacing = 1 << level;
-  return (pixels + spacing - 1) / spacing + 1;
-}
-
-extern "C" int SectionCanvasSide(const SectionImage *image, const SectionImage *reference) {
-  const int largest =
-      std::max({image->width, image->height, reference->width, reference->height});
-  int side = kSmallestCanvas;
-  while (side < largest) side *= 2;
-  return side;
+extern "C" float AlignSectionPairReporting(const AlignChoice *choice, const SectionImage *image,
+                                           const SectionImage *reference, int initialMapLevel,
+                                           int initialMapWidth, int initialMapHeight,
+                                           int initialMapOffsetX, int initialMapOffsetY,
+                                           const MapElement *initialMap,
+                                           MapUpdateCallback mapCallback, void *userData,
+                                           KeptMap *kept) {
+  using namespace pairreg;
+  if (!choice->refined)
+    return AlignPair(choice, image->width, image->height, image->pixels, nullptr,
+                     reference->width, reference->height, reference->pixels, nullptr,
+                     initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
+                     initialMapOffsetY, initialMap, mapCallback, userData);
+  const int threads = choice->threads > 0 ? choice->threads : 0;
+  // Where the search ends the process for want of memory, a tool fails the
+  // one pair instead.
+  const AllocationFailureThrows throwing;
+  const int side = SectionCanvasSide(image, reference);
+  if (FillsCanvas(*image, side) && FillsCanvas(*reference, side))
+    return RefinedAlignOn(threads, side, side, image->pixels, nullptr, side, side,
+                          reference->pixels, nullptr, initialMapLevel, initialMapWidth,
+                          initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                          mapCallback, userData, nullptr, kept);
+  // Both images keep their pixel frames at the canvas's origin, so the
+  // initial map needs no change and the maps only lose their outer nodes.
+  const Canvas moving = PlaceOnCanvas(*image, side);
+  const Canvas fixed = PlaceOnCanvas(*reference, side);
+  CroppedReport cropped{mapCallback, userData, image->width, image->height};
+  const PairExtents extents{image->width, image->height, reference->width, reference->height};
+  return RefinedAlignOn(threads, side, side, moving.pixels.data(), moving.mask.data(), side, side,
+                        fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
+                        initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
+                        &ForwardCropped, &cropped, &extents, kept);
 }
 
 extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
@@ -32,25 +46,7 @@ extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage 
                                   int initialMapOffsetX, int initialMapOffsetY,
                                   const MapElement *initialMap, MapUpdateCallback mapCallback,
                                   void *userData) {
-  using namespace pairreg;
-  const int side = SectionCanvasSide(image, reference);
-  if (!choice->refined || (FillsCanvas(*image, side) && FillsCanvas(*reference, side)))
-    return AlignPair(choice, image->width, image->height, image->pixels, nullptr,
-                     reference->width, reference->height, reference->pixels, nullptr,
-                     initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
-                     initialMapOffsetY, initialMap, mapCallback, userData);
-  // Both images keep their pixel frames at the canvas's origin, so the
-  // initial map needs no change and the maps only lose their outer nodes.
-  // Where the search ends the process for want of memory, a tool fails
-  // the one pair instead.
-  const AllocationFailureThrows throwing;
-  const Canvas moving = PlaceOnCanvas(*image, side);
-  const Canvas fixed = PlaceOnCanvas(*reference, side);
-  CroppedReport cropped{mapCallback, userData, image->width, image->height};
-  const PairExtents extents{image->width, image->height, reference->width, reference->height};
-  return RefinedAlignOn(choice->threads > 0 ? choice->threads : 0, side, side,
-                        moving.pixels.data(), moving.mask.data(), side, side, fixed.pixels.data(),
-                        fixed.mask.data(), initialMapLevel, initialMapWidth, initialMapHeight,
-                        initialMapOffsetX, initialMapOffsetY, initialMap, &ForwardCropped,
-                        &cropped, &extents);
+  return AlignSectionPairReporting(choice, image, reference, initialMapLevel, initialMapWidth,
+                                   initialMapHeight, initialMapOffsetX, initialMapOffsetY,
+                                   initialMap, mapCallback, userData, nullptr);
 }

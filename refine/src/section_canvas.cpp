@@ -1,4 +1,4 @@
-// section_canvas.cpp -- placing images on the search's square canvas and cutting its maps back to them.
+// section_canvas.cpp -- the search's square canvas: its side, placing images on it, and cutting its maps back to them.
 #include "section_canvas.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@ namespace pairreg {
 namespace {
 
 constexpr unsigned char kUsable = 255;
+constexpr int kSmallestCanvas = 64;
 
 }  // namespace
 
@@ -51,3 +52,16 @@ void ForwardCropped(void *context, MapElement *map, int level, int width, int he
 }
 
 }  // namespace pairreg
+
+extern "C" int SectionMapNodes(int pixels, int level) {
+  const int spacing = 1 << level;
+  return (pixels + spacing - 1) / spacing + 1;
+}
+
+extern "C" int SectionCanvasSide(const SectionImage *image, const SectionImage *reference) {
+  const int largest =
+      std::max({image->width, image->height, reference->width, reference->height});
+  int side = pairreg::kSmallestCanvas;
+  while (side < largest) side *= 2;
+  return side;
+}

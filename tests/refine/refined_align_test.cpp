@@ -1,4 +1,4 @@
-// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, never far worse on small sections or a far-off start, the levels it hands over, repeatable.
+// refined_align_test.cpp -- RefinedAlign on generated pairs: closer to the truth than the fixed search, never far worse on small pairs or a far-off start, the levels it hands over, repeatable.
 #include <pairreg/demopair.h>
 #include <pairreg/hostalign.h>
 #include <pairreg/refine.h>
@@ -175,6 +175,111 @@ std::vector<SectionsCase> SectionsCases() {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RefinedAlignOnSections, ::testing::ValuesIn(SectionsCases()),
                          [](const ::testing::TestParamInfo<SectionsCase> &info) {
+                           return std::to_string(info.param.size) + "px_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+// Pairs as pairreg_demo_pair makes them by default, on seeds 49 to 72: the
+// rule that picks the map handed over (the refined map, the search's it
+// started from, or the caller's start) was chosen on seeds 1 to 48 and never
+// looked at these. A one-cell pair may carry too little to tell a map from
+// the start (the exact search itself lands 28 px off on seed 49, the start
+// 16 px), so there the kept map is only never worse than both; a 128-pixel
+// pair always carries enough, and its map is never worse than either.
+struct KeptCase {
+  int size;
+  unsigned long seed;
+};
+
+class RefinedAlignKeeps : public ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(RefinedAlignKeeps, AMapNeverFarWorseThanTheExactSearchAndTheStart) {
+  const KeptCase c = GetParam();
+  const Pair pair(c.size, DEMO_PAIR_EASY, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                  Seeding::kAsTheTools);
+  const double exact = pair.ErrorOf(pair.Align(&CPUAlign).back()).rms;
+  const double kept = pair.ErrorOf(pair.Align(&RefinedAlign).back()).rms;
+  const double identity = pair.ErrorOf(pair.Identity()).rms;
+  constexpr double kExactFactor = 1.1, kTolerance = 0.05;
+  const double bound = c.size == 64 ? std::max(kExactFactor * exact, identity)
+                                    : kExactFactor * std::min(exact, identity);
+  EXPECT_LE(kept, bound + kTolerance)
+      << "kept " << kept << " px, exact search " << exact << " px, identity " << identity
+      << " px";
+}
+
+std::vector<KeptCase> KeptCases() {
+  std::vector<KeptCase> cases;
+  for (int size : {64, 128})
+    for (unsigned long seed = 49; seed <= 72; ++seed) cases.push_back({size, seed});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOutSeeds, RefinedAlignKeeps, ::testing::ValuesIn(KeptCases()),
+                         [](const ::testing::TestParamInfo<KeptCase> &info) {
+                           return std::to_string(info.param.size) + "px_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+// Which map the refined search hands over, said before it hands it over:
+// on a normal pair its refinement (so its map is the refinement's own, as
+// before there was a choice), on one-cell pairs where the refinement did not
+// match well enough the search's, and on one the search matched only by
+// chance the start.
+struct HandoverCase {
+  int size;
+  unsigned long seed;
+  KeptMap expected;
+};
+
+struct KeptAtLevelSix {
+  explicit KeptAtLevelSix(const KeptMap *kept) : kept(kept), seen(*kept) {}
+  const KeptMap *kept;
+  KeptMap seen;
+  std::vector<Level> levels;
+};
+
+void RecordKept(void *context, MapElement *map, int level, int width, int height, int offsetX,
+                int offsetY) {
+  KeptAtLevelSix &record = *static_cast<KeptAtLevelSix *>(context);
+  if (level == 6) record.seen = *record.kept;
+  Record(&record.levels, map, level, width, height, offsetX, offsetY);
+}
+
+class RefinedAlignSays : public ::testing::TestWithParam<HandoverCase> {};
+
+TEST_P(RefinedAlignSays, WhichMapItHandsOver) {
+  const HandoverCase c = GetParam();
+  const Pair pair(c.size, DEMO_PAIR_EASY, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
+                  Seeding::kAsTheTools);
+  const AlignChoice choice = {1, 0};
+  const SectionImage image = {c.size, c.size, pair.demo.image, nullptr};
+  const SectionImage reference = {c.size, c.size, pair.demo.reference, nullptr};
+  // Anything but the map expected, so that a report left unset shows.
+  KeptMap kept = c.expected == KEPT_REFINED_MAP ? KEPT_INITIAL_MAP : KEPT_REFINED_MAP;
+  KeptAtLevelSix record(&kept);
+  SeedPairRandom("image.pgm", "reference.pgm");
+  AlignSectionPairReporting(&choice, &image, &reference, pair.level, pair.width, pair.height, 0,
+                            0, pair.initial, RecordKept, &record, &kept);
+  EXPECT_EQ(c.expected, kept);
+  EXPECT_EQ(c.expected, record.seen) << "said only after level 6 was handed over";
+  // The same maps as without the report.
+  const std::vector<Level> plain = pair.Align(&RefinedAlign);
+  ASSERT_EQ(plain.size(), record.levels.size());
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    EXPECT_EQ(0, std::memcmp(plain[i].nodes.data(), record.levels[i].nodes.data(),
+                             plain[i].nodes.size() * sizeof(MapElement)));
+  if (c.expected == KEPT_INITIAL_MAP) {
+    const Level &six = record.levels[record.levels.size() - 2];
+    EXPECT_LT(std::abs(pair.ErrorOf(six).rms - pair.ErrorOf(pair.Identity()).rms), 1e-3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, RefinedAlignSays,
+                         ::testing::Values(HandoverCase{512, 4, KEPT_REFINED_MAP},
+                                           HandoverCase{64, 11, KEPT_SEARCHED_MAP},
+                                           HandoverCase{64, 1, KEPT_INITIAL_MAP}),
+                         [](const ::testing::TestParamInfo<HandoverCase> &info) {
                            return std::to_string(info.param.size) + "px_seed" +
                                   std::to_string(info.param.seed);
                          });

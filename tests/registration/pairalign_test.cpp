@@ -251,6 +251,24 @@ TEST(Pairalign, ExactSearchWritesTheMapOfTheFixedSearch) {
   std::free(map);
 }
 
+// A one-cell pair whose refinement matched too little to be trusted: the
+// search's map is written, and the refined levels say so.
+TEST(Pairalign, SaysWhenTheRefinedSearchKeepsTheSearchsMap) {
+  TempDir dir;
+  DemoPair pair;
+  char error[4096];
+  ASSERT_EQ(1, MakeDemoPair(64, 11, DEMO_PAIR_MAX_DISPLACEMENT, &pair, error)) << error;
+  ASSERT_EQ(1, WriteDemoPair(&pair, dir.path().c_str(), error)) << error;
+  FreeDemoPair(&pair);
+  const ProgramRun run =
+      Pairalign(dir, {"image.pgm", "reference.pgm", "cmaps/identity.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(3u, lines.size()) << run.err;
+  const std::regex level5(R"(pairalign: level 5, mesh 3 x 3 nodes, refined, the search's map kept, correlation -?\d\.\d{4}, \d+\.\d\d s)");
+  EXPECT_TRUE(std::regex_match(lines[1], level5)) << lines[1];
+}
+
 // The default search: the fixed search down to level 7, then the refined
 // map as level 6 and level 5, which is written; and the overlay picture.
 TEST(Pairalign, RefinedSearchIsTheDefaultAndWritesLevelFiveAndAPicture) {

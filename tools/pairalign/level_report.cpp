@@ -8,6 +8,22 @@
 
 #include "map_correlation.h"
 
+namespace {
+
+// What a level the refined search hands over after its sweeps holds.
+std::string Handover(KeptMap kept) {
+  switch (kept) {
+    case KEPT_SEARCHED_MAP:
+      return "refined, the search's map kept";
+    case KEPT_INITIAL_MAP:
+      return "refined, the initial map kept";
+    default:
+      return "refined";
+  }
+}
+
+}  // namespace
+
 void ReportLevel(void *userData, MapElement *map, int level, int width, int height, int offsetX,
                  int offsetY) {
   LevelReport &report = *static_cast<LevelReport *>(userData);
@@ -17,7 +33,7 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
   // The exact search runs 4 * 2^L sweeps at map level L.
   const long sweeps =
       report.refined ? SectionSearchSweeps(&report.image, &report.reference, level) : 4L << level;
-  const std::string work = sweeps == 0 ? "refined" : std::to_string(sweeps) + " sweeps";
+  const std::string work = sweeps == 0 ? Handover(report.kept) : std::to_string(sweeps) + " sweeps";
   const double correlation =
       MapCorrelation(report.image, report.reference, map, level, width, height);
   std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %s, correlation %.4f, %.2f s\n",

@@ -17,6 +17,9 @@ struct LevelReport {
   SectionImage reference{};
   // The refined search (its levels' sweeps and refinements), or the exact one.
   bool refined = false;
+  // The map the refined search hands over as its finest levels; it says so
+  // before it does.
+  KeptMap kept = KEPT_REFINED_MAP;
 
   // The last map handed over: the finest level once the aligner returns.
   FinestMap finest;
@@ -26,7 +29,8 @@ struct LevelReport {
 };
 
 // The map update callback: prints "pairalign: level L, mesh W x H nodes,
-// N sweeps (or refined), correlation C, T s" on standard error (T the level's time, its
+// N sweeps (or refined, or which map the refined search kept instead of its
+// refinement), correlation C, T s" on standard error (T the level's time, its
 // own correlation measure excluded) and keeps a copy of the map.
 void ReportLevel(void *report, MapElement *map, int level, int width, int height, int offsetX,
                  int offsetY);

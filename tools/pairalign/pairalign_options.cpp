@@ -52,8 +52,9 @@ const char kUsage[] =
     "takes only two square images of one power-of-two size. The random search is\n"
     "seeded from the two names (without their folders), so a pair always gets the\n"
     "same map. Progress goes to standard error, one line per level: level, mesh\n"
-    "size, sweeps (or \"refined\"), the correlation of the full-resolution images\n"
-    "through that level's map, and the level's seconds.\n";
+    "size, sweeps (or \"refined\", and which map was kept where the refined one\n"
+    "matched worse: the search's or the initial map), the correlation of the\n"
+    "full-resolution images through that level's map, and the level's seconds.\n";
 
 }  // namespace
 

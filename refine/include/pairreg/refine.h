@@ -25,11 +25,12 @@
  * the refinement, and the bending that reaches into a masked cell is
  * weakened where the tissue on its two sides parted. Sizes and failures
  * are those of CPUAlign. The refinement stays within
- * half a cell of the search's map; when the refined map correlates with
- * the unsmoothed pair worse than the search's (on a 64-pixel pair, not
- * clearly better), the search's map is handed over instead (in the same
- * two levels), and so it is when the search found no valid correlation,
- * which is then returned (-1000000). On a 64-pixel pair whose search
+ * half a cell of the search's map. Of the refined map, the search's and
+ * the initial map, the one that correlates best with the unsmoothed pair
+ * is handed over (in the same two levels); the refined map only when
+ * neither other correlates better and, on a 64-pixel pair, when it
+ * correlates at least 0.6. The search's map is handed over when the
+ * search found no valid correlation, which is then returned (-1000000). On a 64-pixel pair whose search
  * correlates below 0.3, which a search of unrelated sections reaches nine
  * times in ten, the initial map is handed over instead (in the same two
  * levels), unrefined.
@@ -98,6 +99,20 @@ float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,
                        int initialMapHeight, int initialMapOffsetX, int initialMapOffsetY,
                        const MapElement *initialMap, MapUpdateCallback mapCallback,
                        void *userData);
+
+/* Which map the refined search hands over as its levels 6 and 5 (see
+ * RefinedAlign): its refinement, the search's map the refinement started
+ * from, or the initial map. */
+typedef enum KeptMap { KEPT_REFINED_MAP, KEPT_SEARCHED_MAP, KEPT_INITIAL_MAP } KeptMap;
+
+/* AlignSectionPair that also stores in *kept (when not null) which map the
+ * refined search hands over, before it hands over level 6; the exact search
+ * leaves *kept as it was. */
+float AlignSectionPairReporting(const AlignChoice *choice, const SectionImage *image,
+                                const SectionImage *reference, int initialMapLevel,
+                                int initialMapWidth, int initialMapHeight, int initialMapOffsetX,
+                                int initialMapOffsetY, const MapElement *initialMap,
+                                MapUpdateCallback mapCallback, void *userData, KeptMap *kept);
 
 /* The nodes a map grid of `level` needs along a side of `pixels` pixels:
  * ceil(pixels / 2^level) + 1, so that it covers the far edge too. */
