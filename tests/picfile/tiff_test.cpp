@@ -143,20 +143,25 @@ TEST(TiffReader, UndecodableStripNamesItsNumber) {
 }
 
 // A little-endian TIFF header and one directory of SHORT/LONG entries, with
-// no pixel data: enough for libtiff to open and size it.
-std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsPerStrip) {
+// no pixel data: enough for libtiff to open and size it. An unknown tag
+// makes libtiff warn.
+std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsPerStrip,
+                          bool unknownTag = false) {
   struct Entry { uint16_t tag, type; uint32_t count, value; };
   const Entry entries[] = {
       {256, 4, 1, width},        {257, 4, 1, height}, {258, 3, 1, 8},
       {259, 3, 1, 1},            {262, 3, 1, 1},      {273, 4, 1, 8},
       {277, 3, 1, 1},            {278, 4, 1, rowsPerStrip}, {279, 4, 1, 1},
+      {65000, 3, 1, 0},
   };
   std::string bytes("II*\0\x08\0\0\0", 8);
   auto put = [&bytes](uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
   };
-  put(sizeof entries / sizeof entries[0], 2);
-  for (const Entry &e : entries) {
+  const int count = sizeof entries / sizeof entries[0] - (unknownTag ? 0 : 1);
+  put(count, 2);
+  for (int k = 0; k < count; ++k) {
+    const Entry &e = entries[k];
     put(e.tag, 2);
     put(e.type, 2);
     put(e.count, 4);
@@ -186,6 +191,17 @@ TEST(TiffReader, SizeProductsThatDoNotFitAnIntAreRefused) {
   EXPECT_EQ("TIFF file " + strips +
                 " has an unsupported size (2 strips of 2115954000 bytes)\n",
             ReadWith(ReadTiffImage, strips).error);
+}
+
+TEST(TiffReader, LibtiffsWarningsAreNotPrinted) {
+  pairreg_test::TempDir dir;
+  const std::string path = dir.Write("unknown-tag.tif", TiffDirectory(1, 1, 1, true));
+  testing::internal::CaptureStderr();
+  const auto result = ReadWith(ReadTiffImage, path);
+  const auto size = SizeWith(ReadTiffImageSize, path);
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, result.ok) << result.error;
+  EXPECT_EQ(1, size.ok) << size.error;
 }
 
 }  // namespace
