@@ -29,9 +29,11 @@ void Percentiles(const std::vector<uint64_t> &histogram, uint64_t skipBelow, uin
   *high = ValueAtRank(histogram, skipBelow + last - tail);
 }
 
-std::string Share(uint64_t part, uint64_t count, int value) {
+// "P % of the pixels sit at V" for the first spike, " and P % at V" after it.
+std::string Share(uint64_t part, uint64_t count, int value, bool first) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f %% at %d", 100.0 * part / count, value);
+  std::snprintf(text, sizeof text, first ? "%.2f %% of the pixels sit at %d" : " and %.2f %% at %d",
+                100.0 * part / count, value);
   return text;
 }
 
@@ -51,11 +53,10 @@ bool StretchBetweenSpikes(const std::string &path, const std::vector<uint64_t> &
   if (low == high) return false;
   *mapping = {false, static_cast<double>(low), static_cast<double>(high)};
   std::string spikes;
-  if (top > 0) spikes = Share(top, count, highest);
-  if (floor > 0) spikes += (spikes.empty() ? "" : " and ") + Share(floor, count, lowest);
-  *warning = path + ": " + spikes + " of the pixels sit at one value; the stretch is taken from " +
-             "the values between (" + std::to_string(low) + " to " + std::to_string(high) +
-             "); give --range LO HI to choose it";
+  if (top > 0) spikes = Share(top, count, highest, true);
+  if (floor > 0) spikes += Share(floor, count, lowest, spikes.empty());
+  *warning = path + ": " + spikes + "; the stretch is taken from the values between (" +
+             std::to_string(low) + " to " + std::to_string(high) + "); give --range LO HI to choose it";
   return true;
 }
 
