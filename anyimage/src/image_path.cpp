@@ -1,6 +1,8 @@
 // image_path.cpp -- the file an image or mask name stands for, found as the file library finds a basename.
 #include "image_path.h"
 
+#include <pairreg/anyimage.h>
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -64,3 +66,15 @@ std::string FindImageFile(const std::string &name, NameUse use, std::string *pat
 }
 
 }  // namespace anyimage
+
+namespace pairreg {
+
+std::string FindSectionFile(const std::string &name, std::string *path) {
+  return anyimage::FindImageFile(name, anyimage::NameUse::kImage, path);
+}
+
+std::string FindMaskFile(const std::string &name, std::string *path) {
+  return anyimage::FindImageFile(name, anyimage::NameUse::kMask, path);
+}
+
+}  // namespace pairreg

@@ -46,6 +46,9 @@ TEST(SectionImageNames, ANameWithoutExtensionFindsTheFileTheFileLibraryWould) {
     EXPECT_EQ(70, width);
     EXPECT_EQ(66, height);
   }
+  std::string found;
+  ASSERT_EQ("", pairreg::FindSectionFile(dir.File("p1_M"), &found));
+  EXPECT_EQ(dir.File("p1_M.tif"), found);
 }
 
 TEST(SectionImageNames, AMaskNameWithoutExtensionTriesBitmapsFirst) {
@@ -59,6 +62,9 @@ TEST(SectionImageNames, AMaskNameWithoutExtensionTriesBitmapsFirst) {
   ASSERT_EQ(70u * 66u, mask.size());
   EXPECT_EQ(0, mask[0]);
   EXPECT_EQ(255, mask[10]);
+  std::string found;
+  ASSERT_EQ("", pairreg::FindMaskFile(dir.File("mask"), &found));
+  EXPECT_EQ(dir.File("mask.pbm"), found);
 }
 
 TEST(SectionImageNames, ANameFoundNowhereSaysWhatWasTried) {

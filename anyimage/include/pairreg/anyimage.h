@@ -120,6 +120,12 @@ std::string ReadSectionMask(const std::string &path, const std::string &imageNam
                             int fileWidth, int fileHeight, int scale,
                             std::vector<unsigned char> *mask);
 
+// The file `name` stands for, as the readers above find it (see Names): for
+// a tool that must know which file it read, e.g. so as not to write over
+// it. "" and the file's path, or one line naming `name` when none is found.
+std::string FindSectionFile(const std::string &name, std::string *path);
+std::string FindMaskFile(const std::string &name, std::string *path);
+
 // Samples already in memory, row-major, top row first, no padding: bytes
 // (bits 8) or 16-bit values in the machine's order (bits 16). They go the
 // way a file's samples of that depth go, so that an array and a file of the
