@@ -33,6 +33,10 @@ class PgmSource : public RowSource {
     if (maxval < 1 || maxval > 65535) {
       return path_ + ": PGM maxval " + std::to_string(maxval) + " is not from 1 to 65535";
     }
+    if (layout_.width == 0 || layout_.height == 0) {
+      return path_ + ": holds an empty image (" + std::to_string(layout_.width) + " x " +
+             std::to_string(layout_.height) + " pixels)";
+    }
     layout_.bits = maxval > 255 ? 16 : 8;
     return CheckLength();
   }

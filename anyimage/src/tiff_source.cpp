@@ -60,6 +60,10 @@ std::string RefusalOf(const TiffFields &f) {
     return "holds an empty image (" + std::to_string(f.width) + " x " + std::to_string(f.height) +
            " pixels)";
   }
+  if (f.width > INT32_MAX || f.height > INT32_MAX) {
+    return "declares " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+           " pixels; a side of more than " + std::to_string(INT32_MAX) + " is not read";
+  }
   if (f.format == SAMPLEFORMAT_IEEEFP) {
     return Bits(f.bits) + " floating-point samples are not supported; convert the image to 16-bit";
   }

@@ -20,6 +20,11 @@ std::string SectionLine(const std::string &path) {
   return pairreg::ReadSectionImage(path, pairreg::ImageReadOptions{}, &image);
 }
 
+std::string GrayLine(const std::string &path) {
+  pairreg::GrayImage image;
+  return pairreg::ReadGrayImage(path, pairreg::ImageReadOptions{}, &image);
+}
+
 std::string MaskLine(const std::string &path) {
   std::vector<unsigned char> mask;
   return pairreg::ReadSectionMask(path, "section.tif", 65536, 65536, 0, &mask);
@@ -51,6 +56,11 @@ TEST(SectionImageHostileSize, DeclaredPixelsTheFileCannotHoldAreRefusedWithoutAl
        "Image %s has an unsupported size (65500 x 65500 pixels)"},
       {"big.pbm", "P4\n65536 65536\n" + std::string(100, '\x55'), MaskLine,
        "Image file %s apparently truncated."},
+      // Images of any size still need rows, and sides that fit an int.
+      {"no-rows.pgm", "P5\n2000000000 0\n255\n", GrayLine,
+       "%s: holds an empty image (2000000000 x 0 pixels)"},
+      {"tall.tif", pairreg_test::TiffDirectory(64, 4294967181u, 0xffffffffu), GrayLine,
+       "%s: declares 64 x 4294967181 pixels; a side of more than 2147483647 is not read"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "hostile_files.h"
 #include "image_fixtures.h"
 #include "temp_dir.h"
 
@@ -18,6 +19,7 @@ using picfile_test::PatternImage;
 using picfile_test::ReadWith;
 using picfile_test::SizeWith;
 using picfile_test::TiffSpec;
+using pairreg_test::TiffDirectory;
 
 std::string Inverted(std::string pixels) {
   for (char &p : pixels) p = static_cast<char>(~p);
@@ -142,34 +144,6 @@ TEST(TiffReader, UndecodableStripNamesItsNumber) {
             ReadWith(ReadTiffImage, path).error);
 }
 
-// A little-endian TIFF header and one directory of SHORT/LONG entries, with
-// no pixel data: enough for libtiff to open and size it. An unknown tag
-// makes libtiff warn.
-std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsPerStrip,
-                          bool unknownTag = false) {
-  struct Entry { uint16_t tag, type; uint32_t count, value; };
-  const Entry entries[] = {
-      {256, 4, 1, width},        {257, 4, 1, height}, {258, 3, 1, 8},
-      {259, 3, 1, 1},            {262, 3, 1, 1},      {273, 4, 1, 8},
-      {277, 3, 1, 1},            {278, 4, 1, rowsPerStrip}, {279, 4, 1, 1},
-      {65000, 3, 1, 0},
-  };
-  std::string bytes("II*\0\x08\0\0\0", 8);
-  auto put = [&bytes](uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  const int count = sizeof entries / sizeof entries[0] - (unknownTag ? 0 : 1);
-  put(count, 2);
-  for (int k = 0; k < count; ++k) {
-    const Entry &e = entries[k];
-    put(e.tag, 2);
-    put(e.type, 2);
-    put(e.count, 4);
-    put(e.value, 4);
-  }
-  put(0, 4);
-  return bytes;
-}
 
 TEST(TiffReader, SizeProductsThatDoNotFitAnIntAreRefused) {
   pairreg_test::TempDir dir;

@@ -20,6 +20,35 @@ inline uint32_t Little(const std::string &bytes, std::size_t at, int count) {
   return value;
 }
 
+// A little-endian TIFF header and one directory of SHORT/LONG entries, with
+// no pixel data: enough for libtiff to open and size it. An unknown tag
+// makes libtiff warn.
+inline std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsPerStrip,
+                          bool unknownTag = false) {
+  struct Entry { uint16_t tag, type; uint32_t count, value; };
+  const Entry entries[] = {
+      {256, 4, 1, width},        {257, 4, 1, height}, {258, 3, 1, 8},
+      {259, 3, 1, 1},            {262, 3, 1, 1},      {273, 4, 1, 8},
+      {277, 3, 1, 1},            {278, 4, 1, rowsPerStrip}, {279, 4, 1, 1},
+      {65000, 3, 1, 0},
+  };
+  std::string bytes("II*\0\x08\0\0\0", 8);
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+  };
+  const int count = sizeof entries / sizeof entries[0] - (unknownTag ? 0 : 1);
+  put(count, 2);
+  for (int k = 0; k < count; ++k) {
+    const Entry &e = entries[k];
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.count, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  return bytes;
+}
+
 // A little-endian classic TIFF of one strip with its width, length and
 // rows per strip rewritten to `side` (which must fit the tags' own type).
 inline std::string WithTiffSide(std::string tiff, uint32_t side) {
