@@ -46,6 +46,8 @@ long long StoredBytes(TIFF *tiff, long long fileBytes) {
 extern "C" long long TiffDecodedBytesBound(TIFF *tiff) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  // Data libtiff cannot decode at all decode to nothing.
+  if (!TIFFIsCODECConfigured(compression)) return 0;
   const long long expansion = Expansion(compression);
   const long long fileBytes = FileBytes(tiff);
   if (expansion < 0 || fileBytes < 0) return -1;

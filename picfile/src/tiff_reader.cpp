@@ -9,6 +9,7 @@
 #include "message.h"
 #include "pixel_count.h"
 #include "quiet_tiff.h"
+#include "tiff_rows.h"
 #include "size_check.h"
 
 namespace {
@@ -101,10 +102,10 @@ int ApplyPhotometric(TIFF *tiff, unsigned char *block, std::size_t bytes,
 }
 
 // A header may declare far more pixels than its strips could ever decode
-// to; that is refused before the block is allocated.
-int CheckDataHolds(TIFF *tiff, int width, int height, int pixels,
+// to (`bound` bytes, -1 for a codec without a bound); that is refused before
+// the block is allocated.
+int CheckDataHolds(long long bound, int width, int height, int pixels,
                    const char *filename, char *error) {
-  const long long bound = TiffDecodedBytesBound(tiff);
   if (bound < 0 || bound >= pixels) return 1;
   ShownName room;
   return Fail(error,
@@ -146,6 +147,26 @@ unsigned char *AllocateStrips(int bytes, int pixels, std::size_t &blockBytes,
   return block;
 }
 
+// The block of N x S bytes decoded strip by strip, where the data bound
+// what it can hold; otherwise the rows as they decode. Returns null after
+// writing the message.
+unsigned char *ReadPixels(TIFF *tiff, long long bound, int width, int height,
+                          int stripBytes, int pixels, std::size_t &blockBytes,
+                          const char *filename, char *error) {
+  if (bound < 0) {
+    blockBytes = static_cast<std::size_t>(pixels);
+    return picfile::ReadRowsAsTheyCome(tiff, width, height, filename, error);
+  }
+  unsigned char *block = AllocateStrips(stripBytes, pixels, blockBytes, filename, error);
+  if (block != nullptr &&
+      !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),
+                  filename, error)) {
+    std::free(block);
+    return nullptr;
+  }
+  return block;
+}
+
 }  // namespace
 
 extern "C" int ReadTiffImageSize(const char *filename, int *width, int *height,
@@ -162,20 +183,20 @@ extern "C" int ReadTiffImage(const char *filename, unsigned char **image,
   TIFF *tiff = OpenTiff(filename, error);
   if (tiff == nullptr) return 0;
   int w = 0, h = 0, pixels = 0, bytes = 0;
+  const long long bound = TiffDecodedBytesBound(tiff);
   if (!CheckSampleFormat(tiff, filename, error) ||
       !ReadDimensions(tiff, filename, &w, &h, error) ||
       !picfile::CheckedPixelCount(w, h, filename, pixels, error) ||
       !CheckStripLayout(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), pixels,
                         bytes, filename, error) ||
-      !CheckDataHolds(tiff, w, h, pixels, filename, error)) {
+      !CheckDataHolds(bound, w, h, pixels, filename, error)) {
     TIFFClose(tiff);
     return 0;
   }
   std::size_t blockBytes = 0;
-  unsigned char *block = AllocateStrips(bytes, pixels, blockBytes, filename, error);
+  unsigned char *block = ReadPixels(tiff, bound, w, h, bytes, pixels, blockBytes,
+                                    filename, error);
   if (block == nullptr ||
-      !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),
-                  filename, error) ||
       !ApplyPhotometric(tiff, block, blockBytes, filename, error)) {
     std::free(block);
     TIFFClose(tiff);

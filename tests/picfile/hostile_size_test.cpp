@@ -73,10 +73,16 @@ TEST(HostileSize, DeclaredPixelsTheFileCannotHoldAreRefusedWithoutAllocatingThem
   const std::string tiff = HonestFile(dir, "honest.tif", [&](const std::string &path) {
     return MakeTiff(path, deflate, PatternImage(64, 64));
   });
+  TiffSpec zstd = deflate;
+  zstd.compression = COMPRESSION_ZSTD;
+  const std::string zstdTiff = HonestFile(dir, "honest-zstd.tif", [&](const std::string &path) {
+    return MakeTiff(path, zstd, PatternImage(64, 64));
+  });
   const std::string jpeg = HonestFile(dir, "honest.jpg", [](const std::string &path) {
     return MakeJpeg(path, 64, 64, 1, PatternImage(64, 64));
   });
   ASSERT_FALSE(tiff.empty());
+  ASSERT_FALSE(zstdTiff.empty());
   ASSERT_FALSE(jpeg.empty());
   const std::string bitmap = "P4\n60000 60000\n" + std::string(100, '\x55');
   struct Case {
@@ -90,6 +96,13 @@ TEST(HostileSize, DeclaredPixelsTheFileCannotHoldAreRefusedWithoutAllocatingThem
        "Image file %s apparently truncated.\n"},
       {"big.tif", pairreg_test::WithTiffSide(tiff, 40000), ImageLine,
        "TIFF file %s declares 40000 x 40000 pixels, more than its image data can decode to"},
+      // A codec without a bound on its output decodes row by row.
+      {"big-zstd.tif", pairreg_test::WithTiffSide(zstdTiff, 40000), ImageLine,
+       "Read error on input strip number 0 in TIFF file %s\n"},
+      // libtiff decodes nothing of a codec it does not know.
+      {"unknown-codec.tif", pairreg_test::WithTiffTag(pairreg_test::WithTiffSide(tiff, 40000), 259, 65281),
+       ImageLine,
+       "TIFF file %s declares 40000 x 40000 pixels, more than its image data can decode to (at most 0 bytes)\n"},
       {"big.jpg", pairreg_test::WithJpegSize(jpeg, 40000, 40000), ImageLine,
        "JPEG file %s declares 40000 x 40000 pixels, more than its data can hold\n"},
       {"big.pbm", bitmap, BitmapLine, "Image file %s apparently truncated.\n"},

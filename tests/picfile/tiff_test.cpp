@@ -55,10 +55,15 @@ TEST(TiffReader, AcceptedFormsReadBackTheirPixels) {
   TiffSpec deflate;
   deflate.compression = COMPRESSION_ADOBE_DEFLATE;
   deflate.rowsPerStrip = 3;
+  TiffSpec zstd = deflate;  // a codec without a bound: read a row at a time
+  zstd.compression = COMPRESSION_ZSTD;
+  TiffSpec zstdMinIsWhite = zstd;
+  zstdMinIsWhite.photometric = PHOTOMETRIC_MINISWHITE;
   const Case cases[] = {
       {"min-is-black", plain, false},       {"no SamplesPerPixel tag", noSpp, false},
       {"min-is-white", minIsWhite, true},   {"other photometric", rgbLabel, true},
       {"short last strip", shortLastStrip, false}, {"deflate strips", deflate, false},
+      {"zstd strips", zstd, false},         {"zstd min-is-white", zstdMinIsWhite, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

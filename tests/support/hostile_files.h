@@ -49,23 +49,23 @@ inline std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsP
   return bytes;
 }
 
-// A little-endian classic TIFF of one strip with its width, length and
-// rows per strip rewritten to `side` (which must fit the tags' own type).
-inline std::string WithTiffSide(std::string tiff, uint32_t side) {
+// A little-endian classic TIFF with every entry of `tag` set to `value`
+// (which must fit the entry's own type).
+inline std::string WithTiffTag(std::string tiff, uint32_t tag, uint32_t value) {
   const std::size_t directory = Little(tiff, 4, 4);
   const uint32_t entries = Little(tiff, directory, 2);
   for (uint32_t e = 0; e < entries; ++e) {
     const std::size_t entry = directory + 2 + 12 * e;
-    const uint32_t tag = Little(tiff, entry, 2), type = Little(tiff, entry + 2, 2);
-    if (tag != 256 && tag != 257 && tag != 278) continue;
-    if (type == 3) {
-      PutLittle16(tiff, entry + 8, side);
-    } else {
-      PutLittle16(tiff, entry + 8, side & 0xffff);
-      PutLittle16(tiff, entry + 10, side >> 16);
-    }
+    if (Little(tiff, entry, 2) != tag) continue;
+    PutLittle16(tiff, entry + 8, value & 0xffff);
+    if (Little(tiff, entry + 2, 2) != 3) PutLittle16(tiff, entry + 10, value >> 16);
   }
   return tiff;
+}
+
+// A TIFF of one strip with its width, length and rows per strip set to `side`.
+inline std::string WithTiffSide(const std::string &tiff, uint32_t side) {
+  return WithTiffTag(WithTiffTag(WithTiffTag(tiff, 256, side), 257, side), 278, side);
 }
 
 // A JPEG with the size in its start-of-frame rewritten to `width` x `height`.

@@ -82,7 +82,8 @@ struct tiff;
 /* The most bytes the image data of the open TIFF `tiff` can decode to: the
  * byte counts of its strips or tiles, at most the file's length, times the
  * largest expansion of its compression (none, PackBits, deflate or LZW);
- * -1 when its compression sets no such bound. A reader compares it with
+ * 0 when libtiff cannot decode its compression; -1 when its compression
+ * sets no such bound (then ReadTiffImage allocates as rows decode). A reader compares it with
  * what the header declares before it allocates anything. */
 long long TiffDecodedBytesBound(struct tiff *tiff);
 
