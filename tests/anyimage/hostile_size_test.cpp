@@ -53,9 +53,9 @@ TEST(SectionImageHostileSize, DeclaredPixelsTheFileCannotHoldAreRefusedWithoutAl
       {"big.png", pairreg_test::InterlacedPngDeclaring(65536), SectionLine,
        "%s: the PNG declares 65536 x 65536 pixels, more than its "},
       {"big.jpg", pairreg_test::WithJpegSize(dir.Read("honest.jpg"), 65500, 65500), SectionLine,
-       "Image %s has an unsupported size (65500 x 65500 pixels)"},
+       "%s: Image %s has an unsupported size (65500 x 65500 pixels)"},
       {"big.pbm", "P4\n65536 65536\n" + std::string(100, '\x55'), MaskLine,
-       "Image file %s apparently truncated."},
+       "%s: Image file %s apparently truncated."},
       // Images of any size still need rows, and sides that fit an int.
       {"no-rows.pgm", "P5\n2000000000 0\n255\n", GrayLine,
        "%s: holds an empty image (2000000000 x 0 pixels)"},
@@ -66,7 +66,7 @@ TEST(SectionImageHostileSize, DeclaredPixelsTheFileCannotHoldAreRefusedWithoutAl
     SCOPED_TRACE(c.name);
     const std::string path = dir.Write(c.name, c.bytes);
     std::string expected = c.expected;
-    expected.replace(expected.find("%s"), 2, path);
+    for (std::size_t at; (at = expected.find("%s")) != std::string::npos;) expected.replace(at, 2, path);
     const std::string line =
         pairreg_test::RunWithMemoryCap(kMemoryCap, [&] { return c.read(path); });
     EXPECT_EQ(expected, line.substr(0, expected.size())) << line;
