@@ -17,12 +17,21 @@ BoxReducer::BoxReducer(int width, int height, int scale)
       scale_(scale),
       reducedWidth_(ReducedSide(width, scale)),
       reducedHeight_(ReducedSide(height, scale)),
-      sums_(scale > 0 ? reducedWidth_ : 0),
-      reduced_(static_cast<std::size_t>(reducedWidth_) * reducedHeight_) {}
+      sums_(scale > 0 ? reducedWidth_ : 0) {}
+
+// Doubles the room, up to the whole reduced image: memory follows the rows
+// read, and the last step lands on the exact size.
+void BoxReducer::MakeRoom(std::size_t values) {
+  const std::size_t wanted = reduced_.size() + values;
+  if (wanted <= reduced_.capacity()) return;
+  const std::size_t whole = static_cast<std::size_t>(reducedWidth_) * reducedHeight_;
+  reduced_.reserve(std::min(whole, std::max(wanted, 2 * reduced_.capacity())));
+}
 
 void BoxReducer::AddRow(const uint16_t *row) {
   if (scale_ == 0) {
-    std::copy_n(row, width_, reduced_.data() + static_cast<std::size_t>(nextRow_) * width_);
+    MakeRoom(width_);
+    reduced_.insert(reduced_.end(), row, row + width_);
     ++nextRow_;
     return;
   }
@@ -34,15 +43,14 @@ void BoxReducer::AddRow(const uint16_t *row) {
 
 void BoxReducer::EmitBand() {
   const int block = 1 << scale_;
-  uint16_t *out = reduced_.data() + static_cast<std::size_t>(nextReducedRow_) * reducedWidth_;
+  MakeRoom(reducedWidth_);
   for (int bx = 0; bx < reducedWidth_; ++bx) {
     const uint64_t columns = std::min(block, width_ - bx * block);
     const uint64_t count = columns * rowsInBand_;
-    out[bx] = static_cast<uint16_t>((sums_[bx] + count / 2) / count);
+    reduced_.push_back(static_cast<uint16_t>((sums_[bx] + count / 2) / count));
   }
   std::fill(sums_.begin(), sums_.end(), 0);
   rowsInBand_ = 0;
-  ++nextReducedRow_;
 }
 
 }  // namespace anyimage

@@ -19,14 +19,16 @@ class BoxReducer {
   int width() const { return reducedWidth_; }
   int height() const { return reducedHeight_; }
   // The reduced image once every row is in: each value the block's mean,
-  // rounded half up.
+  // rounded half up. It grows as the rows come, never ahead of them, so
+  // that a header declaring more than the file holds costs no memory.
   std::vector<uint16_t> &reduced() { return reduced_; }
 
  private:
   void EmitBand();
+  void MakeRoom(std::size_t values);
 
   int width_, height_, scale_, reducedWidth_, reducedHeight_;
-  int rowsInBand_ = 0, nextRow_ = 0, nextReducedRow_ = 0;
+  int rowsInBand_ = 0, nextRow_ = 0;
   std::vector<uint64_t> sums_;
   std::vector<uint16_t> reduced_;
 };

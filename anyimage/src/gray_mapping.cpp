@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace anyimage {
 namespace {
@@ -18,10 +19,52 @@ int ValueAtRank(const std::vector<uint64_t> &histogram, uint64_t rank) {
   return static_cast<int>(histogram.size()) - 1;
 }
 
+// The 0.1st and 99.9th percentiles of the values at ranks `skipBelow` to
+// `count` - 1 - `skipAbove`.
+void Percentiles(const std::vector<uint64_t> &histogram, uint64_t skipBelow, uint64_t count,
+                 uint64_t skipAbove, int *low, int *high) {
+  const uint64_t last = count - 1 - skipAbove - skipBelow;
+  const uint64_t tail = last / 1000;
+  *low = ValueAtRank(histogram, skipBelow + tail);
+  *high = ValueAtRank(histogram, skipBelow + last - tail);
+}
+
+// "P % of the pixels sit at V" for the first spike, " and P % at V" after it.
+std::string Share(uint64_t part, uint64_t count, int value, bool first) {
+  char text[64];
+  std::snprintf(text, sizeof text, first ? "%.2f %% of the pixels sit at %d" : " and %.2f %% at %d",
+                100.0 * part / count, value);
+  return text;
+}
+
+// A larger share than the percentile trims, sitting exactly at the lowest or
+// highest value, is a floor or a saturation level rather than tissue: the
+// stretch is taken from the values between, and `warning` says so. False
+// when no such spike is there or nothing is left between.
+bool StretchBetweenSpikes(const std::string &path, const std::vector<uint64_t> &histogram,
+                          uint64_t count, GrayMapping *mapping, std::string *warning) {
+  const uint64_t tail = (count - 1) / 1000;
+  const int lowest = ValueAtRank(histogram, 0), highest = ValueAtRank(histogram, count - 1);
+  const uint64_t floor = histogram[lowest] > tail ? histogram[lowest] : 0;
+  const uint64_t top = histogram[highest] > tail ? histogram[highest] : 0;
+  if ((floor == 0 && top == 0) || floor + top >= count) return false;
+  int low = 0, high = 0;
+  Percentiles(histogram, floor, count, top, &low, &high);
+  if (low == high) return false;
+  *mapping = {false, static_cast<double>(low), static_cast<double>(high)};
+  std::string spikes;
+  if (top > 0) spikes = Share(top, count, highest, true);
+  if (floor > 0) spikes += Share(floor, count, lowest, spikes.empty());
+  *warning = path + ": " + spikes + "; the stretch is taken from the values between (" +
+             std::to_string(low) + " to " + std::to_string(high) + "); give --range LO HI to choose it";
+  return true;
+}
+
 }  // namespace
 
 std::string ChooseMapping(const std::string &path, int bits, const pairreg::GrayRange &range,
-                          const std::vector<uint16_t> &values, GrayMapping *mapping) {
+                          const std::vector<uint16_t> &values, GrayMapping *mapping,
+                          std::string *warning) {
   // 8-bit data are what the registration takes: a range names the values
   // of deeper images only, so one --range serves a pair of mixed depths.
   if (bits == 8) {
@@ -34,9 +77,10 @@ std::string ChooseMapping(const std::string &path, int bits, const pairreg::Gray
   }
   std::vector<uint64_t> histogram(65536, 0);
   for (uint16_t v : values) ++histogram[v];
+  if (StretchBetweenSpikes(path, histogram, values.size(), mapping, warning)) return "";
   const uint64_t last = values.size() - 1;
-  const uint64_t tail = last / 1000;
-  int low = ValueAtRank(histogram, tail), high = ValueAtRank(histogram, last - tail);
+  int low = 0, high = 0;
+  Percentiles(histogram, 0, values.size(), 0, &low, &high);
   if (low == high) {
     low = ValueAtRank(histogram, 0);
     high = ValueAtRank(histogram, last);

@@ -18,10 +18,13 @@ struct GrayMapping {
 
 // 8-bit values without a range stay; a range is taken as given; deeper
 // values are stretched between their 0.1st and 99.9th percentiles (or their
-// minimum and maximum when those are equal). Refuses a deep image of one
-// value; "" or one line naming `path`.
+// minimum and maximum when those are equal). A saturation or floor level
+// (more values exactly at the highest or lowest than the percentiles trim)
+// is left out of the percentiles, with one line naming `path` in `warning`.
+// Refuses a deep image of one value; "" or one line naming `path`.
 std::string ChooseMapping(const std::string &path, int bits, const pairreg::GrayRange &range,
-                          const std::vector<uint16_t> &values, GrayMapping *mapping);
+                          const std::vector<uint16_t> &values, GrayMapping *mapping,
+                          std::string *warning);
 
 // round(clamp((v - low) * 255 / (high - low), 0, 255)) for every value.
 std::vector<unsigned char> MapToBytes(const std::vector<uint16_t> &values,

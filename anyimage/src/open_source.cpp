@@ -1,10 +1,17 @@
 // open_source.cpp -- the decoder for a file, chosen by its content rather than its name.
 #include "file_kind.h"
+#include "image_path.h"
 #include "row_source.h"
 
 namespace anyimage {
 
-std::string OpenRowSource(const std::string &path, std::unique_ptr<RowSource> *source) {
+std::string OpenRowSource(const std::string &name, std::unique_ptr<RowSource> *source) {
+  std::string path;
+  if (std::string why = FindImageFile(name, NameUse::kImage, &path); !why.empty()) return why;
+  return OpenFoundSource(path, source);
+}
+
+std::string OpenFoundSource(const std::string &path, std::unique_ptr<RowSource> *source) {
   FileKind kind = FileKind::kUnknown;
   if (std::string why = SniffFileKind(path, &kind); !why.empty()) return why;
   switch (kind) {

@@ -6,11 +6,14 @@
 
 namespace anyimage {
 
-// picfile's lines already name the file; they end in a line feed, which goes.
-inline std::string PicfileLine(const char *error) {
+// This library's lines start with the file's name and a colon, so that a
+// tool can put "cannot read image " before any of them; picfile's are
+// sentences of their own ("Image file X apparently truncated."), which
+// follow that. Their line feed goes.
+inline std::string PicfileLine(const std::string &path, const char *error) {
   std::string line = error;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  return line.empty() ? std::string("picfile failed without saying why") : line;
+  return path + ": " + (line.empty() ? std::string("picfile failed without saying why") : line);
 }
 
 }  // namespace anyimage

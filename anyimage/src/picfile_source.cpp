@@ -30,7 +30,7 @@ class PicfileSource : public RowSource {
   std::string Open() {
     char error[4096] = "";
     if (!sizeReader_(path_.c_str(), &layout_.width, &layout_.height, error)) {
-      return PicfileLine(error);
+      return PicfileLine(path_, error);
     }
     return "";
   }
@@ -40,7 +40,7 @@ class PicfileSource : public RowSource {
       char error[4096] = "";
       int width = 0, height = 0;
       if (!blockReader_(path_.c_str(), &block_, &width, &height, error)) {
-        return PicfileLine(error);
+        return PicfileLine(path_, error);
       }
     }
     if (kind_ == BlockKind::kBytes) {

@@ -3,10 +3,13 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "gray_samples.h"
 #include "row_source.h"
@@ -61,6 +64,7 @@ class PngSource : public RowSource {
     info_ = png_ == nullptr ? nullptr : png_create_info_struct(png_);
     if (info_ == nullptr) return path_ + ": out of memory for the PNG reader";
     if (!ReadHeader()) return Failed();
+    if (std::string why = CheckDataHolds(); !why.empty()) return why;
     rowBytes_.resize(png_get_rowbytes(png_, info_));
     return "";
   }
@@ -80,6 +84,20 @@ class PngSource : public RowSource {
   }
 
  private:
+  // The image data are one deflate stream, which no byte of the file can
+  // expand past 1032: a header declaring more pixels is told before any row
+  // (or, interlaced, the whole image) is allocated.
+  std::string CheckDataHolds() const {
+    constexpr double kDeflateExpansion = 1032;
+    struct stat info;
+    if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+    const double rowBytes = std::ceil(static_cast<double>(layout_.width) * storedBitsPerPixel_ / 8);
+    if (kDeflateExpansion * static_cast<double>(info.st_size) >= rowBytes * layout_.height) return "";
+    return path_ + ": the PNG declares " + std::to_string(layout_.width) + " x " +
+           std::to_string(layout_.height) + " pixels, more than its " +
+           std::to_string(static_cast<long long>(info.st_size)) + " bytes can hold";
+  }
+
   std::string Failed() const { return path_ + ": cannot read the PNG: " + trap_.message; }
 
   bool ReadHeader() {
@@ -92,6 +110,7 @@ class PngSource : public RowSource {
     layout_.height = static_cast<int>(png_get_image_height(png_, info_));
     layout_.bits = depth == 16 ? 16 : 8;
     layout_.channels = ChannelsOf(colorType);
+    storedBitsPerPixel_ = depth * png_get_channels(png_, info_);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png_);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png_);
     if (colorType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png_);
@@ -124,7 +143,7 @@ class PngSource : public RowSource {
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   PngTrap trap_{};
-  int passes_ = 1, outputChannels_ = 1, row_ = 0;
+  int passes_ = 1, outputChannels_ = 1, row_ = 0, storedBitsPerPixel_ = 8;
   std::vector<unsigned char> rowBytes_, whole_;
   std::vector<png_bytep> rows_;
 };

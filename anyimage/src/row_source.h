@@ -28,9 +28,12 @@ class RowSource {
   SampleLayout layout_;
 };
 
-// Opens `path` by its first bytes and reads only what tells its layout;
-// "" or one line naming the file.
-std::string OpenRowSource(const std::string &path, std::unique_ptr<RowSource> *source);
+// Opens the file `name` stands for (see FindImageFile) by its first bytes
+// and reads only what tells its layout; "" or one line naming the file.
+std::string OpenRowSource(const std::string &name, std::unique_ptr<RowSource> *source);
+
+// OpenRowSource for a file known to exist under `path`.
+std::string OpenFoundSource(const std::string &path, std::unique_ptr<RowSource> *source);
 
 std::string OpenTiffSource(const std::string &path, std::unique_ptr<RowSource> *source);
 std::string OpenPngSource(const std::string &path, std::unique_ptr<RowSource> *source);

@@ -41,8 +41,9 @@ std::string ReadReduced(const std::string &path, const SourceOpener &open,
   }
   source.reset();
   anyimage::GrayMapping mapping;
-  if (std::string why =
-          anyimage::ChooseMapping(path, layout.bits, options.range, reducer.reduced(), &mapping);
+  std::string warning;
+  if (std::string why = anyimage::ChooseMapping(path, layout.bits, options.range,
+                                                reducer.reduced(), &mapping, &warning);
       !why.empty()) {
     return why;
   }
@@ -50,8 +51,8 @@ std::string ReadReduced(const std::string &path, const SourceOpener &open,
   image->width = reducer.width();
   image->height = reducer.height();
   if (report != nullptr) {
-    *report = {layout.bits,  layout.channels, mapping.low,
-               mapping.high, layout.width,    layout.height};
+    *report = {layout.bits,  layout.channels, mapping.low,  mapping.high,
+               layout.width, layout.height,   std::move(warning)};
   }
   return "";
 }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "file_kind.h"
+#include "image_path.h"
 #include "reduce_rows.h"
 #include "row_source.h"
 #include "section_rules.h"
@@ -13,13 +14,18 @@
 namespace pairreg {
 namespace {
 
-std::string OpenMask(const std::string &path, std::unique_ptr<anyimage::RowSource> *source) {
+std::string OpenMask(const std::string &name, std::unique_ptr<anyimage::RowSource> *source) {
+  std::string path;
+  if (std::string why = anyimage::FindImageFile(name, anyimage::NameUse::kMask, &path);
+      !why.empty()) {
+    return why;
+  }
   anyimage::FileKind kind = anyimage::FileKind::kUnknown;
   if (std::string why = anyimage::SniffFileKind(path, &kind); !why.empty()) return why;
   if (kind == anyimage::FileKind::kPbm || kind == anyimage::FileKind::kGzip) {
     return anyimage::OpenBitmapSource(path, kind == anyimage::FileKind::kGzip, source);
   }
-  return anyimage::OpenRowSource(path, source);
+  return anyimage::OpenFoundSource(path, source);
 }
 
 std::string Size(int width, int height) {
@@ -31,7 +37,7 @@ std::string ReduceMask(const std::string &path, std::unique_ptr<anyimage::RowSou
                        std::vector<unsigned char> *mask) {
   const anyimage::SampleLayout layout = source->layout();
   if (layout.width != fileWidth || layout.height != fileHeight) {
-    return path + " is " + Size(layout.width, layout.height) + " pixels but " + imageName + " is " +
+    return path + ": it is " + Size(layout.width, layout.height) + " pixels but " + imageName + " is " +
            Size(fileWidth, fileHeight);
   }
   anyimage::BoxReducer reducer(layout.width, layout.height, scale);

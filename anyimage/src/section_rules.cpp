@@ -35,13 +35,13 @@ std::string CheckReadOptions(const std::string &path, const pairreg::ImageReadOp
 
 std::string CheckSectionSize(const std::string &path, int width, int height, int scale) {
   if (!WithinSides(width) || !WithinSides(height)) {
-    return path + " is " + Size(width, height) + "; each side must be from " +
+    return path + ": it is " + Size(width, height) + "; each side must be from " +
            std::to_string(pairreg::kMinSectionSide) + " to " +
            std::to_string(pairreg::kMaxSectionSide);
   }
   const int reducedWidth = ReducedSide(width, scale), reducedHeight = ReducedSide(height, scale);
   if (reducedWidth < pairreg::kMinSectionSide || reducedHeight < pairreg::kMinSectionSide) {
-    return path + " at --scale " + std::to_string(scale) + " is " +
+    return path + ": at --scale " + std::to_string(scale) + " it is " +
            Size(reducedWidth, reducedHeight) + "; each side must be at least " +
            std::to_string(pairreg::kMinSectionSide);
   }
@@ -52,7 +52,7 @@ std::string CheckSamples(const std::string &name, const pairreg::GraySamples &sa
   if (samples.bits != 8 && samples.bits != 16)
     return name + ": samples of " + std::to_string(samples.bits) + " bits (8 or 16 are read)";
   if (samples.data == nullptr || samples.width < 1 || samples.height < 1)
-    return name + " is " + Size(samples.width, samples.height) + "; it must have pixels";
+    return name + ": it is " + Size(samples.width, samples.height) + "; it must have pixels";
   return "";
 }
 

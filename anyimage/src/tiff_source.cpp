@@ -1,5 +1,6 @@
 // tiff_source.cpp -- TIFF and BigTIFF rows: striped files a scanline at a time, tiled files a row
 // of tiles at a time.
+#include <pairreg/picfile.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -59,6 +60,10 @@ std::string RefusalOf(const TiffFields &f) {
     return "holds an empty image (" + std::to_string(f.width) + " x " + std::to_string(f.height) +
            " pixels)";
   }
+  if (f.width > INT32_MAX || f.height > INT32_MAX) {
+    return "declares " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+           " pixels; a side of more than " + std::to_string(INT32_MAX) + " is not read";
+  }
   if (f.format == SAMPLEFORMAT_IEEEFP) {
     return Bits(f.bits) + " floating-point samples are not supported; convert the image to 16-bit";
   }
@@ -116,7 +121,7 @@ class TiffSource : public RowSource {
       TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight_);
       if (tileWidth_ == 0 || tileHeight_ == 0) return path_ + ": the TIFF has no tile size";
     }
-    return "";
+    return CheckDataHolds();
   }
 
   std::string NextRow(uint16_t *gray) override {
@@ -130,6 +135,17 @@ class TiffSource : public RowSource {
   }
 
  private:
+  // A header may declare far more pixels than its strips or tiles could
+  // ever decode to: that is told before any row is read.
+  std::string CheckDataHolds() const {
+    const long long bound = TiffDecodedBytesBound(tiff_);
+    const double declared = static_cast<double>(pixelBytes_) * layout_.width * layout_.height;
+    if (bound < 0 || static_cast<double>(bound) >= declared) return "";
+    return path_ + ": the TIFF declares " + std::to_string(layout_.width) + " x " +
+           std::to_string(layout_.height) + " pixels, more than its image data can decode to (at most " +
+           std::to_string(bound) + " bytes)";
+  }
+
   std::string Failed(const char *what) const {
     return path_ + ": cannot read " + what + " " + std::to_string(row_) +
            (lastError_[0] != '\0' ? std::string(": ") + lastError_ : std::string());

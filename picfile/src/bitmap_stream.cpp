@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bitmap_raster.h"
+#include "file_room.h"
 #include "message.h"
 
 namespace picfile {
@@ -22,6 +23,10 @@ int ReadRaster(const BitmapStream &stream, const char *filename, int w, int h,
   ShownName room;
   int bytes = 0;
   if (!CheckedRasterBytes(w, h, filename, bytes, error)) return 0;
+  const long long length = FileLength(filename);
+  if (!CanHold(length < 0 ? -1 : length * stream.expansion, bytes)) {
+    return Fail(error, "Image file %s apparently truncated.\n", Shown(filename, room));
+  }
   // One byte more than needed keeps an empty bitmap from asking malloc for 0.
   auto *block = static_cast<unsigned char *>(std::malloc(bytes + 1u));
   if (block == nullptr) {

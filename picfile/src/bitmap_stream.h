@@ -14,6 +14,9 @@ struct BitmapStream {
   // Reads up to `bytes` bytes into `data`; returns how many arrived.
   long long (*read)(void *handle, unsigned char *data, int bytes);
   void (*close)(void *handle);
+  // The most raster bytes one byte of the file can become: 1 when stored
+  // plain, deflate's 1032 when compressed.
+  long long expansion;
 };
 
 // Parses a P4 header from `stream` and closes it. Returns 1 with the size,

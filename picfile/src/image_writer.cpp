@@ -12,6 +12,7 @@
 #include "image_name.h"
 #include "message.h"
 #include "pixel_count.h"
+#include "quiet_tiff.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int SetTiffTags(TIFF *tiff, int width, int height, int compression,
 int WriteTiff(const char *filename, const unsigned char *image, int width,
               int height, int compression, char *error) {
   ShownName room;
-  TIFF *tiff = TIFFOpen(filename, "w");
+  TIFF *tiff = picfile::OpenQuietTiff(filename, "w");
   if (tiff == nullptr) {
     return Fail(error, "Could not open file %s for writing\n",
                 Shown(filename, room));

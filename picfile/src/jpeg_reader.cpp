@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "file_room.h"
 #include "jpeg_session.h"
 #include "message.h"
 #include "pixel_count.h"
@@ -52,13 +53,46 @@ int AllocateRows(JpegSession &session, int width, int height, int pixels,
   return 1;
 }
 
+// libjpeg makes no gray of CMYK (Adobe's inverted kind included); saying so
+// by name beats its "Unsupported color conversion request".
+int CheckColourSpace(const JpegSession &session, const char *filename, char *error) {
+  const J_COLOR_SPACE space = session.info.jpeg_color_space;
+  if (space != JCS_CMYK && space != JCS_YCCK) return 1;
+  ShownName room;
+  return Fail(error, "Image file %s is a CMYK jpg; save it as gray or RGB.\n",
+              Shown(filename, room));
+}
+
+// Huffman coding spends at least one bit on every 8 x 8 block of every
+// scanned component, and the most sparsely sampled component has a block
+// for at most 32 x 32 pixels: a header declaring more pixels than that
+// lets the file's bytes pay for is refused before the block is allocated.
+// Arithmetic coding has no such floor.
+int CheckDataHolds(const JpegSession &session, const char *filename, long long w,
+                   long long h, char *error) {
+  constexpr long long kPixelsPerByte = 8 * 32 * 32;
+  const long long length = picfile::FileLength(filename);
+  if (session.info.arith_code || length < 0 || w * h <= kPixelsPerByte * length) return 1;
+  ShownName room;
+  return Fail(error,
+              "JPEG file %s declares %lld x %lld pixels, more than its data "
+              "can hold\n",
+              Shown(filename, room), w, h);
+}
+
 int DecodeGray(JpegSession &session, const char *filename, int *width,
                int *height, char *error) {
   int pixels = 0;
-  if (!RunJpegStep(session, RequestGray, filename, error)) return 0;
+  if (!CheckColourSpace(session, filename, error) ||
+      !RunJpegStep(session, RequestGray, filename, error)) {
+    return 0;
+  }
   const long long w = session.info.output_width;
   const long long h = session.info.output_height;
-  if (!picfile::CheckedPixelCount(w, h, filename, pixels, error)) return 0;
+  if (!picfile::CheckedPixelCount(w, h, filename, pixels, error) ||
+      !CheckDataHolds(session, filename, w, h, error)) {
+    return 0;
+  }
   if (!AllocateRows(session, static_cast<int>(w), static_cast<int>(h), pixels,
                     filename, error) ||
       !RunJpegStep(session, StartDecompress, filename, error)) {

@@ -27,7 +27,7 @@ bool OpenPbm(const char *filename, picfile::BitmapStream &stream, char *error) {
                   picfile::Shown(filename, room));
     return false;
   }
-  stream = picfile::BitmapStream{file, ParseStdioHeader, ReadStdio, CloseStdio};
+  stream = picfile::BitmapStream{file, ParseStdioHeader, ReadStdio, CloseStdio, 1};
   return true;
 }
 

@@ -30,7 +30,7 @@ bool OpenPbmgz(const char *filename, picfile::BitmapStream &stream, char *error)
                   picfile::Shown(filename, room));
     return false;
   }
-  stream = picfile::BitmapStream{file, ParseGzipHeader, ReadGzip, CloseGzip};
+  stream = picfile::BitmapStream{file, ParseGzipHeader, ReadGzip, CloseGzip, 1032};
   return true;
 }
 

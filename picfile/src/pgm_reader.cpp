@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_room.h"
 #include "message.h"
 #include "pixel_count.h"
 
@@ -51,6 +52,12 @@ extern "C" int ReadPgmImage(const char *filename, unsigned char **image,
   if (!picfile::CheckedPixelCount(w, h, filename, pixels, error)) {
     std::fclose(file);
     return 0;
+  }
+  // A short file is known to be short before its block is asked for.
+  if (!picfile::CanHold(picfile::BytesLeft(file), pixels)) {
+    std::fclose(file);
+    return Fail(error, "Image file %s apparently truncated.\n",
+                Shown(filename, room));
   }
   // One byte more than needed keeps an empty image from asking malloc for 0.
   auto *block = static_cast<unsigned char *>(std::malloc(pixels + 1u));

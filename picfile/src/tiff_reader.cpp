@@ -8,6 +8,8 @@
 
 #include "message.h"
 #include "pixel_count.h"
+#include "quiet_tiff.h"
+#include "tiff_rows.h"
 #include "size_check.h"
 
 namespace {
@@ -18,7 +20,7 @@ using picfile::ShownName;
 
 // Opens `filename` with libtiff; returns null after writing the message.
 TIFF *OpenTiff(const char *filename, char *error) {
-  TIFF *tiff = TIFFOpen(filename, "r");
+  TIFF *tiff = picfile::OpenQuietTiff(filename, "r");
   if (tiff == nullptr) {
     ShownName room;
     Fail(error, "Could not open TIFF image: %s\n", Shown(filename, room));
@@ -99,31 +101,68 @@ int ApplyPhotometric(TIFF *tiff, unsigned char *block, std::size_t bytes,
   return 1;
 }
 
-// Allocates the block for `strips` strips of `stripSize` bytes, N x S
-// checked to fit an int first. The strips of a consistent file cover the
-// image; one whose strips do not still yields at least `pixels` bytes, and
-// the memory is zeroed so that a strip that decoded short leaves no
-// uninitialised bytes behind. Returns null after writing the message.
-unsigned char *AllocateStrips(uint32_t strips, tmsize_t stripSize, int pixels,
-                              std::size_t &blockBytes, const char *filename,
-                              char *error) {
+// A header may declare far more pixels than its strips could ever decode
+// to (`bound` bytes, -1 for a codec without a bound); that is refused before
+// the block is allocated.
+int CheckDataHolds(long long bound, int width, int height, int pixels,
+                   const char *filename, char *error) {
+  if (bound < 0 || bound >= pixels) return 1;
   ShownName room;
-  int bytes = 0;
-  // libtiff reports a strip size it cannot compute as 0.
-  if (!picfile::CheckedProduct(strips, stripSize, bytes) ||
-      (stripSize <= 0 && pixels > 0)) {
-    Fail(error, "TIFF file %s has an unsupported size (%lu strips of %lld bytes)\n",
-         Shown(filename, room), static_cast<unsigned long>(strips),
-         static_cast<long long>(stripSize));
-    return nullptr;
+  return Fail(error,
+              "TIFF file %s declares %d x %d pixels, more than its image "
+              "data can decode to (at most %lld bytes)\n",
+              Shown(filename, room), width, height, bound);
+}
+
+// Checks that `strips` strips of `stripSize` bytes, N x S, fit an int
+// (libtiff reports a strip size it cannot compute as 0); returns 0 after
+// writing the message.
+int CheckStripLayout(uint32_t strips, tmsize_t stripSize, int pixels, int &bytes,
+                     const char *filename, char *error) {
+  if (picfile::CheckedProduct(strips, stripSize, bytes) && (stripSize > 0 || pixels == 0)) {
+    return 1;
   }
+  ShownName room;
+  return Fail(error, "TIFF file %s has an unsupported size (%lu strips of %lld bytes)\n",
+              Shown(filename, room), static_cast<unsigned long>(strips),
+              static_cast<long long>(stripSize));
+}
+
+// Allocates the block for N x S = `bytes` bytes. The strips of a consistent
+// file cover the image; one whose strips do not still yields at least
+// `pixels` bytes, and the memory is zeroed so that a strip that decoded
+// short leaves no uninitialised bytes behind. Returns null after writing the
+// message.
+unsigned char *AllocateStrips(int bytes, int pixels, std::size_t &blockBytes,
+                              const char *filename, char *error) {
   blockBytes = bytes > pixels ? bytes : pixels;
   auto *block = static_cast<unsigned char *>(std::calloc(blockBytes + 1, 1));
   if (block == nullptr) {
+    ShownName room;
     Fail(error,
          "Could not allocate enough memory for the uncompressed image "
          "(bytes = %lu) of TIFF file %s\n",
          static_cast<unsigned long>(bytes), Shown(filename, room));
+  }
+  return block;
+}
+
+// The block of N x S bytes decoded strip by strip, where the data bound
+// what it can hold; otherwise the rows as they decode. Returns null after
+// writing the message.
+unsigned char *ReadPixels(TIFF *tiff, long long bound, int width, int height,
+                          int stripBytes, int pixels, std::size_t &blockBytes,
+                          const char *filename, char *error) {
+  if (bound < 0) {
+    blockBytes = static_cast<std::size_t>(pixels);
+    return picfile::ReadRowsAsTheyCome(tiff, width, height, filename, error);
+  }
+  unsigned char *block = AllocateStrips(stripBytes, pixels, blockBytes, filename, error);
+  if (block != nullptr &&
+      !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),
+                  filename, error)) {
+    std::free(block);
+    return nullptr;
   }
   return block;
 }
@@ -143,20 +182,21 @@ extern "C" int ReadTiffImage(const char *filename, unsigned char **image,
                              int *width, int *height, char *error) {
   TIFF *tiff = OpenTiff(filename, error);
   if (tiff == nullptr) return 0;
-  int w = 0, h = 0, pixels = 0;
+  int w = 0, h = 0, pixels = 0, bytes = 0;
+  const long long bound = TiffDecodedBytesBound(tiff);
   if (!CheckSampleFormat(tiff, filename, error) ||
       !ReadDimensions(tiff, filename, &w, &h, error) ||
-      !picfile::CheckedPixelCount(w, h, filename, pixels, error)) {
+      !picfile::CheckedPixelCount(w, h, filename, pixels, error) ||
+      !CheckStripLayout(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), pixels,
+                        bytes, filename, error) ||
+      !CheckDataHolds(bound, w, h, pixels, filename, error)) {
     TIFFClose(tiff);
     return 0;
   }
   std::size_t blockBytes = 0;
-  unsigned char *block =
-      AllocateStrips(TIFFNumberOfStrips(tiff), TIFFStripSize(tiff), pixels,
-                     blockBytes, filename, error);
+  unsigned char *block = ReadPixels(tiff, bound, w, h, bytes, pixels, blockBytes,
+                                    filename, error);
   if (block == nullptr ||
-      !ReadStrips(tiff, block, TIFFNumberOfStrips(tiff), TIFFStripSize(tiff),
-                  filename, error) ||
       !ApplyPhotometric(tiff, block, blockBytes, filename, error)) {
     std::free(block);
     TIFFClose(tiff);

@@ -98,7 +98,7 @@ TEST(SectionReduction, MaskOfAnotherSizeIsRefusedNamingBoth) {
                 anyimage_test::PbmBytes(anyimage_test::Gray(100, 90, [](int, int) { return 0u; })));
   std::vector<unsigned char> mask(3, 9);
   EXPECT_EQ(pairreg::ReadSectionMask(pbm, "section.tif", 100, 91, 0, &mask),
-            pbm + " is 100 x 90 pixels but section.tif is 100 x 91");
+            pbm + ": it is 100 x 90 pixels but section.tif is 100 x 91");
   EXPECT_EQ(mask, std::vector<unsigned char>(3, 9));
 }
 

@@ -61,12 +61,12 @@ TEST(SectionImageRefusal, EachInOneLineNamingTheFile) {
        [](auto &p) {
          return Tiff(p, anyimage_test::Gray(63, 80, [](int x, int) { return x; }), TiffLayout{});
        },
-       plain, " is 63 x 80 pixels; each side must be from 64 to 65536"},
+       plain, ": it is 63 x 80 pixels; each side must be from 64 to 65536"},
       {"small.pgm",
        [](auto &p) {
          return Bytes(p, anyimage_test::PgmBytes(anyimage_test::Pattern8(100, 127), 255));
        },
-       scaled, " at --scale 1 is 50 x 64 pixels; each side must be at least 64"},
+       scaled, ": at --scale 1 it is 50 x 64 pixels; each side must be at least 64"},
       {"flat.tif",
        [](auto &p) {
          return Tiff(p, anyimage_test::Gray(64, 64, [](int, int) { return 4242; }), TiffLayout{});

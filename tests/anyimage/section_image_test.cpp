@@ -241,4 +241,46 @@ TEST(SectionImage, RangeMapsDeepDataLinearlyAndClampsAndLeavesEightBitsAlone) {
   for (int x = 0; x < 256; ++x) ASSERT_EQ(eight.image.pixels[x], x);
 }
 
+// Tissue of values 1000 to 2999 with a share of pixels at one extreme: a
+// saturation level at the top, or a floor of black background.
+Samples TissueWith(uint32_t spikeValue, int spikeEvery) {
+  return anyimage_test::Gray(128, 128, [=](int x, int y) {
+    if ((y * 128 + x) % spikeEvery == 0) return spikeValue;
+    return static_cast<uint32_t>(1000 + (x * 37 + y * 91 + x * y) % 2000);
+  });
+}
+
+TEST(SectionImage, ASpikeAtTheTopOrBottomDoesNotFlattenTheTissue) {
+  struct Case {
+    const char *name;
+    Samples samples;
+    const char *spike;  // in the warning; "" for none
+  };
+  const Case cases[] = {
+      {"saturated.tif", TissueWith(65535, 100), "1.00 % of the pixels sit at 65535;"},
+      {"floor.tif", TissueWith(0, 3), "33.34 % of the pixels sit at 0;"},
+      {"plain.tif", TissueWith(1500, 100000), ""},
+  };
+  pairreg_test::TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    ASSERT_TRUE(anyimage_test::WriteTiff(path, c.samples, TiffLayout{}));
+    const Read read = ReadWith(path);
+    ASSERT_EQ("", read.why);
+    int levels[256] = {};
+    for (unsigned char v : read.image.pixels) levels[v] = 1;
+    int distinct = 0;
+    for (int used : levels) distinct += used;
+    EXPECT_GT(distinct, 200);
+    if (c.spike[0] == '\0') {
+      EXPECT_EQ("", read.report.warning);
+      continue;
+    }
+    EXPECT_EQ(0u, read.report.warning.find(path + ": " + c.spike)) << read.report.warning;
+    EXPECT_NE(std::string::npos, read.report.warning.find("give --range LO HI"));
+    EXPECT_EQ(std::string::npos, read.report.warning.find('\n'));
+  }
+}
+
 }  // namespace

@@ -158,14 +158,13 @@ TEST(JpegReader, PixelCountPastIntIsRefusedBeforeAllocating) {
   EXPECT_EQ(65500, size.height);
 }
 
-TEST(JpegReader, CmykFileCannotBeDeliveredAsGray) {
+TEST(JpegReader, CmykFileIsRefusedByName) {
   pairreg_test::TempDir dir;
   const std::string path = dir.File("cmyk.jpg");
   ASSERT_TRUE(MakeJpeg(path, 8, 8, 4, Gradient(8, 8, 4)));
   const auto result = ReadWith(ReadJpgImage, path);
   EXPECT_EQ(0, result.ok);
-  EXPECT_EQ("JPEG error (Unsupported color conversion request) in file " + path + "\n",
-            result.error);
+  EXPECT_EQ("Image file " + path + " is a CMYK jpg; save it as gray or RGB.\n", result.error);
   EXPECT_EQ(1, SizeWith(ReadJpgImageSize, path).ok);
 }
 

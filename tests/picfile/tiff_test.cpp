@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "hostile_files.h"
 #include "image_fixtures.h"
 #include "temp_dir.h"
 
@@ -18,6 +19,7 @@ using picfile_test::PatternImage;
 using picfile_test::ReadWith;
 using picfile_test::SizeWith;
 using picfile_test::TiffSpec;
+using pairreg_test::TiffDirectory;
 
 std::string Inverted(std::string pixels) {
   for (char &p : pixels) p = static_cast<char>(~p);
@@ -53,10 +55,15 @@ TEST(TiffReader, AcceptedFormsReadBackTheirPixels) {
   TiffSpec deflate;
   deflate.compression = COMPRESSION_ADOBE_DEFLATE;
   deflate.rowsPerStrip = 3;
+  TiffSpec zstd = deflate;  // a codec without a bound: read a row at a time
+  zstd.compression = COMPRESSION_ZSTD;
+  TiffSpec zstdMinIsWhite = zstd;
+  zstdMinIsWhite.photometric = PHOTOMETRIC_MINISWHITE;
   const Case cases[] = {
       {"min-is-black", plain, false},       {"no SamplesPerPixel tag", noSpp, false},
       {"min-is-white", minIsWhite, true},   {"other photometric", rgbLabel, true},
       {"short last strip", shortLastStrip, false}, {"deflate strips", deflate, false},
+      {"zstd strips", zstd, false},         {"zstd min-is-white", zstdMinIsWhite, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,29 +149,6 @@ TEST(TiffReader, UndecodableStripNamesItsNumber) {
             ReadWith(ReadTiffImage, path).error);
 }
 
-// A little-endian TIFF header and one directory of SHORT/LONG entries, with
-// no pixel data: enough for libtiff to open and size it.
-std::string TiffDirectory(uint32_t width, uint32_t height, uint32_t rowsPerStrip) {
-  struct Entry { uint16_t tag, type; uint32_t count, value; };
-  const Entry entries[] = {
-      {256, 4, 1, width},        {257, 4, 1, height}, {258, 3, 1, 8},
-      {259, 3, 1, 1},            {262, 3, 1, 1},      {273, 4, 1, 8},
-      {277, 3, 1, 1},            {278, 4, 1, rowsPerStrip}, {279, 4, 1, 1},
-  };
-  std::string bytes("II*\0\x08\0\0\0", 8);
-  auto put = [&bytes](uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
-  };
-  put(sizeof entries / sizeof entries[0], 2);
-  for (const Entry &e : entries) {
-    put(e.tag, 2);
-    put(e.type, 2);
-    put(e.count, 4);
-    put(e.value, 4);
-  }
-  put(0, 4);
-  return bytes;
-}
 
 TEST(TiffReader, SizeProductsThatDoNotFitAnIntAreRefused) {
   pairreg_test::TempDir dir;
@@ -186,6 +170,17 @@ TEST(TiffReader, SizeProductsThatDoNotFitAnIntAreRefused) {
   EXPECT_EQ("TIFF file " + strips +
                 " has an unsupported size (2 strips of 2115954000 bytes)\n",
             ReadWith(ReadTiffImage, strips).error);
+}
+
+TEST(TiffReader, LibtiffsWarningsAreNotPrinted) {
+  pairreg_test::TempDir dir;
+  const std::string path = dir.Write("unknown-tag.tif", TiffDirectory(1, 1, 1, true));
+  testing::internal::CaptureStderr();
+  const auto result = ReadWith(ReadTiffImage, path);
+  const auto size = SizeWith(ReadTiffImageSize, path);
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(1, result.ok) << result.error;
+  EXPECT_EQ(1, size.ok) << size.error;
 }
 
 }  // namespace

@@ -319,6 +319,22 @@ TEST(Pairalign, RefinedSearchIsTheDefaultAndWritesLevelFiveAndAPicture) {
 // map depends neither on the threads nor on where pairalign runs from.
 // A killed run leaves its hidden temporary; the next run for the same output
 // clears it, and leaves other outputs' alone.
+TEST(Pairalign, NamesWithoutExtensionAreFoundAsPairregHostFindsThem) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run = Pairalign(dir, {"image", "reference", "cmaps/identity.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  MapElement *map = nullptr;
+  int level, width, height, offsetX, offsetY;
+  char error[4096], imageName[4096], referenceName[4096];
+  ASSERT_EQ(1, ReadMap(dir.File("out.map").c_str(), &map, &level, &width, &height, &offsetX,
+                       &offsetY, imageName, referenceName, error)) << error;
+  std::free(map);
+  // The header keeps the names as given, as pairreg_host's maps do.
+  EXPECT_STREQ("image", imageName);
+  EXPECT_STREQ("reference", referenceName);
+}
+
 TEST(Pairalign, ARunRemovesWhatAKilledRunForItsOutputLeft) {
   TempDir dir;
   WriteInputs(dir);

@@ -1,7 +1,9 @@
 // pairreg_warp_test.cpp -- pairreg_warp run as a program: output formats and sizes, the reference found through the map, bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -64,6 +66,12 @@ Pixels WriteInputs(const TempDir &dir) {
   dir.Write("broken.map", "M1\n6\n3 3\n");
   dir.Write("one-row.map", pairreg_test::IdentityMapBytes(6, 1));
   dir.Write("lost-reference.map", pairreg_test::IdentityMapBytes(6, 3, "image.pgm", "gone.pgm"));
+  dir.Write("bare-names.map", pairreg_test::IdentityMapBytes(6, 3, "image", "reference"));
+  std::string notANumber = pairreg_test::IdentityMapBytes(6, 3, "image.pgm", "reference.pgm");
+  const float nan = std::nanf("");
+  // Node (1, 1)'s x: the fifth of nine nodes of three floats.
+  std::memcpy(&notANumber[notANumber.size() - 5 * 3 * sizeof(float)], &nan, sizeof nan);
+  dir.Write("nan.map", notANumber);
   return warped;
 }
 
@@ -121,6 +129,14 @@ TEST(PairregWarp, TheOutputSizeComesFromTheReferenceOrTheOptions) {
   }
 }
 
+TEST(PairregWarp, NamesWithoutExtensionAreFoundAsTheFileLibraryFindsThem) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run = Warp(dir, {"image", "bare-names.map", "out.pgm"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  EXPECT_EQ("pairreg_warp: wrote out.pgm (128 x 128 pixels)\n", run.err);
+}
+
 TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
   TempDir dir;
   WriteInputs(dir);
@@ -131,6 +147,9 @@ TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
       {"truncated image", {"broken.pgm", "truth.map", "out.pgm"}, "pairreg_warp: cannot read image broken.pgm: "},
       {"missing map", {"image.pgm", "none.map", "out.pgm"}, "pairreg_warp: cannot read map none.map: "},
       {"truncated map", {"image.pgm", "broken.map", "out.pgm"}, "pairreg_warp: cannot read map broken.map: "},
+      {"map with a node that is not a number", {"image.pgm", "nan.map", "out.pgm"},
+       "pairreg_warp: cannot use map nan.map: the initial map has a node that is not a finite "
+       "number (node 1, 1)\n"},
       {"map of one node", {"image.pgm", "one-row.map", "out.pgm"},
        "pairreg_warp: the map one-row.map must have at least 2 x 2 nodes (it has 1 x 1)\n"},
       {"reference of the map missing", {"image.pgm", "lost-reference.map", "out.pgm"},

@@ -1,4 +1,5 @@
 // pairreg_warp.cpp -- command-line tool: resamples a moving image through its map into the reference's frame.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <pairreg/warp.h>
 
 #include "output_size.h"
+#include "pair_checks.h"
 
 namespace {
 
@@ -118,9 +120,12 @@ struct MapFile {
 void Load(const char *name, const pairreg::GrayRange &range, pairreg::GrayImage &image) {
   pairreg::ImageReadOptions read;
   read.range = range;
-  const std::string problem = pairreg::ReadGrayImage(name, read, &image);
+  pairreg::ImageReadReport report;
+  const std::string problem = pairreg::ReadGrayImage(name, read, &image, &report);
   // The reader's lines begin with the file's name.
   if (!problem.empty()) Fail("cannot read image " + problem);
+  if (!report.warning.empty())
+    std::fprintf(stderr, "pairreg_warp: warning: %s\n", report.warning.c_str());
 }
 
 void Load(const char *name, MapFile &map) {
@@ -130,6 +135,15 @@ void Load(const char *name, MapFile &map) {
   if (map.width < 2 || map.height < 2)
     Fail(std::string("the map ") + name + " must have at least 2 x 2 nodes (it has " +
          std::to_string(map.width) + " x " + std::to_string(map.height) + ")");
+}
+
+// The nodes pairalign would start from: a node that is not a number would
+// only leave a hole of black in the output, reported as a success.
+void CheckNodes(const char *name, const MapFile &map, const pairreg::GrayImage &image) {
+  const std::string problem =
+      CheckInitialMapNodes(map.nodes, map.level, map.width, map.height, map.offsetX, map.offsetY,
+                           std::max(image.width, image.height));
+  if (!problem.empty()) Fail(std::string("cannot use map ") + name + ": " + problem);
 }
 
 OutputSize ChooseSize(const Options &options, const MapFile &map, const char *mapName) {
@@ -156,6 +170,7 @@ int main(int argc, char **argv) {
   MapFile map;
   Load(imageName, options.range, image);
   Load(mapName, map);
+  CheckNodes(mapName, map, image);
   const OutputSize size = ChooseSize(options, map, mapName);
   Require(CheckImageName(outputName));
   if (!CheckOutputPath(outputName, error))

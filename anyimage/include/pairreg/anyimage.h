@@ -1,5 +1,12 @@
 // anyimage.h -- any section image read into 8 bits, and its mask, reduced by 2^S while reading.
 //
+// Names: a name that exists is that file. Otherwise a name that does not end
+// in .tif, .tiff, .pgm, .jpg, .jpeg, .png (or, for a mask, .pbm, .pbm.gz),
+// in any case, is a basename completed as the file library completes it:
+// the first existing of .tif .tiff .TIF .TIFF .pgm .PGM .jpg .jpeg .JPG
+// .JPEG, then .png .PNG (a mask tries .pbm and .pbm.gz first), always from
+// the first; messages then name the file found.
+//
 // Formats are chosen by the file's first bytes, whatever its name:
 // - TIFF and BigTIFF: 8- or 16-bit unsigned samples, striped or tiled, any
 //   compression libtiff decodes; 1 sample (gray), 2 (gray and alpha), 3 (RGB)
@@ -9,7 +16,8 @@
 // - PNG: 1- to 16-bit gray, gray and alpha, RGB, RGBA and palette.
 // - Binary PGM (P5) with a maxval from 1 to 65535; above 255 the samples are
 //   16-bit big-endian.
-// - JPEG, through picfile's ReadJpgImage (colour as its luminance).
+// - JPEG, through picfile's ReadJpgImage (colour as its luminance; CMYK is
+//   refused), so of fewer than 2^31 pixels (46340 x 46340, for a square).
 // Alpha is ignored. RGB becomes gray with integer weights,
 // (77 R + 150 G + 29 B + 128) >> 8, at the file's own depth, so that equal
 // channels give that same gray exactly.
@@ -24,7 +32,10 @@
 //   the reduced image, sorted, the one at rank floor((N - 1) / 1000) (the
 //   0.1st percentile) maps to 0 and the one at rank N - 1 minus that (the
 //   99.9th) to 255, linearly as above. Lone hot or dead pixels thus do not
-//   flatten the contrast. When the two are equal the true minimum and
+//   flatten the contrast. When more values sit exactly at the highest (or
+//   lowest) value than that trims, they are a saturation (or floor) level:
+//   the two percentiles are then taken among the other values, and the
+//   report's warning says so. When the two are equal the true minimum and
 //   maximum are used instead; an image whose values are all equal is
 //   refused.
 //
@@ -34,7 +45,12 @@
 // ceil(W / 2^S) x ceil(H / 2^S). Files are read a strip or a row of tiles at
 // a time: besides the output, about one band of 2^S rows (or one row of
 // tiles) is held, never the whole file at full resolution (except a JPEG,
-// or an interlaced PNG, which are decoded whole).
+// or an interlaced PNG, which are decoded whole). Memory follows the data
+// read, not the size a header declares: a PGM shorter than its header says,
+// a TIFF whose strips or tiles (uncompressed, PackBits, deflate or LZW)
+// cannot decode to the declared size, a PNG whose bytes could not, even at
+// deflate's greatest ratio, and a JPEG whose bytes could not even at one
+// bit per block, are refused before their pixels are read.
 //
 // Masks: 255 usable ... 0 unusable. A PBM or gzip PBM (black pixels, set
 // bits, are unusable), or any image above where 0 is unusable and any other
@@ -79,6 +95,9 @@ struct ImageReadReport {
   int channels = 1;  // samples per pixel in the file, alpha included
   double low = 0, high = 255;
   int fileWidth = 0, fileHeight = 0;
+  // One line naming the file when the stretch left out a saturation or
+  // floor level (see above), for the caller to show; else "".
+  std::string warning;
 };
 
 // Each side of the file must be from kMinSectionSide to kMaxSectionSide,
@@ -100,6 +119,12 @@ std::string ReadImageFileSize(const std::string &path, int *width, int *height);
 std::string ReadSectionMask(const std::string &path, const std::string &imageName,
                             int fileWidth, int fileHeight, int scale,
                             std::vector<unsigned char> *mask);
+
+// The file `name` stands for, as the readers above find it (see Names): for
+// a tool that must know which file it read, e.g. so as not to write over
+// it. "" and the file's path, or one line naming `name` when none is found.
+std::string FindSectionFile(const std::string &name, std::string *path);
+std::string FindMaskFile(const std::string &name, std::string *path);
 
 // Samples already in memory, row-major, top row first, no padding: bytes
 // (bits 8) or 16-bit values in the machine's order (bits 16). They go the

@@ -77,6 +77,16 @@ int ReadTiffImageSize(const char *filename, int *width, int *height,
 int ReadTiffImage(const char *filename, unsigned char **image, int *width,
                   int *height, char *error);
 
+/* libtiff's handle (tiffio.h), for readers that open TIFF files themselves. */
+struct tiff;
+/* The most bytes the image data of the open TIFF `tiff` can decode to: the
+ * byte counts of its strips or tiles, at most the file's length, times the
+ * largest expansion of its compression (none, PackBits, deflate or LZW);
+ * 0 when libtiff cannot decode its compression; -1 when its compression
+ * sets no such bound (then ReadTiffImage allocates as rows decode). A reader compares it with
+ * what the header declares before it allocates anything. */
+long long TiffDecodedBytesBound(struct tiff *tiff);
+
 /* JPEG, colour delivered as its luminance. A file libjpeg cannot decode,
  * or one that ends early, fails with libjpeg's own message. Damage that
  * libjpeg only warns about and decodes around (a stray marker inside the
