@@ -61,6 +61,10 @@ inline std::vector<std::string> TemporariesIn(const std::string &folder) {
   return found;
 }
 
+// image, reference, status, search, correlation, rms_displacement_px,
+// seconds, reason, inputs.
+constexpr std::size_t kSummaryColumns = 9;
+
 // The summary's lines for the image `image`, split at the tabs.
 inline std::vector<std::string> SummaryRow(const TempDir &dir, const std::string &outdir,
                                            const std::string &image) {
@@ -79,7 +83,7 @@ inline std::string StatusOf(const TempDir &dir, const std::string &outdir, const
 // The last column: why a pair failed or was redone.
 inline std::string ReasonOf(const TempDir &dir, const std::string &outdir, const std::string &image) {
   const std::vector<std::string> row = SummaryRow(dir, outdir, image);
-  return row.size() == 8 ? row[7] : "(no line of 8 fields)";
+  return row.size() == kSummaryColumns ? row[7] : "(no line of every field)";
 }
 
 // Whether `path` is a map that ReadMap accepts.

@@ -106,7 +106,7 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   };
   for (const auto &failure : kFailures) {
     const std::vector<std::string> row = SummaryRow(dir, "out", failure.image);
-    ASSERT_EQ(row.size(), 8u) << failure.image;
+    ASSERT_EQ(row.size(), kSummaryColumns) << failure.image;
     EXPECT_EQ(row[2], "failed") << failure.image;
     EXPECT_NE(row[7].find(failure.reason), std::string::npos) << failure.image << ": " << row[7];
   }
@@ -120,7 +120,7 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   EXPECT_EQ(exact.exitStatus, 1) << exact.err;
   for (const char *image : {"odd.pgm", "oblong.pgm"}) {
     const std::vector<std::string> row = SummaryRow(dir, "exact", image);
-    ASSERT_EQ(row.size(), 8u) << image;
+    ASSERT_EQ(row.size(), kSummaryColumns) << image;
     EXPECT_EQ(row[2], "failed") << image;
     EXPECT_NE(row[7].find("power of two"), std::string::npos) << image << ": " << row[7];
   }

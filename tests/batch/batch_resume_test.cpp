@@ -1,6 +1,7 @@
 // batch_resume_test.cpp -- pairreg_batch run again on its OUTDIR: what it keeps and redoes, what it refuses, and how it stops.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +65,7 @@ TEST_P(BatchRedoes, AMapThatIsNotThePairsFinishedMap) {
   const ProgramRun again = Batch(dir, {"pairs.lst", "out"});
   ASSERT_EQ(again.exitStatus, 0) << again.err;
   const std::vector<std::string> row = SummaryRow(dir, "out", "img1.pgm");
-  ASSERT_EQ(row.size(), 8u);
+  ASSERT_EQ(row.size(), kSummaryColumns);
   EXPECT_EQ(row[2], "registered");
   EXPECT_EQ(row[7].rfind("redone: ", 0), 0u) << row[7];
   EXPECT_NE(row[7].find(GetParam().why), std::string::npos) << row[7];
@@ -91,13 +93,100 @@ INSTANTIATE_TEST_SUITE_P(
                    "not numbers"}),
     [](const ::testing::TestParamInfo<SpoiledMap> &info) { return info.param.name; });
 
+// Each case changes what pair 1's map was made from after a first run; the
+// next run must make it again, saying what changed, as a fresh run makes it.
+struct ChangedInput {
+  const char *name;
+  std::function<void(const TempDir &)> change;
+  std::vector<std::string> options;  // the second run's
+  const char *why;                   // in the reason after "redone: "
+  bool otherKept;                    // whether pair 2's map is kept
+};
+
+void PrintTo(const ChangedInput &change, std::ostream *out) { *out << change.name; }
+
+class BatchRedoesChanged : public ::testing::TestWithParam<ChangedInput> {};
+
+TEST_P(BatchRedoesChanged, InputAsAFreshRunWould) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 3, 128);
+  dir.Write("two.lst", Lines(dir.Read(dir.File("pairs.lst")))[0] + "\n" +
+                           Lines(dir.Read(dir.File("pairs.lst")))[1] + "\n");
+  ASSERT_EQ(Batch(dir, {"two.lst", "out"}).exitStatus, 0);
+  GetParam().change(dir);
+  std::vector<std::string> args = GetParam().options;
+  args.insert(args.end(), {"two.lst", "out"});
+  const ProgramRun again = Batch(dir, args);
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "registered");
+  EXPECT_EQ(ReasonOf(dir, "out", "img1.pgm"), std::string("redone: ") + GetParam().why);
+  EXPECT_EQ(StatusOf(dir, "out", "img2.pgm"), GetParam().otherKept ? "kept" : "registered");
+  args.back() = "fresh";
+  ASSERT_EQ(Batch(dir, args).exitStatus, 0);
+  EXPECT_EQ(dir.Read(dir.File("out/img1.map")), dir.Read(dir.File("fresh/img1.map")));
+}
+
+// Another image's bytes under img1.pgm's name, keeping its modification
+// time when asked, as cp -p would.
+void ReplaceImage(const TempDir &dir, bool keepTime) {
+  struct stat before {};
+  ASSERT_EQ(stat(dir.File("img1.pgm").c_str(), &before), 0);
+  dir.Write("img1.pgm", dir.Read(dir.File("img3.pgm")));
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  if (keepTime) {
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File("img1.pgm").c_str(), times, 0), 0);
+  }
+}
+
+// Pair 1's initial map, shifted by three pixels.
+void ShiftInitialMap(const TempDir &dir) {
+  int level, width, height;
+  MapElement *nodes = DemoIdentityMap(128, &level, &width, &height);
+  for (int i = 0; i < width * height; ++i) nodes[i].x += 3.0f / (1 << level);
+  char error[4096];
+  ASSERT_TRUE(WriteMap(dir.File("cmaps/id1.map").c_str(), nodes, level, width, height, 0, 0,
+                       "img1.pgm", "ref1.pgm", 0, error))
+      << error;
+  std::free(nodes);
+}
+
+// A mask for img1.pgm, a black band across its middle.
+void AddMask(const TempDir &dir) {
+  std::filesystem::create_directories(dir.path() / "masks");
+  std::string pbm = "P4\n128 128\n";
+  for (int y = 0; y < 128; ++y) pbm += std::string(16, (y >= 56 && y < 72) ? '\xff' : '\0');
+  dir.Write("masks/img1.pbm", pbm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BatchRedoesChanged,
+    ::testing::Values(
+        ChangedInput{"ImageReplaced", [](const TempDir &d) { ReplaceImage(d, false); }, {},
+                     "changed: image", true},
+        ChangedInput{"ImageSwappedKeepingItsTime", [](const TempDir &d) { ReplaceImage(d, true); },
+                     {}, "changed: image", true},
+        ChangedInput{"MaskAdded", AddMask, {}, "changed: image mask", true},
+        ChangedInput{"InitialMapChanged", ShiftInitialMap, {}, "changed: initial map", true},
+        ChangedInput{"RangeGiven", [](const TempDir &) {}, {"--range", "0", "200"},
+                     "changed: --range", false},
+        // A summary that an earlier pairreg_batch wrote records no inputs.
+        ChangedInput{"NoRecord",
+                     [](const TempDir &d) {
+                       std::string summary;
+                       for (const std::string &line : Lines(d.Read(d.File("out/summary.tsv"))))
+                         summary += line.substr(0, line.rfind('\t')) + "\n";
+                       d.Write("out/summary.tsv", summary);
+                     },
+                     {}, "no record of its inputs", false}),
+    [](const ::testing::TestParamInfo<ChangedInput> &info) { return info.param.name; });
+
 TEST(BatchResume, AMapMadeByAnotherSearchIsRedone) {
   TempDir dir;
   WriteGeneratedPairs(dir, 1, 128);
   ASSERT_EQ(Batch(dir, {"--search", "exact", "pairs.lst", "out"}).exitStatus, 0);
   ASSERT_EQ(Batch(dir, {"pairs.lst", "out"}).exitStatus, 0);
   const std::vector<std::string> row = SummaryRow(dir, "out", "img1.pgm");
-  ASSERT_EQ(row.size(), 8u);
+  ASSERT_EQ(row.size(), kSummaryColumns);
   EXPECT_EQ(row[2], "registered");
   EXPECT_EQ(row[3], "refined");
 }
