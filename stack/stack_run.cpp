@@ -24,6 +24,7 @@
 #include "stack_quality.h"
 #include "stack_report.h"
 #include "stop_signals.h"
+#include "written_files.h"
 
 namespace {
 
@@ -156,6 +157,8 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
                                 options_.engine.range, Path("maps")};
     *error = RenderStack(sections_, plan.frame, request, &progress_);
   }
+  if (error->empty())
+    *error = SettleWrittenFiles(options_.outdir, sections_, options_.renderDir, &progress_);
   if (!error->empty()) return 1;
   progress_.Say(SolvedLine(rows, plan.frame) + Path("stack.tsv"));
   if (split.pieces == 1) return 0;

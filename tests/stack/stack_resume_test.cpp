@@ -133,6 +133,32 @@ TEST(StackResume, WithNothingChangedRedoesNothing) {
   EXPECT_EQ(MapsIn(dir, "out"), maps);
 }
 
+// Sections z 4 and z 5 leave the list: their maps and renders go, but a
+// render the user changed since, and a file of the user's, stay.
+TEST(StackResume, RemovesWhatItWroteForSectionsThatLeftTheListAndNothingElse) {
+  TempDir dir;
+  WriteFoldedStack(dir);
+  ASSERT_EQ(Stack(dir, "out", {"--render", "render"}).exitStatus, 0);
+  dir.Write("out/maps/mine.map", "the user's own file\n");
+  dir.Write("render/section-0004.tif", "the user's edit\n");
+  std::vector<std::string> lines = Lines(dir.Read(dir.File(kList)));
+  lines.resize(4);
+  std::string list;
+  for (const std::string &line : lines) list += line + "\n";
+  dir.Write(kList, list);
+  const ProgramRun again = Stack(dir, "out", {"--render", "render"});
+  ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
+  for (const char *gone : {"out/maps/section-0004.map", "out/maps/section-0005.map",
+                           "render/section-0005.tif"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir.File(gone))) << gone;
+    EXPECT_EQ(CountLines(again.out, "removed " + dir.File(gone) + ": "), 1) << again.out;
+  }
+  EXPECT_EQ(dir.Read(dir.File("out/maps/mine.map")), "the user's own file\n");
+  EXPECT_EQ(dir.Read(dir.File("render/section-0004.tif")), "the user's edit\n");
+  EXPECT_EQ(CountLines(again.out, "left " + dir.File("render/section-0004.tif")), 1) << again.out;
+  EXPECT_EQ(MapsIn(dir, "out").size(), 5u);
+}
+
 // A section is the moving image of several pairs: each line must say which.
 TEST(StackProgress, NamesThePairOfEachLine) {
   TempDir dir;
