@@ -145,5 +145,16 @@ TEST(BatchProgram, AListThatCannotBeReadIsOneMessageAndStatusOne) {
   EXPECT_NE(run.err.find("nolist.lst"), std::string::npos) << run.err;
 }
 
+// Windows editors save UTF-8 with a byte-order mark before the first name.
+TEST(BatchProgram, ReadsAListThatStartsWithAByteOrderMark) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 1, 128);
+  dir.Write("marked.lst", "\xEF\xBB\xBF" + dir.Read(dir.File("pairs.lst")));
+  const ProgramRun run = RunToEnd(kBatch, {"marked.lst", "out"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "registered");
+  EXPECT_TRUE(ReadsBack(dir.File("out/img1.map")));
+}
+
 }  // namespace
 }  // namespace pairreg_test

@@ -242,6 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                   d.Write("pairs.lst", d.Read("pairs.lst") + "img2.pgm ref2.pgm\n");
                 },
                 "line 2"},
+        BadList{"NameWithASpace",
+                [](const TempDir &d) {
+                  WriteGeneratedPairs(d, 1, 128);
+                  d.Write("pairs.lst", d.Read("pairs.lst") + "my img.pgm ref1.pgm id1\n");
+                },
+                "line 2 of pair list pairs.lst has 4 names where a pair needs three (image, "
+                "reference, initial map); a name cannot hold a space"},
         BadList{"Missing", [](const TempDir &) {}, "No such file"},
         BadList{"Folder",
                 [](const TempDir &d) { std::filesystem::create_directories(d.File("pairs.lst")); },
