@@ -48,15 +48,13 @@ bool HashOf(int fd, off_t size, std::uint64_t *hash) {
 
 std::string FileFingerprint(const std::string &path) {
   if (path.empty()) return "-";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0) {
-    if (fd >= 0) close(fd);
-    return "absent";
-  }
+  if (stat(path.c_str(), &info) != 0) return "absent";
+  // Only a plain file is opened: a named pipe in a list must not hold up the plan.
+  const int fd = S_ISREG(info.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   std::uint64_t hash = 0;
-  const bool hashed = S_ISREG(info.st_mode) && HashOf(fd, info.st_size, &hash);
-  close(fd);
+  const bool hashed = fd >= 0 && fstat(fd, &info) == 0 && HashOf(fd, info.st_size, &hash);
+  if (fd >= 0) close(fd);
   if (!hashed) return "unreadable";
   char text[96];
   std::snprintf(text, sizeof text, "%jd:%jd%09ld:%016" PRIx64, static_cast<intmax_t>(info.st_size),

@@ -1,4 +1,5 @@
 // batch_resume_test.cpp -- pairreg_batch run again on its OUTDIR: what it keeps and redoes, what it refuses, and how it stops.
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -295,53 +296,67 @@ pid_t StartBatch(const TempDir &dir, const std::string &messages) {
   _exit(127);
 }
 
-void WaitFor(const std::string &path) {
-  while (!std::filesystem::exists(path)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
-
 bool HasEnded(pid_t pid) {
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
          info.si_pid == pid;
 }
 
+// Two pairs, the second's image a named pipe: a run that reaches it waits
+// there until the test writes to the pipe or closes it, however fast or
+// slow the machine.
+void WriteHeldPairs(const TempDir &dir) {
+  WriteGeneratedPairs(dir, 2, 128);
+  std::filesystem::remove(dir.File("img2.pgm"));
+  ASSERT_EQ(mkfifo(dir.File("img2.pgm").c_str(), 0600), 0);
+}
+
+// Waits until the run `pid` reads the second pair's image and returns the
+// pipe's writing end, which keeps it there; -1 when the run ended first.
+int HoldSecondPair(const TempDir &dir, pid_t pid) {
+  for (;;) {
+    // Opening the writing end succeeds only once a reader has the pipe open.
+    const int fd = open(dir.File("img2.pgm").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    if (errno != ENXIO || HasEnded(pid)) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 TEST(BatchResume, ASecondStopSignalEndsTheRunByThatSignal) {
   TempDir dir;
-  WriteGeneratedPairs(dir, 4, 512);
-  // A run that the first signal caught between two pairs ends before the
-  // second can come; only a second signal that finds the run still going
-  // shows anything, so such a run is tried again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::filesystem::remove_all(dir.path() / "out");
-    const pid_t pid = StartBatch(dir, "/dev/null");
-    ASSERT_GE(pid, 0);
-    // The first map is written: the second pair is under way.
-    WaitFor(dir.File("out/img1.map"));
-    kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool stillGoing = !HasEnded(pid);
-    if (stillGoing) kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (!stillGoing) continue;
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    return;
-  }
-  FAIL() << "every run ended before its second signal";
+  WriteHeldPairs(dir);
+  PseudoTerminal terminal;
+  const pid_t pid = StartBatch(dir, terminal.slave_path());
+  ASSERT_GE(pid, 0);
+  const int held = HoldSecondPair(dir, pid);
+  EXPECT_GE(held, 0) << "the run ended before its second pair";
+  kill(pid, SIGTERM);
+  // Acknowledged: the first signal is handled, and the run is still held.
+  const std::string said = terminal.ReceiveUntil("again to stop now");
+  EXPECT_NE(said.find("again to stop now"), std::string::npos) << said;
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (held >= 0) close(held);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 // At a terminal the first stop signal is answered at once, though the pair
 // under way may take minutes: the user must learn that it was heard.
 TEST(BatchResume, AFirstStopSignalIsAcknowledgedOnATerminal) {
   TempDir dir;
-  WriteGeneratedPairs(dir, 2, 256);
+  WriteHeldPairs(dir);
   PseudoTerminal terminal;
   const pid_t pid = StartBatch(dir, terminal.slave_path());
   ASSERT_GE(pid, 0);
-  WaitFor(dir.File("out/summary.tsv"));
+  const int held = HoldSecondPair(dir, pid);
+  EXPECT_GE(held, 0) << "the run ended before its second pair";
   kill(pid, SIGINT);
-  const std::string said = terminal.Receive(4096, 2000);
+  const std::string said = terminal.ReceiveUntil("again to stop now");
+  // The pair under way ends (its image cut short) and the run stops after it.
+  if (held >= 0) close(held);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_NE(said.find("stopping after the current pair; again to stop now"), std::string::npos)
