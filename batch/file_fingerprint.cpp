@@ -24,7 +24,8 @@ void Mix(std::uint64_t *hash, const unsigned char *bytes, std::size_t count) {
 bool MixRange(int fd, off_t offset, off_t count, std::uint64_t *hash) {
   std::vector<unsigned char> buffer(static_cast<std::size_t>(kBlock));
   while (count > 0) {
-    const ssize_t got = pread(fd, buffer.data(), static_cast<std::size_t>(std::min(count, kBlock)), offset);
+    const std::size_t want = static_cast<std::size_t>(std::min(count, kBlock));
+    const ssize_t got = pread(fd, buffer.data(), want, offset);
     if (got <= 0) return false;
     Mix(hash, buffer.data(), static_cast<std::size_t>(got));
     offset += got;

@@ -13,7 +13,8 @@ const char kHeader[] = "z\tsection\twidth\theight\tplaced_from\tsignificance\ta0
 const char kInputsMark[] = "# inputs\t";
 
 // The rows of `in` for `sections`; false when they are not this list's.
-bool ReadRows(std::istream &in, const std::vector<StackSectionFile> &sections, CoarsePlacements *read) {
+bool ReadRows(std::istream &in, const std::vector<StackSectionFile> &sections,
+              CoarsePlacements *read) {
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return false;
   read->placement.resize(sections.size());

@@ -17,7 +17,8 @@ InputRecord PrealignInputs(const std::vector<StackSectionFile> &sections,
     record.Add("mask" + z, files.Of(s.entry.maskPath));
   }
   for (const NeighbourPair &pair : pairs) {
-    const std::string user = UserInitialMap(settings.initialDir, sections[pair.a], sections[pair.b]);
+    const std::string user =
+        UserInitialMap(settings.initialDir, sections[pair.a], sections[pair.b]);
     if (!user.empty())
       record.Add("initial map z " + std::to_string(pair.a) + "-" + std::to_string(pair.b),
                  files.Of(user));

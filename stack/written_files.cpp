@@ -43,6 +43,11 @@ std::string Absolute(const std::string &path) {
   return std::filesystem::absolute(path, ignored).lexically_normal().string();
 }
 
+// The folder as the record's paths name it, whatever slashes end `folder`.
+std::string FolderAsRecorded(const std::string &folder) {
+  return std::filesystem::path(Absolute(folder + "/-")).parent_path().string();
+}
+
 // This run's files that are there now.
 std::vector<WrittenFile> ThisRunsFiles(const std::string &outdir,
                                        const std::vector<StackSectionFile> &sections,
@@ -50,7 +55,8 @@ std::vector<WrittenFile> ThisRunsFiles(const std::string &outdir,
   std::vector<WrittenFile> files;
   for (const StackSectionFile &s : sections) {
     if (s.entry.missing) continue;
-    std::vector<std::pair<std::string, std::string>> made = {{"map", outdir + "/maps/" + s.stem + ".map"}};
+    std::vector<std::pair<std::string, std::string>> made = {
+        {"map", outdir + "/maps/" + s.stem + ".map"}};
     if (!renderDir.empty()) made.emplace_back("render", renderDir + "/" + s.stem + ".tif");
     for (const auto &[kind, path] : made)
       if (access(path.c_str(), F_OK) == 0)
@@ -69,13 +75,14 @@ bool LeftTheList(const WrittenFile &file, const std::set<std::string> &listed,
 
 }  // namespace
 
-std::string SettleWrittenFiles(const std::string &outdir, const std::vector<StackSectionFile> &sections,
+std::string SettleWrittenFiles(const std::string &outdir,
+                               const std::vector<StackSectionFile> &sections,
                                const std::string &renderDir, StageProgress *progress) {
   const std::string record = outdir + "/written.tsv";
   std::set<std::string> listed;
   for (const StackSectionFile &s : sections)
     if (!s.entry.missing) listed.insert(s.stem);
-  const std::string renders = renderDir.empty() ? "" : Absolute(renderDir);
+  const std::string renders = renderDir.empty() ? "" : FolderAsRecorded(renderDir);
   std::vector<WrittenFile> kept = ThisRunsFiles(outdir, sections, renderDir);
   std::set<std::string> rewritten;
   for (const WrittenFile &file : kept) rewritten.insert(file.path);

@@ -14,7 +14,8 @@
 // where they are still as written (a file changed since is left, and said
 // so), saying each; then records this run's files with the others still
 // there. Returns "" or one line: the record could not be written.
-std::string SettleWrittenFiles(const std::string &outdir, const std::vector<StackSectionFile> &sections,
+std::string SettleWrittenFiles(const std::string &outdir,
+                               const std::vector<StackSectionFile> &sections,
                                const std::string &renderDir, StageProgress *progress);
 
 #endif  // PAIRREG_STACK_WRITTEN_FILES_H

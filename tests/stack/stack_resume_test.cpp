@@ -146,7 +146,8 @@ TEST(StackResume, RemovesWhatItWroteForSectionsThatLeftTheListAndNothingElse) {
   std::string list;
   for (const std::string &line : lines) list += line + "\n";
   dir.Write(kList, list);
-  const ProgramRun again = Stack(dir, "out", {"--render", "render"});
+  // The same folder, named another way.
+  const ProgramRun again = Stack(dir, "out", {"--render", "render/"});
   ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
   for (const char *gone : {"out/maps/section-0004.map", "out/maps/section-0005.map",
                            "render/section-0005.tif"}) {
