@@ -57,6 +57,7 @@ bool LoadBatchList(const std::string &listPath, const std::string &outdir,
   // last pair is cut short; a batch must not quietly do less than asked.
   std::string text;
   if (!ReadListText(listPath, &text, error)) return false;
+  const bool marked = SkipByteOrderMark(&text);
   *error = CheckNoPartialPair(listPath, text);
   if (!error->empty()) return false;
   Pair *list = nullptr;
@@ -71,6 +72,8 @@ bool LoadBatchList(const std::string &listPath, const std::string &outdir,
   for (int i = 0; read && i < count; ++i) {
     BatchPair pair;
     pair.image = list[i].imgName;
+    // The driver's reader takes the mark for the start of the first name.
+    if (i == 0 && marked) SkipByteOrderMark(&pair.image);
     pair.reference = list[i].refName;
     pair.imagePath = Beside(folder, pair.image);
     pair.referencePath = Beside(folder, pair.reference);

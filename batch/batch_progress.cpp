@@ -27,18 +27,19 @@ std::string BatchProgress::Counts() const {
   return text;
 }
 
-void BatchProgress::PairFinished(const std::string &image, const PairOutcome &outcome) {
+void BatchProgress::PairFinished(const std::string &pair, const PairOutcome &outcome) {
   ++done_;
   if (outcome.status == PairStatus::kFailed) ++failed_;
   if (outcome.status == PairStatus::kRegistered) ++registeredHere_;
   if (output_ == ProgressOutput::kNone) return;
   if (output_ == ProgressOutput::kUpdating) {
-    if (outcome.status == PairStatus::kFailed)
-      std::printf("\r\033[K%s: %s failed: %s\n", BatchProgramName(), image.c_str(),
-                  outcome.reason.c_str());
+    // A failure, or a map made again although it was there, keeps its line.
+    if (!outcome.reason.empty())
+      std::printf("\r\033[K%s: %s %s: %s\n", BatchProgramName(), pair.c_str(),
+                  StatusName(outcome.status), outcome.reason.c_str());
     std::printf("\r\033[K%s: %s", BatchProgramName(), Counts().c_str());
   } else {
-    std::printf("%s: %s %s%s%s (%s)\n", BatchProgramName(), image.c_str(),
+    std::printf("%s: %s %s%s%s (%s)\n", BatchProgramName(), pair.c_str(),
                 StatusName(outcome.status), outcome.reason.empty() ? "" : ": ",
                 outcome.reason.c_str(), Counts().c_str());
   }

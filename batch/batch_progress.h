@@ -12,8 +12,8 @@ class BatchProgress {
  public:
   // `total` pairs, `settled` of them already done (kept) before the run.
   BatchProgress(int total, int settled, ProgressOutput output);
-  // One more pair finished, registered or failed.
-  void PairFinished(const std::string &image, const PairOutcome &outcome);
+  // One more pair, "image--reference", finished, registered or failed.
+  void PairFinished(const std::string &pair, const PairOutcome &outcome);
   // Ends the terminal line before other output.
   void Finish();
 

@@ -10,6 +10,7 @@
 #include "batch_fail.h"
 #include "finished_map.h"
 #include "output_folder.h"
+#include "pair_record.h"
 #include "run_inputs.h"
 #include "stop_signals.h"
 
@@ -60,6 +61,9 @@ void BatchSession::Plan(bool force, const RunInputs &inputs, const std::vector<S
   for (const SummaryRow &row : earlier) earlierRows.emplace(std::pair(row.image, row.reference), &row);
   outcomes_.resize(pairs_.size());
   redo_.resize(pairs_.size());
+  FingerprintCache files;
+  for (const BatchPair &pair : pairs_)
+    inputs_.push_back(RecordText(PairInputs(pair, engine_.range, &files)));
   std::set<std::string> outputs, listed;
   for (std::size_t i = 0; i < pairs_.size(); ++i) {
     const BatchPair &pair = pairs_[i];
@@ -85,6 +89,8 @@ bool BatchSession::Keep(int index, const SummaryRow *row) {
   if (why.empty() && row->outcome.search != SearchName())
     why = row->outcome.search.empty() ? "the summary does not say which search made the map"
                                       : "the map was made by the " + row->outcome.search + " search";
+  if (why.empty())
+    why = WhyStale(RecordFromText(row->outcome.inputs), RecordFromText(inputs_[index]));
   if (!why.empty()) {
     redo_[index] = why;
     return false;
@@ -113,11 +119,16 @@ void BatchSession::WriteSummaryNow() {
 void BatchSession::Record(int index, const PairOutcome &outcome) {
   PairOutcome &recorded = outcomes_[index];
   recorded = outcome;
-  if (HasMap(recorded)) recorded.search = SearchName();
+  if (HasMap(recorded)) {
+    recorded.search = SearchName();
+    recorded.inputs = inputs_[index];
+  }
   if (recorded.status == PairStatus::kRegistered && !redo_[index].empty())
     recorded.reason = "redone: " + redo_[index];
   if (recorded.writeFailed && stopReason_.empty()) stopReason_ = recorded.reason;
-  progress_->PairFinished(pairs_[index].image, recorded);
+  // An image is the moving one of several pairs in a stack: only both
+  // names tell the lines apart.
+  progress_->PairFinished(pairs_[index].image + "--" + pairs_[index].reference, recorded);
   if (std::chrono::steady_clock::now() - lastWrite_ >= kSummaryInterval) WriteSummaryNow();
 }
 

@@ -22,8 +22,9 @@ class BatchSession {
  public:
   // Reads the list, locks and prepares OUTDIR, or fails (one line, status
   // 1). Unless --force, a pair whose map is its finished map from the same
-  // search (see finished_map.h and the earlier summary) is kept with its
-  // earlier figures; any other map there is redone. A pair that would write
+  // search and the same inputs (see finished_map.h, pair_record.h and the
+  // earlier summary) is kept with its earlier figures; any other map there
+  // is redone. A pair that would write
   // an input of the run, or the same map as an earlier pair of the list,
   // fails. Progress, the summary's errors and how the run ended go out as
   // `output` says: with kNone nothing is printed at all.
@@ -68,6 +69,7 @@ class BatchSession {
   std::vector<BatchPair> pairs_;
   std::vector<PairOutcome> outcomes_;
   std::vector<std::string> redo_;  // why a map already there is made again
+  std::vector<std::string> inputs_;  // each pair's record of what its map is made from
   std::vector<SummaryRow> others_;  // earlier rows of pairs not in this list
   std::vector<int> pending_;
   std::string stopReason_;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 bool ReadListText(const std::string &path, std::string *text, std::string *error) {
   const std::string failed = "Could not read pair list " + path + ": ";
@@ -31,21 +32,41 @@ bool ReadListText(const std::string &path, std::string *text, std::string *error
   return got == 0;
 }
 
-std::string CheckNoPartialPair(const std::string &path, const std::string &text) {
-  int line = 1, names = 0, pairStartLine = 1;
+bool SkipByteOrderMark(std::string *text) {
+  static const char kMark[] = "\xEF\xBB\xBF";
+  if (text->compare(0, 3, kMark) != 0) return false;
+  text->erase(0, 3);
+  return true;
+}
+
+namespace {
+
+// How many names each line holds, from line 1.
+std::vector<int> NamesByLine(const std::string &text) {
+  std::vector<int> names(1, 0);
   bool inName = false;
   for (const char c : text) {
     const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-    if (!space && !inName) {
-      if (names % 3 == 0) pairStartLine = line;
-      ++names;
-    }
+    if (!space && !inName) ++names.back();
     inName = !space;
-    if (c == '\n') ++line;
+    if (c == '\n') names.push_back(0);
   }
-  const int left = names % 3;
-  if (left == 0) return "";
-  return "line " + std::to_string(pairStartLine) + " of pair list " + path + " has " +
-         std::to_string(left) + (left == 1 ? " name" : " names") +
-         " where a pair needs three (image, reference, initial map)";
+  return names;
+}
+
+}  // namespace
+
+std::string CheckNoPartialPair(const std::string &path, const std::string &text) {
+  const std::vector<int> names = NamesByLine(text);
+  int total = 0;
+  for (const int count : names) total += count;
+  if (total % 3 == 0) return "";
+  // Some line holds other than three names, or every pair would be whole.
+  std::size_t line = 0;
+  while (names[line] == 0 || names[line] == 3) ++line;
+  const int count = names[line];
+  return "line " + std::to_string(line + 1) + " of pair list " + path + " has " +
+         std::to_string(count) + (count == 1 ? " name" : " names") +
+         " where a pair needs three (image, reference, initial map)" +
+         (count > 3 ? "; a name cannot hold a space" : "");
 }

@@ -19,6 +19,7 @@ struct PairOutcome {
   double seconds = NAN;       // reading, registering and writing
   std::string search;         // "refined" or "exact": what made its map, if it has one
   std::string reason;         // one line: why a pair failed or was registered again
+  std::string inputs;         // RecordText of what its map was made from (pair_record.h)
   // Registered, but its map could not be written although the folder took
   // files at the start: a full disk, a quota or a lost folder, which later
   // pairs would meet as well.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "list_text.h"
+
 namespace {
 
 std::string FolderOf(const std::string &path) {
@@ -32,6 +34,14 @@ std::string AtLine(const std::string &path, int line, const std::string &what) {
 
 }  // namespace
 
+std::string AtListLine(const std::string &listPath, const StackListEntry &entry,
+                       const std::string &problem) {
+  std::string columns = "first column (image): " + entry.image;
+  if (!entry.mask.empty())
+    columns += "; second column (mask): " + entry.mask + "; names are split at spaces";
+  return AtLine(listPath, entry.line, problem + " (" + columns + ")");
+}
+
 bool LoadStackList(const std::string &listPath, std::vector<StackListEntry> *sections,
                    std::string *error) {
   std::ifstream file(listPath);
@@ -44,6 +54,7 @@ bool LoadStackList(const std::string &listPath, std::vector<StackListEntry> *sec
   int present = 0, lineNumber = 0;
   for (std::string line; std::getline(file, line);) {
     ++lineNumber;
+    if (lineNumber == 1) SkipByteOrderMark(&line);
     const std::vector<std::string> names = NamesOf(line);
     if (names.empty()) continue;
     if (names.size() > 2) {

@@ -16,10 +16,17 @@ struct StackListEntry {
 // Reads the list at `listPath`: one section a line, in z order, an image
 // name and optionally its mask's; blank lines and everything from a "#"
 // on are ignored; "missing" alone is a lost section. Names are relative to
-// the list's folder unless absolute. Returns false with one line in
+// the list's folder unless absolute; a UTF-8 byte-order mark before the
+// first line is passed over. Returns false with one line in
 // `error` when the list cannot be read, a line holds more than two names,
 // "missing" has a mask, or fewer than two sections are present.
 bool LoadStackList(const std::string &listPath, std::vector<StackListEntry> *sections,
                    std::string *error);
+
+// "section list <path>, line <n>: <problem> (first column (image): <image>;
+// second column (mask): <mask>; ...)": a file of `entry` that cannot be
+// used, with its line and which column names what.
+std::string AtListLine(const std::string &listPath, const StackListEntry &entry,
+                       const std::string &problem);
 
 #endif  // PAIRREG_BATCH_STACK_LIST_H

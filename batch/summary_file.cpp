@@ -14,7 +14,7 @@
 namespace {
 
 const char *const kColumns[] = {"image",  "reference", "status", "search", "correlation",
-                                "rms_displacement_px", "seconds", "reason"};
+                                "rms_displacement_px", "seconds", "reason", "inputs"};
 
 std::string Number(double value, const char *format) {
   if (std::isnan(value)) return "-";
@@ -28,7 +28,7 @@ std::string Field(const std::string &text) { return text.empty() ? "-" : text; }
 std::string Line(const std::string &image, const std::string &reference, const PairOutcome &o) {
   return image + "\t" + reference + "\t" + StatusName(o.status) + "\t" + Field(o.search) + "\t" +
          Number(o.correlation, "%.4f") + "\t" + Number(o.displacement, "%.3f") + "\t" +
-         Number(o.seconds, "%.2f") + "\t" + Field(o.reason) + "\n";
+         Number(o.seconds, "%.2f") + "\t" + Field(o.reason) + "\t" + Field(o.inputs) + "\n";
 }
 
 std::string SummaryText(const std::vector<BatchPair> &pairs, const std::vector<PairOutcome> &outcomes,
@@ -72,6 +72,7 @@ SummaryRow RowOf(const std::vector<std::string> &header, const std::vector<std::
   row.outcome.displacement = ReadNumber(field("rms_displacement_px"));
   row.outcome.seconds = ReadNumber(field("seconds"));
   row.outcome.reason = ReadText(field("reason"));
+  row.outcome.inputs = ReadText(field("inputs"));
   return row;
 }
 

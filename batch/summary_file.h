@@ -19,7 +19,8 @@ struct SummaryRow {
 std::vector<SummaryRow> ReadSummary(const std::string &outdir);
 
 // Writes a header and one tab-separated line per pair (image, reference,
-// status, search, correlation, RMS displacement, seconds, reason), then one
+// status, search, correlation, RMS displacement, seconds, reason, and the
+// record of what the map was made from: pair_record.h), then one
 // per row of `others`, to `outdir`/summary.tsv through a temporary file
 // renamed into place. Returns false with the reason in `error`.
 bool WriteSummary(const std::string &outdir, const std::vector<BatchPair> &pairs,

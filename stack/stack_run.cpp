@@ -16,6 +16,7 @@
 #include "output_folder.h"
 #include "pair_evidence.h"
 #include "prealign.h"
+#include "prealign_record.h"
 #include "solve_start.h"
 #include "stack_api.h"
 #include "run_inputs.h"
@@ -23,6 +24,7 @@
 #include "stack_quality.h"
 #include "stack_report.h"
 #include "stop_signals.h"
+#include "written_files.h"
 
 namespace {
 
@@ -102,15 +104,18 @@ bool StackRun::Rendering() const {
 
 void StackRun::PreAlign() {
   const std::string file = Path("coarse.tsv");
-  if (!options_.force && ReadCoarseFile(file, sections_, &placements_)) {
-    progress_.Say("pre-alignment kept from " + file);
-    return;
-  }
   PrealignSettings settings;
   settings.range = options_.engine.range;
   settings.initialDir = options_.initialDir;
+  const InputRecord inputs = PrealignInputs(sections_, pairs_, options_.neighbours, settings);
+  std::string stale;
+  if (!options_.force && ReadCoarseFile(file, sections_, inputs, &placements_, &stale)) {
+    progress_.Say("pre-alignment kept from " + file);
+    return;
+  }
+  if (!options_.force && !stale.empty()) progress_.Say("pre-alignment redone: " + stale);
   std::string error = Prealign(sections_, pairs_, settings, &progress_, &placements_);
-  if (error.empty()) error = WriteCoarseFile(file, sections_, placements_);
+  if (error.empty()) error = WriteCoarseFile(file, sections_, placements_, inputs);
   if (!error.empty()) BatchFail(error);
 }
 
@@ -152,6 +157,8 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
                                 options_.engine.range, Path("maps")};
     *error = RenderStack(sections_, plan.frame, request, &progress_);
   }
+  if (error->empty())
+    *error = SettleWrittenFiles(options_.outdir, sections_, options_.renderDir, &progress_);
   if (!error->empty()) return 1;
   progress_.Say(SolvedLine(rows, plan.frame) + Path("stack.tsv"));
   if (split.pieces == 1) return 0;

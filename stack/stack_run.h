@@ -19,7 +19,8 @@ class StackRun {
  public:
   // Reads the list and every section's size, prepares and locks OUTDIR,
   // pre-aligns the sections (or keeps the pre-alignment of an earlier run
-  // of the same list) and writes the pairs' initial maps. Fails through
+  // of the same list made from the same inputs: coarse_file.h) and writes
+  // the pairs' initial maps. Fails through
   // BatchFail, one line, before OUTDIR is touched when the list or a
   // section is at fault. The stages and the pairs print as `output` says.
   StackRun(const StackOptions &options, ProgressOutput output);
@@ -28,7 +29,8 @@ class StackRun {
   std::unique_ptr<BatchSession> OpenPairs() const;
 
   // Once the pairs are through `session` and it has finished with
-  // `pairStatus`: the solve, the section maps, the report and the renders.
+  // `pairStatus`: the solve, the section maps, the report and the renders,
+  // then the files of sections no longer listed removed (written_files.h).
   // Returns the exit status: `pairStatus` when a signal or an unwritable
   // map stopped the pairs (the session tells why), 1 with the one line of
   // reason in *error when the solve or an output failed, else 0 (the report

@@ -3,6 +3,10 @@
 
 #include <pairreg/anyimage.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "batch_list.h"
@@ -17,6 +21,13 @@ std::string SizeProblem(const StackSectionFile &section) {
   return section.entry.imagePath + ": " + std::to_string(section.width) + " x " +
          std::to_string(section.height) + " pixels; a section's sides must be " +
          std::to_string(least) + " to " + std::to_string(most);
+}
+
+// A mask that cannot even be opened stops the run before any work, as an
+// image would.
+std::string MaskProblem(const StackListEntry &entry) {
+  if (entry.maskPath.empty() || access(entry.maskPath.c_str(), R_OK) == 0) return "";
+  return entry.maskPath + ": cannot open: " + std::strerror(errno);
 }
 
 }  // namespace
@@ -34,7 +45,8 @@ std::string LoadStackSections(const std::string &listPath, std::vector<StackSect
       section.stem = StemOf(entry.image);
       error = pairreg::ReadImageFileSize(entry.imagePath, &section.width, &section.height);
       if (error.empty()) error = SizeProblem(section);
-      if (!error.empty()) return error;
+      if (error.empty()) error = MaskProblem(entry);
+      if (!error.empty()) return AtListLine(listPath, entry, error);
       const auto [earlier, fresh] = byStem.emplace(section.stem, entry.image);
       if (!fresh)
         return "sections " + earlier->second + " and " + entry.image + " would both write maps/" +

@@ -44,6 +44,23 @@ inline void WriteGeneratedPairs(const TempDir &dir, int count, int size) {
   dir.Write("pairs.lst", list);
 }
 
+// pairs.lst as held.lst, but for the pairs `held`, whose images are named
+// pipes (held<k>.pgm) that no one writes: a run that reaches one waits
+// there until the test opens the pipe and closes it again (the pair then
+// fails), so that it cannot end before the test has stopped it, however fast
+// or slow the machine. Opening the pipe for writing waits until a run reads it.
+inline void WriteHeldList(const TempDir &dir, const std::vector<int> &held) {
+  std::vector<std::string> lines = Lines(dir.Read(dir.File("pairs.lst")));
+  for (const int k : held) {
+    const std::string n = std::to_string(k);
+    lines[k - 1] = "held" + n + ".pgm ref" + n + ".pgm id" + n;
+    ASSERT_EQ(mkfifo(dir.File("held" + n + ".pgm").c_str(), 0600), 0);
+  }
+  std::string list;
+  for (const std::string &line : lines) list += line + "\n";
+  dir.Write("held.lst", list);
+}
+
 // The files of `folder`, by name.
 inline std::vector<std::string> FilesIn(const std::string &folder) {
   std::vector<std::string> names;
@@ -60,6 +77,10 @@ inline std::vector<std::string> TemporariesIn(const std::string &folder) {
     if (name.rfind(".pairreg-", 0) == 0) found.push_back(name);
   return found;
 }
+
+// image, reference, status, search, correlation, rms_displacement_px,
+// seconds, reason, inputs.
+constexpr std::size_t kSummaryColumns = 9;
 
 // The summary's lines for the image `image`, split at the tabs.
 inline std::vector<std::string> SummaryRow(const TempDir &dir, const std::string &outdir,
@@ -79,7 +100,7 @@ inline std::string StatusOf(const TempDir &dir, const std::string &outdir, const
 // The last column: why a pair failed or was redone.
 inline std::string ReasonOf(const TempDir &dir, const std::string &outdir, const std::string &image) {
   const std::vector<std::string> row = SummaryRow(dir, outdir, image);
-  return row.size() == 8 ? row[7] : "(no line of 8 fields)";
+  return row.size() == kSummaryColumns ? row[7] : "(no line of every field)";
 }
 
 // Whether `path` is a map that ReadMap accepts.

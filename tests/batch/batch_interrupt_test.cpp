@@ -10,8 +10,9 @@ namespace {
 
 const std::string kBatch = PAIRREG_BATCH_PROGRAM;
 // Enough pairs, large enough, for a run to outlast the summary's one-second
-// rewrite interval by far, so that it can be interrupted after a pair is in
-// the summary. Sixteen pairs of 256 pixels now register in about a second.
+// rewrite interval by far, so that the summary names registered pairs
+// before the run reaches a held pair (below). Sixteen pairs of 256 pixels
+// now register in about a second.
 constexpr int kPairs = 16;
 constexpr int kSize = 512;
 
@@ -46,6 +47,7 @@ TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterrup
   TempDir dir;
   WriteGeneratedPairs(dir, kPairs, kSize);
   RunUninterrupted(dir);
+  WriteHeldList(dir, {kPairs});
   // A killed writer's leftover, as if the kill had come during a write (no
   // process has that number), beside user files that only look temporary.
   std::filesystem::create_directories(dir.path() / "out");
@@ -54,13 +56,13 @@ TEST(BatchInterrupt, KilledInTheMiddleThenRunAgainEndsWithEveryMapOfAnUninterrup
                                               "notes.tmp-backup", "img3.tmp-Ab12Cd.map"};
   for (const std::string &name : userFiles) dir.Write("out/" + name, "the user's own file\n");
   const ProgramRun killed = RunProgram(
-      kBatch, {"--threads", "1", "pairs.lst", "out"}, dir.path().string(),
+      kBatch, {"--threads", "1", "held.lst", "out"}, dir.path().string(),
       // Killed once the summary holds two pairs: a map that the summary does
       // not name yet is made again, so only then is "kept" what resuming owes.
       [&dir](const std::string &) {
         return CountLines(dir.Read(dir.File("out/summary.tsv")), "\tregistered\t") >= 2;
       });
-  ASSERT_TRUE(killed.stopped) << "the batch ended before it could be killed";
+  ASSERT_TRUE(killed.stopped) << killed.out << killed.err;
   const int before = MapsIn(dir, "out");
   EXPECT_GE(before, 2);
   EXPECT_LT(before, kPairs);
@@ -74,18 +76,21 @@ TEST(BatchInterrupt, SigtermStopsAfterTheCurrentPairAndTheNextRunResumes) {
   TempDir dir;
   WriteGeneratedPairs(dir, kPairs, kSize);
   RunUninterrupted(dir);
-  // The shell sends SIGTERM once the first pair is in the summary.
+  WriteHeldList(dir, {2});
+  // The shell sends SIGTERM once the run reads the second pair's image, then
+  // ends that image (the pair fails) by closing the pipe: the run must stop
+  // there. Opening the pipe for writing waits for its reader.
   const std::string script =
-      "\"$0\" --threads 1 pairs.lst out & batch=$!\n"
-      "until grep -q '\tregistered\t' out/summary.tsv 2>/dev/null; do sleep 0.01; done\n"
+      "\"$0\" --threads 1 held.lst out & batch=$!\n"
+      "exec 3>held2.pgm\n"
       "kill -TERM $batch\n"
+      "exec 3>&-\n"
       "wait $batch\n"
       "echo \"status $?\"\n";
   const ProgramRun run = RunToEnd("/bin/sh", {"-c", script, kBatch}, dir.path().string());
   EXPECT_NE(run.out.find("status 143"), std::string::npos) << run.out << run.err;
-  const int stopped = MapsIn(dir, "out");
-  EXPECT_GE(stopped, 1);
-  EXPECT_LT(stopped, kPairs) << "the batch went on after SIGTERM";
+  EXPECT_EQ(MapsIn(dir, "out"), 1) << "the batch went on after SIGTERM";
+  EXPECT_EQ(StatusOf(dir, "out", "held2.pgm"), "failed");
   EXPECT_EQ(StatusOf(dir, "out", "img" + std::to_string(kPairs) + ".pgm"), "pending");
   EXPECT_TRUE(TemporariesIn(dir.File("out")).empty());
   ExpectResumedToTheEnd(dir, "out");

@@ -57,10 +57,12 @@ TEST_F(BatchMpi, ThreeRanksWriteTheSerialBatchsMaps) {
 }
 
 TEST_F(BatchMpi, AJobWhoseRankIsKilledLeavesWholeFilesAndTheNextJobResumes) {
-  // Once a pair is in the summary, one rank (a child of mpirun) is killed.
+  // Once a rank reads the held third pair, the job cannot end by itself and
+  // others are at work: one rank (a child of mpirun) is killed.
+  WriteHeldList(dir_, {3});
   const ProgramRun killed = RunScript(
-      "\"$0\" " + MpirunOptions() + " \"$1\" --threads 1 pairs.lst out & job=$!\n"
-      "until grep -q '\tregistered\t' out/summary.tsv 2>/dev/null; do sleep 0.01; done\n"
+      "\"$0\" " + MpirunOptions() + " \"$1\" --threads 1 held.lst out & job=$!\n"
+      "exec 3>held3.pgm\n"
       "kill -KILL $(pgrep -P $job | tail -n 1)\n"
       "wait $job\n"
       "echo \"status $?\"\n");
@@ -106,14 +108,16 @@ TEST_F(BatchMpi, AJobThatCannotStartIsReportedOnceWithStatusOne) {
 TEST_F(BatchMpi, AWorkerThatDiesEndsTheJobNamingItsPairAndTheNextJobResumes) {
   // With --enable-recovery mpirun keeps the job alive when rank 2 dies, as
   // schedulers without kill-on-bad-exit do; only rank 0 can end it. Once the
-  // first map is written the second round has begun, so rank 2 holds a pair.
-  // mpirun itself then exits 0 whatever the ranks do (and its own report of
-  // rank 0's abort does not always come), so the test reads rank 0's line and
-  // the summary. timeout only keeps a hang from outliving the test.
+  // three held pairs are read, each by a rank that can take no other, rank 2
+  // holds one of them. mpirun itself then exits 0 whatever the ranks do (and
+  // its own report of rank 0's abort does not always come), so the test
+  // reads rank 0's line and the summary. timeout only keeps a hang from
+  // outliving the test.
+  WriteHeldList(dir_, {4, 5, 6});
   const ProgramRun lost = RunScript(
       "PAIRREG_MPI_HEARTBEAT=0.2 PAIRREG_MPI_SILENCE=2 timeout -k 5 90 \"$0\" --enable-recovery " +
-      MpirunOptions() + " \"$1\" --threads 1 pairs.lst out & job=$!\n"
-      "until ls out/img*.map >/dev/null 2>&1; do sleep 0.01; done\n"
+      MpirunOptions() + " \"$1\" --threads 1 held.lst out & job=$!\n"
+      "exec 4>held4.pgm 5>held5.pgm 6>held6.pgm\n"
       "for rank in $(pgrep -P $(pgrep -P $job)); do\n"
       "  grep -qzx OMPI_COMM_WORLD_RANK=2 /proc/$rank/environ && kill -KILL $rank\n"
       "done\n"
@@ -122,7 +126,7 @@ TEST_F(BatchMpi, AWorkerThatDiesEndsTheJobNamingItsPairAndTheNextJobResumes) {
   EXPECT_EQ(lost.out.find("status 124"), std::string::npos) << "the job did not end by itself";
   std::smatch named;
   ASSERT_TRUE(std::regex_search(lost.err, named,
-                                std::regex("rank 2 went silent .* registering (img[1-6].pgm)")))
+                                std::regex("rank 2 went silent .* registering (held[4-6].pgm)")))
       << lost.err;
   EXPECT_EQ(StatusOf(dir_, "out", named[1]), "failed");
   const ProgramRun resumed =

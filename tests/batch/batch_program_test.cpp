@@ -106,7 +106,7 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   };
   for (const auto &failure : kFailures) {
     const std::vector<std::string> row = SummaryRow(dir, "out", failure.image);
-    ASSERT_EQ(row.size(), 8u) << failure.image;
+    ASSERT_EQ(row.size(), kSummaryColumns) << failure.image;
     EXPECT_EQ(row[2], "failed") << failure.image;
     EXPECT_NE(row[7].find(failure.reason), std::string::npos) << failure.image << ": " << row[7];
   }
@@ -120,7 +120,7 @@ TEST(BatchProgram, BadPairsAreRecordedWithTheirReasonsAndTheGoodOnesRegistered) 
   EXPECT_EQ(exact.exitStatus, 1) << exact.err;
   for (const char *image : {"odd.pgm", "oblong.pgm"}) {
     const std::vector<std::string> row = SummaryRow(dir, "exact", image);
-    ASSERT_EQ(row.size(), 8u) << image;
+    ASSERT_EQ(row.size(), kSummaryColumns) << image;
     EXPECT_EQ(row[2], "failed") << image;
     EXPECT_NE(row[7].find("power of two"), std::string::npos) << image << ": " << row[7];
   }
@@ -143,6 +143,17 @@ TEST(BatchProgram, AListThatCannotBeReadIsOneMessageAndStatusOne) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
   EXPECT_NE(run.err.find("nolist.lst"), std::string::npos) << run.err;
+}
+
+// Windows editors save UTF-8 with a byte-order mark before the first name.
+TEST(BatchProgram, ReadsAListThatStartsWithAByteOrderMark) {
+  TempDir dir;
+  WriteGeneratedPairs(dir, 1, 128);
+  dir.Write("marked.lst", "\xEF\xBB\xBF" + dir.Read(dir.File("pairs.lst")));
+  const ProgramRun run = RunToEnd(kBatch, {"marked.lst", "out"}, dir.path().string());
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(StatusOf(dir, "out", "img1.pgm"), "registered");
+  EXPECT_TRUE(ReadsBack(dir.File("out/img1.map")));
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ TEST(StackList, PlacesSectionsInZWithLostOnesAndMasks) {
   for (int z = 0; z < 4; ++z) EXPECT_EQ(z, sections[z].z);
 }
 
+TEST(StackList, PassesOverAByteOrderMark) {
+  TempDir dir;
+  const std::string list = dir.Write("sections.lst", "\xEF\xBB\xBFs0.tif\ns1.tif\n");
+  std::vector<StackListEntry> sections;
+  std::string error;
+  ASSERT_TRUE(LoadStackList(list, &sections, &error)) << error;
+  ASSERT_EQ(2u, sections.size());
+  EXPECT_EQ("s0.tif", sections[0].image);
+}
+
 TEST(StackList, RefusesListsItCannotStackInOneLine) {
   TempDir dir;
   struct Case {

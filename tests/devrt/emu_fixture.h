@@ -29,15 +29,20 @@ class EmuTest : public ::testing::Test {
   }
 };
 
-// A kernel job whose tasks each sleep `sleep`, then write their number into
+// A kernel job whose tasks each wait while `held` (a minute at most, so
+// that a runtime that waits for the job where it must not fails the test
+// rather than hangs it), sleep `sleep`, then write their number into
 // out[task] (device memory) and count themselves.
 struct SleepyJob {
   float *out = nullptr;
   std::chrono::milliseconds sleep{0};
+  std::atomic<bool> held{false};
   std::atomic<int> done{0};
 
   static void Run(void *context, int task, int /*slot*/) {
     SleepyJob &job = *static_cast<SleepyJob *>(context);
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (job.held.load() && std::chrono::steady_clock::now() < guard) std::this_thread::yield();
     std::this_thread::sleep_for(job.sleep);
     if (job.out != nullptr) job.out[task] = static_cast<float>(task);
     job.done.fetch_add(1);

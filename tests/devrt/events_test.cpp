@@ -43,7 +43,7 @@ TEST_F(EventsTest, ElapsedTimeIsNeverNegative) {
   SleepyJob job;
   ASSERT_EQ(kSuccess, emu::BeginLaunch("quickKernel", {1, 1, 1}, {1, 1, 1}));
   emu::Enqueue(job.Job(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (job.done.load() < 1) std::this_thread::yield();
   ASSERT_EQ(kSuccess, EventRecord(start));
   ASSERT_EQ(kSuccess, EventRecord(stop));
   float milliseconds = -1.0f;

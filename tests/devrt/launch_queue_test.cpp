@@ -51,10 +51,12 @@ TEST_F(LaunchQueueTest, CopyToHostWaitsForTheQueuedJob) {
   SleepyJob job;
   job.out = static_cast<float *>(block);
   job.sleep = std::chrono::milliseconds(2);
+  job.held = true;
   ASSERT_EQ(kSuccess, emu::BeginLaunch("writeKernel", {kTasks, 1, 1}, {1, 1, 1}));
   emu::Enqueue(job.Job(kTasks));
-  // Without a waiting caller only the workers run tasks, at 2 ms each.
+  // Held, no task can end before Enqueue returns, unless Enqueue waited.
   EXPECT_LT(job.done.load(), kTasks) << "Enqueue waited for the job";
+  job.held = false;
   std::vector<float> host(kTasks, -1.0f);
   ASSERT_EQ(kSuccess, MemcpyToHost(host.data(), block, kTasks * sizeof(float)));
   EXPECT_EQ(kTasks, job.done.load());

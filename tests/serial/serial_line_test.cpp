@@ -90,13 +90,13 @@ TEST_F(SerialLine, ReadWithNothingWaitingReturnsWithoutData) {
 
 TEST_F(SerialLine, WriteSendsExactlyTheStringBytes) {
   EXPECT_EQ(2, sball_comm_write(handle_, "hm"));
-  EXPECT_EQ("hm", pty_.Receive(64, 200));
+  EXPECT_EQ("hm", pty_.ReceiveUntil("hm"));
 }
 
 TEST_F(SerialLine, ReadReturnsWhatArrivedAndAppendsNothing) {
   ASSERT_TRUE(pty_.Send("x\ry"));
   struct pollfd watched = {sball_comm_fd(handle_), POLLIN, 0};
-  ASSERT_EQ(1, poll(&watched, 1, 2000));
+  ASSERT_EQ(1, poll(&watched, 1, 60000));  // a guard against a hang only
   char buf[8];
   std::memset(buf, '#', sizeof buf);
   ASSERT_EQ(3, sball_comm_read(handle_, buf, 3));

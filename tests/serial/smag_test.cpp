@@ -106,7 +106,7 @@ TEST_F(SmagLine, WaitReadNeverGivesMoreThanTheRoom) {
 
 TEST_F(SmagLine, WriteSendsEveryByte) {
   EXPECT_EQ(3, smag_write(port_.fd(), "hm\"", 3));
-  EXPECT_EQ("hm\"", pty_.Receive(64, 200));
+  EXPECT_EQ("hm\"", pty_.ReceiveUntil("hm\""));
 }
 
 TEST(SmagCommands, InitialisationSendsM3AndVersionQueryReadsTheAnswer) {

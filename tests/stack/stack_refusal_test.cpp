@@ -23,6 +23,11 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
       {"an unreadable section", "a.pgm\nnot-an-image.pgm\n", "out", "not-an-image.pgm"},
       {"a section that is not there", "a.pgm\nabsent.pgm\n", "out", "absent.pgm"},
       {"two sections of one name", "a.pgm\nother/a.pgm\n", "out", "both write maps/a.map"},
+      {"a mask that is not there", "a.pgm\nb.pgm absent.pbm\n", "out",
+       "line 2: absent.pbm: cannot open"},
+      {"a name with a space", "a.pgm\nmy b.pgm\n", "out",
+       "line 2: my: cannot open: No such file or directory (first column (image): my; "
+       "second column (mask): b.pgm; names are split at spaces)"},
       {"an output folder that cannot be made", "a.pgm\nb.pgm\n", "no/such/folder", "no/such"},
       {"an output folder that is a file", "a.pgm\nb.pgm\n", "b.pgm", "b.pgm"},
   };

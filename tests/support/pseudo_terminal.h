@@ -51,6 +51,22 @@ class PseudoTerminal {
     return got;
   }
 
+  // What reaches the device's end until `text` has come or the line closes
+  // (the slave's last holder is gone). `limit_ms` only keeps a hang from
+  // outliving the test; it is no measure of how soon `text` must come.
+  std::string ReceiveUntil(const std::string &text, int limit_ms = 120000) const {
+    std::string got;
+    char chunk[256];
+    while (got.find(text) == std::string::npos) {
+      struct pollfd watched = {master_, POLLIN, 0};
+      if (poll(&watched, 1, limit_ms) <= 0) break;
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
  private:
   int master_ = -1;
   std::string slave_path_;
