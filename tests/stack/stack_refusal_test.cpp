@@ -26,7 +26,8 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
       {"a mask that is not there", "a.pgm\nb.pgm absent.pbm\n", "out",
        "line 2: absent.pbm: cannot open"},
       {"a name with a space", "a.pgm\nmy b.pgm\n", "out",
-       "line 2: my: cannot open: No such file or directory (first column (image): my; "
+       "line 2: my: cannot open: No such file or directory, nor with an image extension (.tif, "
+       ".tiff, .pgm, .jpg, .jpeg, .png, in either case) (first column (image): my; "
        "second column (mask): b.pgm; names are split at spaces)"},
       {"an output folder that cannot be made", "a.pgm\nb.pgm\n", "no/such/folder", "no/such"},
       {"an output folder that is a file", "a.pgm\nb.pgm\n", "b.pgm", "b.pgm"},
