@@ -124,7 +124,8 @@ void BatchSession::Record(int index, const PairOutcome &outcome) {
     recorded.inputs = inputs_[index];
   }
   if (recorded.status == PairStatus::kRegistered && !redo_[index].empty())
-    recorded.reason = "redone: " + redo_[index];
+    recorded.reason = "redone: " + redo_[index] + (recorded.reason.empty() ? "" : "; ") +
+                      recorded.reason;
   if (recorded.writeFailed && stopReason_.empty()) stopReason_ = recorded.reason;
   // An image is the moving one of several pairs in a stack: only both
   // names tell the lines apart.

@@ -26,7 +26,8 @@ std::string WhatIsThere(const std::string &path) {
   return "";
 }
 
-std::string ReadSectionFile(const std::string &path, const EngineOptions &engine, Section *section) {
+std::string ReadSectionFile(const std::string &path, const EngineOptions &engine, Section *section,
+                            std::vector<std::string> *warnings) {
   const std::string prefix = "cannot read image " + path + ": ";
   const std::string unusable = WhatIsThere(path);
   if (!unusable.empty()) return prefix + unusable;
@@ -37,6 +38,7 @@ std::string ReadSectionFile(const std::string &path, const EngineOptions &engine
   if (!problem.empty()) return "cannot read image " + problem;
   section->fileWidth = report.fileWidth;
   section->fileHeight = report.fileHeight;
+  if (!report.warning.empty()) warnings->push_back(report.warning);
   return "";
 }
 
@@ -102,8 +104,10 @@ std::string LoadPair(const PairFiles &files, const EngineOptions &engine, Loaded
   pair->scale = engine.scale;
   std::string problem = CheckStorableName(files.image.c_str());
   if (problem.empty()) problem = CheckStorableName(files.reference.c_str());
-  if (problem.empty()) problem = ReadSectionFile(files.imagePath, engine, &pair->image);
-  if (problem.empty()) problem = ReadSectionFile(files.referencePath, engine, &pair->reference);
+  if (problem.empty())
+    problem = ReadSectionFile(files.imagePath, engine, &pair->image, &pair->warnings);
+  if (problem.empty())
+    problem = ReadSectionFile(files.referencePath, engine, &pair->reference, &pair->warnings);
   if (problem.empty())
     problem = ReadMaskFile(files.imageMaskPath, files.imagePath, engine.scale, &pair->image);
   if (problem.empty())
@@ -150,13 +154,20 @@ std::string CheckPairOutput(const PairFiles &files, const std::string &output, c
   const struct {
     const std::string &path;
     const char *role;
-  } inputs[] = {{files.imagePath, "the image"},
-                {files.referencePath, "the reference"},
-                {files.initialMapPath, "the initial map"},
-                {files.imageMaskPath, "the image's mask"},
-                {files.referenceMaskPath, "the reference's mask"}};
-  for (const auto &input : inputs)
-    if (!input.path.empty() && IsSameFile(output.c_str(), input.path.c_str()))
-      return prefix + "it is " + input.role + " " + input.path;
+    std::string (*find)(const std::string &, std::string *);
+  } inputs[] = {{files.imagePath, "the image", pairreg::FindSectionFile},
+                {files.referencePath, "the reference", pairreg::FindSectionFile},
+                {files.initialMapPath, "the initial map", nullptr},
+                {files.imageMaskPath, "the image's mask", pairreg::FindMaskFile},
+                {files.referenceMaskPath, "the reference's mask", pairreg::FindMaskFile}};
+  for (const auto &input : inputs) {
+    if (input.path.empty()) continue;
+    // An image named without its extension is read from the file the name
+    // search finds: that file is the one to spare.
+    std::string found = input.path;
+    if (input.find != nullptr && !input.find(input.path, &found).empty()) found = input.path;
+    if (IsSameFile(output.c_str(), found.c_str()))
+      return prefix + "it is " + input.role + " " + found;
+  }
   return "";
 }

@@ -5,6 +5,7 @@
 #include <pairreg/warp.h>
 
 #include <string>
+#include <vector>
 
 #include "engine_call.h"
 #include "finest_map.h"
@@ -20,6 +21,9 @@ struct LoadedPair {
   Section image, reference;  // at the registration's resolution
   InitialMap initial;        // likewise
   int scale = 0;             // the registration works at 1 / 2^scale
+  // What the readers noticed but read all the same (a gray level spike that
+  // the stretch stepped over), one line each.
+  std::vector<std::string> warnings;
 };
 
 // How the images are read for a registration with these options.

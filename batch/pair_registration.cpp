@@ -66,6 +66,8 @@ PairOutcome RegisterLoaded(const BatchPair &pair, const EngineOptions &engine) {
 
   PairOutcome outcome;
   outcome.status = PairStatus::kRegistered;
+  for (const std::string &warning : loaded.warnings)
+    outcome.reason += (outcome.reason.empty() ? "" : "; ") + warning;
   outcome.correlation = correlation;
   outcome.displacement = RmsNodeDisplacement(grid, InitialAtFullResolution(loaded));
   outcome.seconds =

@@ -291,6 +291,31 @@ TEST(AnyFormat, DeepAndColourFilesGiveTheMapOfTheirEightBitImage) {
   for (std::size_t k = 1; k < maps.size(); ++k) EXPECT_EQ(maps[0], maps[k]) << cases[k].folder;
 }
 
+// A detector that saturates 1 % of a 16-bit section must not flatten the
+// rest into a few gray levels: the map stays as good as the 8-bit pair's,
+// and pairalign says how it stretched.
+TEST(AnyFormat, ASaturatedSixteenBitSectionRegistersAsItsEightBitImageAndWarns) {
+  const Scene scene(256, 17);
+  TempDir dir;
+  anyimage_test::Samples saturated{256, 256, 1, {}};
+  for (int k = 0; k < 256 * 256; ++k)
+    saturated.values.push_back(k % 97 == 0 ? 65535u : 1000u + 200u * scene.pair.image[k]);
+  dir.Write("saturated.pgm", anyimage_test::PgmBytes(saturated, 65535));
+  dir.Write("image.pgm", CutPgm(scene.pair.image, 256, 256, 256));
+  dir.Write("reference.pgm", CutPgm(scene.pair.reference, 256, 256, 256));
+  dir.Write("start.map", IdentityOver(256, 256));
+  const ProgramRun plain = Pairalign(dir, {"image.pgm", "reference.pgm", "start.map", "plain.map"});
+  ASSERT_EQ(0, plain.exitStatus) << plain.err;
+  EXPECT_EQ(std::string::npos, plain.err.find("warning")) << plain.err;
+  const ProgramRun run = Pairalign(dir, {"saturated.pgm", "reference.pgm", "start.map", "out.map"});
+  ASSERT_EQ(0, run.exitStatus) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("pairalign: warning: saturated.pgm: 1.03 % of the pixels sit at 65535"))
+      << run.err;
+  const auto all = [](double, double) { return true; };
+  const double plainRms = ErrorWhere(scene.pair, dir.File("plain.map"), all).rms;
+  EXPECT_LE(ErrorWhere(scene.pair, dir.File("out.map"), all).rms, 1.5 * plainRms + 0.5);
+}
+
 // Nodes further than one mesh spacing (64 pixels) from both defects' bands.
 auto AwayFromDefects(const DemoPair &pair) {
   return [&pair](double x, double y) {

@@ -90,6 +90,8 @@ int Run(const PairalignOptions &options) {
                         options.referenceMask ? options.referenceMask : ""};
   LoadedPair loaded;
   Require(LoadPair(files, options.engine, &loaded));
+  for (const std::string &warning : loaded.warnings)
+    std::fprintf(stderr, "pairalign: warning: %s\n", warning.c_str());
   CheckOutputs(files, options);
   // A killed earlier run for the same outputs left its temporaries behind.
   RemoveStaleTemporariesOf(outputName);
