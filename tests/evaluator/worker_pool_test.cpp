@@ -2,13 +2,13 @@
 #include "worker_pool.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "memory_limit.h"
 
 namespace pairreg {
 namespace {
@@ -61,23 +61,14 @@ TEST(WorkerPool, ZeroWorkersStillGivesOne) {
   for (int t = 0; t < 5; ++t) EXPECT_EQ(1, job.runs[t].load());
 }
 
-// The address space in use now, in bytes (0 if /proc cannot tell).
-rlim_t AddressSpaceInUse() {
-  unsigned long pages = 0;
-  std::FILE *statm = std::fopen("/proc/self/statm", "r");
-  if (statm == nullptr) return 0;
-  if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
-  std::fclose(statm);
-  return static_cast<rlim_t>(pages) * 4096;
-}
-
 // Under a memory limit only some workers get a stack: the pool runs its jobs
 // on the slots that started instead of hanging or failing. Exits 0 when every
 // task ran once.
 void RunAJobWithWorkersUnderAMemoryLimit() {
-  const rlim_t inUse = AddressSpaceInUse();
-  const rlimit cap = {inUse + (64u << 20), inUse + (64u << 20)};
-  if (inUse == 0 || setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
+  const long long inUse = pairreg_test::AddressSpaceInUse();
+  const rlim_t limit = static_cast<rlim_t>(inUse + (64ll << 20));
+  const rlimit cap = {limit, limit};
+  if (inUse <= 0 || setrlimit(RLIMIT_AS, &cap) != 0) std::exit(2);
   WorkerPool pool(256);  // 8 MB of stack each by default: most cannot start
   if (pool.Slots() > 256) std::exit(3);
   Job job(1000, pool.Slots());
