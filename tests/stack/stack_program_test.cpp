@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "stack_fixture.h"
 
@@ -153,6 +155,21 @@ TEST_F(SmallStack, RendersEachSectionAndTheVolumeAtTheScaleAsked) {
     std::snprintf(name, sizeof name, "render/section-%04d.tif", z);
     EXPECT_EQ(std::filesystem::exists(dir_.File(name)), z != kLost) << name;
   }
+}
+
+// Under a file size limit the volume's write fails as on a full disk: the
+// one line that says why, not the end of the program by SIGXFSZ.
+TEST_F(SmallStack, AVolumeBeyondTheFileSizeLimitFailsInOneLine) {
+  const ProgramRun run = RunToEnd(
+      "/bin/sh", {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", kStack, "sections.lst", "whole",
+                  "--volume", "volume.tif"},
+      dir_.path().string());
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("volume.tif"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(std::strerror(EFBIG)), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("volume.tif")));
 }
 
 }  // namespace

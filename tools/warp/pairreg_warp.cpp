@@ -14,6 +14,7 @@
 #include <pairreg/warp.h>
 
 #include "output_size.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ OutputSize ChooseSize(const Options &options, const MapFile &map, const char *ma
 }  // namespace
 
 int main(int argc, char **argv) {
+  IgnoreFileSizeSignal();
   const Options options = ParseArguments(argc, argv);
   const char *imageName = options.names[0], *mapName = options.names[1],
              *outputName = options.names[2];
