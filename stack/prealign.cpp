@@ -96,6 +96,7 @@ pairreg::RigidPlacement AtThumbnailResolution(const StackAffine &full, int scale
   return p;
 }
 
+// A section whose usable pixels are all one gray, or that has none.
 std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
   int low = 256, high = -1;
   for (std::size_t i = 0; i < t.image.pixels.size(); ++i) {
@@ -180,11 +181,11 @@ class Chain {
   // The alternatives every candidate must beat: b just where a lies, and
   // b just where the first section lies (on sections that were
   // registered already, drift along a chain is the greater risk).
-  // A flat section matches nothing, which leaves it unmatched as a
-  // section of noise is, instead of stopping the stack.
   Match MatchOf(int a, int b) const {
     const std::string user = UserInitialMap(settings_.initialDir, sections_[a], sections_[b]);
     if (!user.empty()) return FitUserMap(user);
+    // A flat section matches nothing, which leaves it unmatched as a
+    // section of noise is, instead of stopping the stack.
     if (flat_.count(a) != 0 || flat_.count(b) != 0) return Match();
     Match match = CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_,
                                 {StackAffine(), out_.placement[a]});
@@ -232,7 +233,8 @@ class Chain {
 std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
                     const PrealignSettings &settings) {
   Thumbnail thumbnail;
-  if (!ReadThumbnail(sections[z], settings, ThumbnailScale(sections), &thumbnail).empty()) return "";
+  const int scale = ThumbnailScale(sections);
+  if (!ReadThumbnail(sections[z], settings, scale, &thumbnail).empty()) return "";
   return WhyFlat(sections[z], thumbnail);
 }
 

@@ -50,7 +50,8 @@ std::string WriteStackPlot(const std::string &path, const std::vector<SectionRep
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
                         const RenderRequest &request, StageProgress *progress) {
   const int count = static_cast<int>(sections.size());
-  const int width = ReducedSide(frame.width, request.scale), height = ReducedSide(frame.height, request.scale);
+  const int width = ReducedSide(frame.width, request.scale);
+  const int height = ReducedSide(frame.height, request.scale);
   progress->Begin("render", count, "sections");
   const pairreg::PageSource page = [&](int z, pairreg::GrayImage *out) {
     progress->Step(z);

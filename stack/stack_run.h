@@ -23,7 +23,8 @@ class StackRun {
   // of the same list) and writes the pairs' initial maps. Fails through
   // BatchFail, one line, before OUTDIR is touched when the list, a section
   // (too small for --scale too), a user's initial map or an output that
-  // would land on an input or another output is at fault. The stages and the pairs print as `output` says.
+  // would land on an input or another output is at fault. The stages and
+  // the pairs print as `output` says.
   StackRun(const StackOptions &options, ProgressOutput output);
 
   // The neighbour pairs as a batch in OUTDIR/pairs, resumable like one.

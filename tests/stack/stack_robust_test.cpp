@@ -274,10 +274,8 @@ TEST(SolveStackMeshes, NamesTheResidualsBeyondTheRejectionScale) {
   for (int z = 0; z < 3; ++z) {
     EXPECT_EQ(rows[z].status, kSolved) << z;
     EXPECT_EQ(rows[z].largest > 20, z < 2) << z << ": " << rows[z].largest;
-    EXPECT_EQ(rows[z].reason.find("beyond the rejection scale of 20.0 px: 9 correspondences left out") !=
-                  std::string::npos,
-              z < 2)
-        << z << ": " << rows[z].reason;
+    const std::string said = "beyond the rejection scale of 20.0 px: 9 correspondences left out";
+    EXPECT_EQ(rows[z].reason.find(said) != std::string::npos, z < 2) << z << ": " << rows[z].reason;
   }
 }
 
