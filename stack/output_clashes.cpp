@@ -13,11 +13,14 @@ struct Output {
 };
 
 std::vector<Output> OutputsOf(const StackOptions &options,
-                              const std::vector<StackSectionFile> &sections) {
+                              const std::vector<StackSectionFile> &sections,
+                              const std::vector<BatchPair> &batchPairs) {
   const std::string &out = options.outdir;
   std::vector<Output> outputs = {{out + "/coarse.tsv", "the pre-alignment"},
                                  {out + "/stack.tsv", "the report"},
-                                 {out + "/stack.png", "the plot"}};
+                                 {out + "/stack.png", "the plot"},
+                                 {out + "/pairs/summary.tsv", "the pairs' summary"}};
+  for (const BatchPair &pair : batchPairs) outputs.push_back({pair.output, "the pair map"});
   for (const StackSectionFile &s : sections) {
     if (s.entry.missing) continue;
     outputs.push_back({out + "/maps/" + s.stem + ".map", "the map"});
@@ -50,7 +53,7 @@ std::string FindOutputClash(const StackOptions &options,
                             const std::vector<StackSectionFile> &sections,
                             const std::vector<BatchPair> &batchPairs) {
   const RunInputs inputs(options.list, batchPairs);
-  for (const Output &output : OutputsOf(options, sections)) {
+  for (const Output &output : OutputsOf(options, sections, batchPairs)) {
     const std::string input = inputs.InputAt(output.path);
     if (!input.empty())
       return std::string(output.what) + " " + output.path + " would overwrite the input " + input;

@@ -76,15 +76,15 @@ StackRun::StackRun(const StackOptions &options, ProgressOutput output)
   if (!error.empty()) BatchFail(error);
   pairs_ = PlanNeighbourPairs(sections_, options.neighbours);
   batchPairs_ = BatchPairsOf(sections_, pairs_, Path("initial"), Path("pairs"));
-  error = CheckUserInitialMaps(options.initialDir, sections_, pairs_);
-  if (error.empty()) error = FindOutputClash(options, sections_, batchPairs_);
-  if (!error.empty()) BatchFail(error);
-  PrepareFolders();
   for (std::size_t p = 0; p < pairs_.size(); ++p) {
     const std::string user =
         UserInitialMap(options.initialDir, sections_[pairs_[p].a], sections_[pairs_[p].b]);
     if (!user.empty()) batchPairs_[p].initialMapPath = user;
   }
+  error = CheckUserInitialMaps(options.initialDir, sections_, pairs_);
+  if (error.empty()) error = FindOutputClash(options, sections_, batchPairs_);
+  if (!error.empty()) BatchFail(error);
+  PrepareFolders();
   PreAlign();
   const std::string written =
       WriteInitialMaps(sections_, pairs_, batchPairs_, placements_, Path("initial"));

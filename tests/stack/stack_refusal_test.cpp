@@ -56,6 +56,8 @@ void WriteInputs(const TempDir &dir) {
   ASSERT_NO_FATAL_FAILURE(WriteInitialMap(dir, "mirror/a--b.map", [&](int i, int j) {
     return same(2 - i, j);
   }));
+  ASSERT_NO_FATAL_FAILURE(WriteInitialMap(dir, "earlier/pairs/a--b.map", same));
+  ASSERT_NO_FATAL_FAILURE(WriteInitialMap(dir, "earlier/initial/a--b.map", same));
 }
 
 TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
@@ -76,6 +78,12 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
       {"a volume over a render not there yet", "a.pgm\nb.pgm\n", "out",
        {"--render", "new/renders", "--volume", "new//renders/./b.tif"},
        "the volume new//renders/./b.tif would overwrite the render new/renders/b.tif"},
+      {"initial maps from the folder of the pairs' own maps", "a.pgm\nb.pgm\n", "earlier",
+       {"--initial", "earlier/pairs"},
+       "the pair map earlier/pairs/a--b.map would overwrite the input earlier/pairs/a--b.map"},
+      {"initial maps from the folder of the run's own", "a.pgm\nb.pgm\n", "earlier",
+       {"--initial", "./earlier/initial"},
+       "--initial ./earlier/initial is earlier/initial, where the run writes"},
       {"a scale that leaves a section too small", "a.pgm\nb.pgm\n", "out", {"--scale", "1"},
        "a.pgm at --scale 1 is 32 x 32 pixels; each side must be at least 64"},
       {"initial maps from a folder that is not there", "a.pgm\nb.pgm\n", "out",
