@@ -1,4 +1,4 @@
-// stop_signals.cpp -- the stop flag set from the signal handler.
+// stop_signals.cpp -- the stop flag set from the signal handler, and the file size signal ignored.
 #include "stop_signals.h"
 
 #include <signal.h>
@@ -37,12 +37,20 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 void InstallStopSignals() {
+  IgnoreFileSizeSignal();
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void IgnoreFileSizeSignal() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 int StopSignal() { return firstSignal; }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -44,13 +45,19 @@ pairreg::StackSolveSettings SettingsOf(const StackPlan &plan) {
   return settings;
 }
 
+std::string Pixels(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f px", value);
+  return text;
+}
+
 class Pass {
  public:
-  Pass(const StackPlan &plan, const std::vector<PairUse> &uses, StageProgress *progress,
-       std::vector<SectionReport> *rows)
-      : plan_(plan), uses_(uses), progress_(progress), rows_(*rows),
+  Pass(const StackPlan &plan, const std::vector<PairUse> &uses, double rejectScale,
+       StageProgress *progress, std::vector<SectionReport> *rows)
+      : plan_(plan), uses_(uses), rejectScale_(rejectScale), progress_(progress), rows_(*rows),
         figures_(plan.pairs->size()),
-        pairsOf_(plan.sections->size()) {
+        pairsOf_(plan.sections->size()), rejected_(plan.sections->size()) {
     for (std::size_t p = 0; p < plan.pairs->size(); ++p) {
       const NeighbourPair &pair = (*plan.pairs)[p];
       pairIndex_[{pair.a, pair.b}] = static_cast<int>(p);
@@ -67,6 +74,9 @@ class Pass {
       const auto found = pairIndex_.find({pair.sectionA, pair.sectionB});
       if (found != pairIndex_.end()) figures_[found->second] = pair;
     }
+    // Listed with a, which comes first: b's count is whole when b comes.
+    for (const pairreg::DownWeighted &d : solved.downWeighted)
+      if (d.residual > rejectScale_) ++rejected_[d.sectionA], ++rejected_[d.sectionB];
     SectionReport row = RowOf(solved);
     if (solved.status != pairreg::SectionStatus::kMissing && error_.empty()) error_ = WriteMap(solved);
     rows_.push_back(std::move(row));
@@ -95,7 +105,19 @@ class Pass {
     row.displacement = Displacement(solved);
     row.pairRms = PredecessorRms(solved.z);
     DescribePairs(solved.z, &row);
+    const std::string rejected = Rejected(solved);
+    if (!rejected.empty()) row.reason += (row.reason.empty() ? "" : "; ") + rejected;
     return row;
+  }
+
+  // What the solve left out of the section's correspondences, "" when it
+  // kept them all: the figures beyond the rejection scale count for nothing.
+  std::string Rejected(const pairreg::SolvedSection &solved) const {
+    if (solved.correspondences == 0 || !(solved.largest > rejectScale_)) return "";
+    const int count = rejected_[solved.z];
+    return "residuals up to " + Pixels(solved.largest) + ", beyond the rejection scale of " +
+           Pixels(rejectScale_) +
+           (count > 0 ? ": " + std::to_string(count) + " correspondences left out" : "");
   }
 
   // The residual RMS of the pair with the nearest earlier present section.
@@ -160,11 +182,13 @@ class Pass {
 
   const StackPlan &plan_;
   const std::vector<PairUse> &uses_;
+  const double rejectScale_;
   StageProgress *progress_;
   std::vector<SectionReport> &rows_;
   std::vector<pairreg::PairResiduals> figures_;
   std::vector<std::vector<int>> pairsOf_;  // the pairs each section is in, in plan order
   std::map<std::pair<int, int>, int> pairIndex_;
+  std::vector<int> rejected_;  // each section's correspondences the solve left out
   std::string error_;
 };
 
@@ -223,7 +247,7 @@ std::string SolveStackMeshes(const StackPlan &plan, std::vector<PairUse> *uses,
     progress->Begin(round == 0 ? "global solve" : "global solve without refuted pairs",
                     static_cast<int>(sections.size()), "sections");
     PairEvidence evidence(*plan.sections, *plan.pairs, *plan.batchPairs, plan.level, uses);
-    Pass pass(plan, *uses, progress, rows);
+    Pass pass(plan, *uses, settings.rejectScale, progress, rows);
     const std::string error = pairreg::SolveStack(
         sections, settings,
         [&evidence](int z0, int z1, std::vector<pairreg::StackCorrespondence> *out) {

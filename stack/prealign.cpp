@@ -1,15 +1,15 @@
 // prealign.cpp -- coarse matches of the planned pairs on shared-scale thumbnails, chained in z order into placements.
 #include "prealign.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <set>
 
 #include "map_file.h"
+#include "user_maps.h"
 
 namespace {
 
@@ -96,6 +96,18 @@ pairreg::RigidPlacement AtThumbnailResolution(const StackAffine &full, int scale
   return p;
 }
 
+// A section whose usable pixels are all one gray, or that has none.
+std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
+  int low = 256, high = -1;
+  for (std::size_t i = 0; i < t.image.pixels.size(); ++i) {
+    if (!t.mask.empty() && t.mask[i] == 0) continue;
+    low = std::min<int>(low, t.image.pixels[i]);
+    high = std::max<int>(high, t.image.pixels[i]);
+  }
+  if (high < 0) return s.entry.image + ": its mask " + s.entry.mask + " leaves no pixel to match";
+  return high > low ? "" : s.entry.image + " has no usable contrast";
+}
+
 pairreg::CoarseImage CoarseImageOf(const Thumbnail &t) {
   return {t.image.pixels.data(), t.mask.empty() ? nullptr : t.mask.data(), t.image.width,
           t.image.height};
@@ -150,6 +162,7 @@ class Chain {
   std::string Place(int z) {
     const std::string error = ReadThumbnail(sections_[z], settings_, scale_, &thumbnails_[z]);
     if (!error.empty()) return error;
+    if (!WhyFlat(sections_[z], thumbnails_[z]).empty()) flat_.insert(z);
     const std::vector<int> &partners = partners_[z];
     std::vector<std::future<Match>> matches;
     for (int a : partners) matches.push_back(std::async(std::launch::async, [this, a, z] {
@@ -171,8 +184,15 @@ class Chain {
   Match MatchOf(int a, int b) const {
     const std::string user = UserInitialMap(settings_.initialDir, sections_[a], sections_[b]);
     if (!user.empty()) return FitUserMap(user);
-    return CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_,
-                         {StackAffine(), out_.placement[a]});
+    // A flat section matches nothing, which leaves it unmatched as a
+    // section of noise is, instead of stopping the stack.
+    if (flat_.count(a) != 0 || flat_.count(b) != 0) return Match();
+    Match match = CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_,
+                                {StackAffine(), out_.placement[a]});
+    if (!match.error.empty())
+      match.error = sections_[b].entry.image + " against " + sections_[a].entry.image + ": " +
+                    match.error;
+    return match;
   }
 
   // The nearest earlier section that matched; else where the nearest
@@ -205,15 +225,17 @@ class Chain {
   std::vector<std::vector<int>> partners_;  // the earlier sections each is matched to
   std::vector<int> lastPartner_;  // the last z each section is matched to
   std::map<int, Thumbnail> thumbnails_;
+  std::set<int> flat_;  // sections whose thumbnails show nothing to match
 };
 
 }  // namespace
 
-std::string UserInitialMap(const std::string &initialDir, const StackSectionFile &a,
-                           const StackSectionFile &b) {
-  if (initialDir.empty()) return "";
-  const std::string path = initialDir + "/" + PairName(a, b) + ".map";
-  return access(path.c_str(), F_OK) == 0 ? path : "";
+std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
+                    const PrealignSettings &settings) {
+  Thumbnail thumbnail;
+  const int scale = ThumbnailScale(sections);
+  if (!ReadThumbnail(sections[z], settings, scale, &thumbnail).empty()) return "";
+  return WhyFlat(sections[z], thumbnail);
 }
 
 std::string Prealign(const std::vector<StackSectionFile> &sections,

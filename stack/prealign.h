@@ -32,9 +32,10 @@ std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
                      StageProgress *progress, CoarsePlacements *placements);
 
-// The user's initial map of a pair: `initialDir`/<pair name>.map, or ""
-// when there is none (no folder given, or no such file).
-std::string UserInitialMap(const std::string &initialDir, const StackSectionFile &a,
-                           const StackSectionFile &b);
+// Why section z matches nothing however it is placed, as the pre-alignment
+// reads it: a blank image, or a mask that keeps none of it (naming the
+// section); "" when it shows something, or cannot be read.
+std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
+                    const PrealignSettings &settings);
 
 #endif  // PAIRREG_STACK_PREALIGN_H

@@ -2,6 +2,7 @@
 #include "prealign_record.h"
 
 #include "pair_record.h"
+#include "user_maps.h"
 
 InputRecord PrealignInputs(const std::vector<StackSectionFile> &sections,
                            const std::vector<NeighbourPair> &pairs, int neighbours,

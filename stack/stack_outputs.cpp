@@ -36,8 +36,6 @@ std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
   return problem;
 }
 
-int Reduced(int side, int scale) { return (side + (1 << scale) - 1) >> scale; }
-
 }  // namespace
 
 std::string WriteStackPlot(const std::string &path, const std::vector<SectionReport> &rows) {
@@ -52,7 +50,8 @@ std::string WriteStackPlot(const std::string &path, const std::vector<SectionRep
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
                         const RenderRequest &request, StageProgress *progress) {
   const int count = static_cast<int>(sections.size());
-  const int width = Reduced(frame.width, request.scale), height = Reduced(frame.height, request.scale);
+  const int width = ReducedSide(frame.width, request.scale);
+  const int height = ReducedSide(frame.height, request.scale);
   progress->Begin("render", count, "sections");
   const pairreg::PageSource page = [&](int z, pairreg::GrayImage *out) {
     progress->Step(z);

@@ -13,6 +13,7 @@
 #include "failure_reason.h"
 #include "global_solve.h"
 #include "initial_maps.h"
+#include "output_clashes.h"
 #include "output_folder.h"
 #include "pair_evidence.h"
 #include "prealign.h"
@@ -24,6 +25,7 @@
 #include "stack_quality.h"
 #include "stack_report.h"
 #include "stop_signals.h"
+#include "user_maps.h"
 #include "written_files.h"
 
 namespace {
@@ -57,13 +59,23 @@ std::string SolvedLine(const std::vector<SectionReport> &rows, const StackFrame 
   return line;
 }
 
+// A run that placed every section by its pre-alignment alone has aligned
+// nothing, whatever it wrote.
+std::string NothingSolved(const std::vector<PairOutcome> &outcomes, const std::string &outdir) {
+  for (const PairOutcome &outcome : outcomes)
+    if (HasMap(outcome))
+      return "no section solved: no registered pair was usable; see " + outdir + "/stack.tsv";
+  return "no section solved: none of the " + std::to_string(outcomes.size()) +
+         " pairs registered; see " + outdir + "/pairs/summary.tsv";
+}
+
 }  // namespace
 
 StackRun::StackRun(const StackOptions &options, ProgressOutput output)
     : options_(options), output_(output), progress_(output) {
-  const std::string error = LoadStackSections(options.list, &sections_);
+  std::string error = LoadStackSections(options.list, &sections_);
+  if (error.empty()) error = CheckSectionScale(sections_, options.engine.scale);
   if (!error.empty()) BatchFail(error);
-  PrepareFolders();
   pairs_ = PlanNeighbourPairs(sections_, options.neighbours);
   batchPairs_ = BatchPairsOf(sections_, pairs_, Path("initial"), Path("pairs"));
   for (std::size_t p = 0; p < pairs_.size(); ++p) {
@@ -71,6 +83,10 @@ StackRun::StackRun(const StackOptions &options, ProgressOutput output)
         UserInitialMap(options.initialDir, sections_[pairs_[p].a], sections_[pairs_[p].b]);
     if (!user.empty()) batchPairs_[p].initialMapPath = user;
   }
+  error = CheckUserInitialMaps(options.initialDir, sections_, pairs_);
+  if (error.empty()) error = FindOutputClash(options, sections_, batchPairs_);
+  if (!error.empty()) BatchFail(error);
+  PrepareFolders();
   PreAlign();
   const std::string written =
       WriteInitialMaps(sections_, pairs_, batchPairs_, placements_, Path("initial"));
@@ -104,9 +120,7 @@ bool StackRun::Rendering() const {
 
 void StackRun::PreAlign() {
   const std::string file = Path("coarse.tsv");
-  PrealignSettings settings;
-  settings.range = options_.engine.range;
-  settings.initialDir = options_.initialDir;
+  const PrealignSettings settings = PrealignSettingsOf();
   const InputRecord inputs = PrealignInputs(sections_, pairs_, options_.neighbours, settings);
   std::string stale;
   if (!options_.force && ReadCoarseFile(file, sections_, inputs, &placements_, &stale)) {
@@ -117,6 +131,23 @@ void StackRun::PreAlign() {
   std::string error = Prealign(sections_, pairs_, settings, &progress_, &placements_);
   if (error.empty()) error = WriteCoarseFile(file, sections_, placements_, inputs);
   if (!error.empty()) BatchFail(error);
+}
+
+PrealignSettings StackRun::PrealignSettingsOf() const {
+  PrealignSettings settings;
+  settings.range = options_.engine.range;
+  settings.initialDir = options_.initialDir;
+  return settings;
+}
+
+// A section that matched nothing because it shows nothing says so first,
+// by its name, as its pairs' failures cannot.
+void StackRun::NameFlatSections(std::vector<SectionReport> *rows) const {
+  for (SectionReport &row : *rows) {
+    if (row.status != kUnmatched) continue;
+    const std::string why = WhyFlat(sections_, row.z, PrealignSettingsOf());
+    if (!why.empty()) row.reason = why + "; " + row.reason;
+  }
 }
 
 std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
@@ -146,12 +177,15 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
   std::vector<SectionReport> rows;
   StackSplit split;
   *error = SolveStackMeshes(plan, &uses, &progress_, &rows, &split);
+  if (error->empty()) NameFlatSections(&rows);
   if (error->empty()) {
     const QualityRequest quality{plan.level, plan.mapsDir, options_.engine.range};
     *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows);
   }
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
+  if (error->empty() && CountStatus(rows, kSolved) == 0)
+    *error = NothingSolved(session.outcomes(), options_.outdir);
   if (error->empty() && Rendering()) {
     const RenderRequest request{options_.renderDir, options_.volumePath, options_.renderScale,
                                 options_.engine.range, Path("maps")};

@@ -11,6 +11,7 @@
 #include "global_solve.h"
 #include "neighbour_pairs.h"
 #include "output_lock.h"
+#include "prealign.h"
 #include "stack_options.h"
 #include "stack_sections.h"
 #include "stage_progress.h"
@@ -20,9 +21,11 @@ class StackRun {
   // Reads the list and every section's size, prepares and locks OUTDIR,
   // pre-aligns the sections (or keeps the pre-alignment of an earlier run
   // of the same list made from the same inputs: coarse_file.h) and writes
-  // the pairs' initial maps. Fails through
-  // BatchFail, one line, before OUTDIR is touched when the list or a
-  // section is at fault. The stages and the pairs print as `output` says.
+  // the pairs' initial maps. Fails through BatchFail, one line, before
+  // OUTDIR is touched when the list, a section (too small for --scale too),
+  // a user's initial map or an output that would land on an input or
+  // another output is at fault. The stages and the pairs print as `output`
+  // says.
   StackRun(const StackOptions &options, ProgressOutput output);
 
   // The neighbour pairs as a batch in OUTDIR/pairs, resumable like one.
@@ -33,14 +36,17 @@ class StackRun {
   // then the files of sections no longer listed removed (written_files.h).
   // Returns the exit status: `pairStatus` when a signal or an unwritable
   // map stopped the pairs (the session tells why), 1 with the one line of
-  // reason in *error when the solve or an output failed, else 0 (the report
-  // names every section and pair left out).
+  // reason in *error when the solve or an output failed or no section
+  // could be solved (the report and the plot are written, no render), else
+  // 0 (the report names every section and pair left out).
   int Complete(const BatchSession &session, int pairStatus, std::string *error);
 
  private:
   void PrepareFolders();
   bool Rendering() const;
+  PrealignSettings PrealignSettingsOf() const;
   void PreAlign();
+  void NameFlatSections(std::vector<SectionReport> *rows) const;
   StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const;
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 

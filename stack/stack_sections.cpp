@@ -58,6 +58,21 @@ std::string LoadStackSections(const std::string &listPath, std::vector<StackSect
   return "";
 }
 
+int ReducedSide(int side, int scale) { return (side + (1 << scale) - 1) >> scale; }
+
+std::string CheckSectionScale(const std::vector<StackSectionFile> &sections, int scale) {
+  const int least = pairreg::kMinSectionSide;
+  for (const StackSectionFile &s : sections) {
+    if (s.entry.missing) continue;
+    const int width = ReducedSide(s.width, scale), height = ReducedSide(s.height, scale);
+    if (width < least || height < least)
+      return s.entry.imagePath + " at --scale " + std::to_string(scale) + " is " +
+             std::to_string(width) + " x " + std::to_string(height) +
+             " pixels; each side must be at least " + std::to_string(least);
+  }
+  return "";
+}
+
 SectionLayout LayoutOf(const std::vector<StackSectionFile> &sections) {
   SectionLayout layout;
   for (const StackSectionFile &s : sections) {

@@ -19,6 +19,15 @@ struct StackSectionFile {
 // share a name.
 std::string LoadStackSections(const std::string &listPath, std::vector<StackSectionFile> *sections);
 
+// A side of an image read at 1 / 2^scale: a partial block of pixels
+// still makes a pixel.
+int ReducedSide(int side, int scale);
+
+// "" when every present section, read at 1 / 2^scale as its pairs are
+// registered, keeps sides of at least kMinSectionSide; else one line
+// naming the first section that would not.
+std::string CheckSectionScale(const std::vector<StackSectionFile> &sections, int scale);
+
 // Which sections are present, and each one's size (0 for a lost one), by z.
 struct SectionLayout {
   std::vector<bool> present;

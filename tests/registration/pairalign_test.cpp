@@ -1,8 +1,10 @@
 // pairalign_test.cpp -- pairalign run as a program: help, bad arguments, unusable inputs and outputs, and a registration that writes its map.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -208,6 +210,24 @@ TEST(Pairalign, RunningOutOfMemoryIsOneLine) {
     EXPECT_EQ("pairalign: out of memory", Lines(run.err).back());
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.map")));
   }
+}
+
+// Under a file size limit (512 bytes) the overlay picture's write fails as
+// on a full disk: one line, not the end of the program by SIGXFSZ.
+TEST(Pairalign, AnOutputBeyondTheFileSizeLimitFailsInOneLine) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run = RunToEnd(
+      "/bin/sh",
+      {"-c", "ulimit -f 1 && exec \"$0\" --overlay look.png image.pgm reference.pgm "
+             "cmaps/identity.map out.map",
+       PAIRALIGN_PROGRAM},
+      dir.path().string());
+  EXPECT_EQ(0, run.signal);
+  EXPECT_EQ(1, run.exitStatus) << run.err;
+  ASSERT_FALSE(Lines(run.err).empty());
+  EXPECT_NE(std::string::npos, Lines(run.err).back().find(std::strerror(EFBIG))) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("look.png")));
 }
 
 TEST(Pairalign, ExactSearchWritesTheMapOfTheFixedSearch) {

@@ -39,10 +39,11 @@ struct QuietRun {
 };
 
 // RunStack without progress on `dir`/sections.lst into `dir`/`outdir`.
-QuietRun RunQuietly(const TempDir &dir, const std::string &outdir) {
+QuietRun RunQuietly(const TempDir &dir, const std::string &outdir, int scale = 0) {
   StackOptions options;
   options.list = dir.File("sections.lst");
   options.outdir = dir.File(outdir);
+  options.engine.scale = scale;
   QuietRun run;
   run.printed = PrintedBy([&] { run.status = RunStack(options, false, &run.error); });
   return run;
@@ -86,7 +87,19 @@ struct Refusal {
   const char *list;     // sections.lst's text
   const char *outdir;
   const char *blocked;  // a folder in the way of an output, "" when none
+  int scale = 0;        // the pairs registered at 1 / 2^scale
 };
+
+// 64 x 64 pixels of noise, which no section matches.
+std::string NoiseSection() {
+  std::string pgm = "P5\n64 64\n255\n";
+  unsigned state = 12345;
+  for (int i = 0; i < 64 * 64; ++i) {
+    state = state * 1103515245u + 12345u;
+    pgm += static_cast<char>(state >> 24);
+  }
+  return pgm;
+}
 
 TEST(StackApi, FailsWithTheProgramsLineAndStatusAndPrintsNothing) {
   const Refusal cases[] = {
@@ -95,22 +108,27 @@ TEST(StackApi, FailsWithTheProgramsLineAndStatusAndPrintsNothing) {
       {"an output folder that is a file", "a.pgm\nb.pgm\n", "b.pgm", ""},
       {"an output folder that cannot be made", "a.pgm\nb.pgm\n", "no/such/folder", ""},
       {"a report that cannot be written", "a.pgm\nb.pgm\n", "out", "out/stack.tsv/in-the-way"},
+      {"a scale that leaves the sections too small", "a.pgm\nb.pgm\n", "out", "", 1},
+      {"no pair that could be used", "a.pgm\nnoise.pgm\n", "out", ""},
   };
   for (const Refusal &k : cases) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteTwoSections(dir));
+    dir.Write("noise.pgm", NoiseSection());
     dir.Write("sections.lst", k.list);
     if (*k.blocked != '\0') std::filesystem::create_directories(dir.File(k.blocked));
     // Whole paths, so that the program's line and RunStack's name the same files.
     const ProgramRun program =
-        RunToEnd(kStack, {dir.File("sections.lst"), dir.File(k.outdir)}, dir.path().string());
+        RunToEnd(kStack, {dir.File("sections.lst"), dir.File(k.outdir), "--scale",
+                          std::to_string(k.scale)},
+                 dir.path().string());
     ASSERT_EQ(program.exitStatus, 1) << program.err;
     // The reason is the program's last line; the pairs' summary may come before it.
     const std::string prefix = "pairreg_stack: ", line = Lines(program.err).back();
     ASSERT_EQ(line.rfind(prefix, 0), 0u) << program.err;
 
-    const QuietRun run = RunQuietly(dir, k.outdir);
+    const QuietRun run = RunQuietly(dir, k.outdir, k.scale);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error, line.substr(prefix.size()));
     EXPECT_EQ(run.printed, "");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include "stack_fixture.h"
 
@@ -153,6 +155,59 @@ TEST_F(SmallStack, RendersEachSectionAndTheVolumeAtTheScaleAsked) {
     std::snprintf(name, sizeof name, "render/section-%04d.tif", z);
     EXPECT_EQ(std::filesystem::exists(dir_.File(name)), z != kLost) << name;
   }
+}
+
+// A blank section, or one whose mask keeps none of it, matches nothing: it
+// is left unmatched, named in its reason, and the rest of the stack solved.
+TEST(FlatSection, IsLeftUnmatchedByNameAndTheRestSolved) {
+  const std::string blank = "P5\n256 256\n255\n" + std::string(256 * 256, '\x80');
+  const std::string zero = "P5\n256 256\n255\n" + std::string(256 * 256, '\0');
+  struct Case {
+    const char *name;
+    const char *list;
+    const char *reason;  // the start of section 1's reason
+  };
+  const Case cases[] = {
+      {"a blank section", "section-0000.pgm\nblank.pgm\nsection-0002.pgm\nsection-0003.pgm\n",
+       "blank.pgm has no usable contrast; no usable match"},
+      {"a mask that keeps nothing",
+       "section-0000.pgm\nsection-0001.pgm zero.pgm\nsection-0002.pgm\nsection-0003.pgm\n",
+       "section-0001.pgm: its mask zero.pgm leaves no pixel to match; no usable match"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    TempDir dir;
+    DemoStackOptions options;
+    DemoStackDefaults(4, kSide, 5, &options);
+    char error[4096];
+    ASSERT_EQ(WriteDemoStack(&options, dir.path().c_str(), error), 1) << error;
+    dir.Write("blank.pgm", blank);
+    dir.Write("zero.pgm", zero);
+    dir.Write("sections.lst", k.list);
+    const ProgramRun run = RunToEnd(kStack, {"sections.lst", "out"}, dir.path().string());
+    ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+    const StackReport report = ReadReport(dir, "out");
+    ASSERT_EQ(report.rows.size(), 4u);
+    for (int z = 0; z < 4; ++z) EXPECT_EQ(report.rows[z][kStatus], z == 1 ? "unmatched" : "solved");
+    EXPECT_EQ(report.rows[1][kReason].rfind(k.reason, 0), 0u) << report.rows[1][kReason];
+  }
+}
+
+// Under a file size limit the volume's write fails as on a full disk: the
+// one line that says why, not the end of the program by SIGXFSZ.
+TEST_F(SmallStack, AVolumeBeyondTheFileSizeLimitFailsInOneLine) {
+  const ProgramRun run = RunToEnd(
+      "/bin/sh", {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", kStack, "sections.lst", "whole",
+                  "--volume", "volume.tif"},
+      dir_.path().string());
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  // The last line says why; the pairs' summary line may come before it.
+  ASSERT_FALSE(run.err.empty());
+  const std::string line = Lines(run.err).back();
+  EXPECT_EQ(line.rfind("pairreg_stack: volume.tif: ", 0), 0u) << run.err;
+  EXPECT_NE(line.find(std::strerror(EFBIG)), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("volume.tif")));
 }
 
 }  // namespace

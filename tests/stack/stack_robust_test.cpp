@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <pairreg/demostack.h>
 
+#include <pairreg/picfile.h>
+
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
+#include "global_solve.h"
 #include "map_file.h"
 #include "pair_evidence.h"
 #include "pair_placements.h"
@@ -220,6 +224,58 @@ TEST(JudgePairs, UsesAWeakPairOnlyWhereItIsTheOnlyLink) {
       EXPECT_EQ(uses[p].bridge, c.bridge[p]) << c.what << ", pair " << p;
       EXPECT_EQ(uses[p].whyNot.empty(), uses[p].usable) << c.what << ", pair " << p;
     }
+  }
+}
+
+// Three sections of 256 pixels in place, their pairs' maps the identity
+// but for a corner of the map of 0 and 1, which puts it `shift` pixels
+// off: those correspondences are beyond the rejection scale, and the rows
+// of both sections say so; section 2's, all of whose pairs agree, not.
+TEST(SolveStackMeshes, NamesTheResidualsBeyondTheRejectionScale) {
+  constexpr double kShift = 28;
+  pairreg_test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "maps");
+  std::vector<StackSectionFile> sections(3);
+  for (int z = 0; z < 3; ++z) {
+    sections[z].stem = "s" + std::to_string(z);
+    sections[z].entry.image = sections[z].stem + ".pgm";
+    sections[z].width = sections[z].height = 256;
+  }
+  const std::vector<NeighbourPair> pairs = PlanNeighbourPairs(sections, 2);
+  std::vector<BatchPair> batchPairs(pairs.size());
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    std::vector<MapElement> nodes;
+    for (int j = 0; j < kNodes; ++j)
+      for (int i = 0; i < kNodes; ++i) {
+        const bool off = p == 0 && i < 3 && j < 3;
+        nodes.push_back({static_cast<float>(i + (off ? kShift / kSpacing : 0)),
+                         static_cast<float>(j), 1});
+      }
+    batchPairs[p].output = dir.File("pair" + std::to_string(p) + ".map");
+    char error[4096];
+    ASSERT_EQ(WriteMap(batchPairs[p].output.c_str(), nodes.data(), 5, kNodes, kNodes, 0, 0,
+                       "a.pgm", "b.pgm", 0, error),
+              1)
+        << error;
+  }
+  CoarsePlacements placements;
+  placements.placement.assign(3, StackAffine());
+  placements.placedFrom = {-1, 0, 1};
+  placements.significance = {0, 10, 10};
+  StackPlan plan{&sections, &pairs, &batchPairs, &placements, FrameOf(sections, placements), 5,
+                 dir.File("maps"), 0};
+  std::vector<PairUse> uses(pairs.size());
+  for (PairUse &use : uses) use.usable = true, use.correlation = 0.5;
+  StageProgress quiet(ProgressOutput::kNone);
+  std::vector<SectionReport> rows;
+  StackSplit split;
+  ASSERT_EQ(SolveStackMeshes(plan, &uses, &quiet, &rows, &split), "");
+  ASSERT_EQ(rows.size(), 3u);
+  for (int z = 0; z < 3; ++z) {
+    EXPECT_EQ(rows[z].status, kSolved) << z;
+    EXPECT_EQ(rows[z].largest > 20, z < 2) << z << ": " << rows[z].largest;
+    const std::string said = "beyond the rejection scale of 20.0 px: 9 correspondences left out";
+    EXPECT_EQ(rows[z].reason.find(said) != std::string::npos, z < 2) << z << ": " << rows[z].reason;
   }
 }
 

@@ -1,6 +1,7 @@
 // pairreg_warp_test.cpp -- pairreg_warp run as a program: output formats and sizes, the reference found through the map, bad input.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,23 @@ TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
     EXPECT_EQ(0u, (lines[0] + "\n").find(c.start)) << lines[0];
     EXPECT_EQ(before, Listing(dir));
   }
+}
+
+// Under a file size limit (512 bytes) the write fails as on a full disk:
+// one line, not the end of the program by SIGXFSZ.
+TEST(PairregWarp, AnOutputBeyondTheFileSizeLimitFailsInOneLine) {
+  TempDir dir;
+  WriteInputs(dir);
+  const ProgramRun run =
+      RunToEnd("/bin/sh", {"-c", "ulimit -f 1 && exec \"$0\" image.pgm truth.map out.pgm",
+                           PAIRREG_WARP_PROGRAM},
+               dir.path().string());
+  EXPECT_EQ(0, run.signal);
+  EXPECT_EQ(1, run.exitStatus);
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(1u, lines.size()) << run.err;
+  EXPECT_NE(std::string::npos, lines[0].find(std::strerror(EFBIG))) << lines[0];
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.pgm")));
 }
 
 TEST(PairregWarp, AWrongArgumentCountShowsTheUsage) {

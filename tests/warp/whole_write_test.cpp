@@ -221,6 +221,11 @@ TEST(IsSameFile, ComparesFilesNotSpellings) {
       {dir.File("new.map"), dir.File("sub/../new.map"), 1},
       {dir.File("new.map"), dir.File("sub/new.map"), 0},
       {dir.File("new.map"), dir.File("a.pgm"), 0},
+      // Nor their folders: the same names, folder by folder, up to one that is.
+      {dir.File("new/deeper/x.tif"), dir.File("sub/..//new/./deeper/x.tif"), 1},
+      {dir.File("new/x.tif"), dir.File("link.pgm/../new/x.tif"), 0},
+      {dir.File("new/x.tif"), dir.File("other/x.tif"), 0},
+      {"new/x.tif", "./new/x.tif/", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);

@@ -18,6 +18,7 @@
 #include "pair_checks.h"
 #include "pair_loading.h"
 #include "pairalign_options.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int Run(const PairalignOptions &options) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  IgnoreFileSizeSignal();
   const PairalignOptions options = ParseArguments(argc, argv);
   try {
     return Run(options);

@@ -16,6 +16,7 @@
 
 #include "output_size.h"
 #include "pair_checks.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ OutputSize ChooseSize(const Options &options, const MapFile &map, const char *ma
 }  // namespace
 
 int main(int argc, char **argv) {
+  IgnoreFileSizeSignal();
   const Options options = ParseArguments(argc, argv);
   const char *imageName = options.names[0], *mapName = options.names[1],
              *outputName = options.names[2];

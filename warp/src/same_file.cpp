@@ -13,17 +13,37 @@ bool SameNode(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The path without the spellings that name no other place: "a//b/./c/" is
+// "a/b/c". ".." stays, since what it leads back to depends on links.
+std::string Tidy(const std::string &path) {
+  std::string tidy = path.compare(0, 1, "/") == 0 ? "/" : "";
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".")
+      tidy += (tidy.empty() || tidy == "/" ? "" : "/") + part;
+    start = end + 1;
+  }
+  return tidy.empty() ? "." : tidy;
+}
+
+bool SamePlace(const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  struct stat infoA, infoB;
+  const bool existsA = stat(a.c_str(), &infoA) == 0, existsB = stat(b.c_str(), &infoB) == 0;
+  if (existsA && existsB) return SameNode(infoA, infoB);
+  if (existsA != existsB) return false;
+  // Neither exists yet: the same name in the same folder will be one file,
+  // and so, folder by folder, up to one that exists.
+  return warp::LastComponent(a) == warp::LastComponent(b) &&
+         SamePlace(warp::FolderOf(a), warp::FolderOf(b));
+}
+
 }  // namespace
 
 extern "C" int IsSameFile(const char *a, const char *b) {
   if (a == nullptr || b == nullptr) return 0;
-  struct stat infoA, infoB;
-  const bool existsA = stat(a, &infoA) == 0, existsB = stat(b, &infoB) == 0;
-  if (existsA && existsB) return SameNode(infoA, infoB);
-  if (existsA != existsB) return 0;
-  // Neither exists yet: the same name in the same folder will be one file.
-  if (warp::LastComponent(a) != warp::LastComponent(b)) return 0;
-  struct stat folderA, folderB;
-  return stat(warp::FolderOf(a).c_str(), &folderA) == 0 &&
-         stat(warp::FolderOf(b).c_str(), &folderB) == 0 && SameNode(folderA, folderB);
+  return SamePlace(Tidy(a), Tidy(b));
 }

@@ -84,8 +84,9 @@ int RemoveStaleTemporaries(const char *folder);
 int RemoveStaleTemporariesOf(const char *path);
 
 /* Whether `a` and `b` name one file: the same device and inode when both
- * exist, else the same folder (by device and inode) and the same last
- * component. Spelling does not matter: "x", "./x" and a link to x are x. */
+ * exist, else the same last component in the same folder, by this same
+ * rule (folders that do not exist yet compared by name, up to one that
+ * does). Spelling does not matter: "x", "./x" and a link to x are x. */
 int IsSameFile(const char *a, const char *b);
 
 #ifdef __cplusplus
