@@ -42,7 +42,8 @@ def align(moving, reference, initial: Map | None = None, *, search: str = "refin
     search). Inputs are checked as pairalign checks its files before any work;
     a problem raises ValueError with pairalign's message. The GIL is released
     while the registration runs; registrations from several threads take turns,
-    since the search draws from one process-wide random sequence.
+    since the search draws from one process-wide random sequence. Ctrl-C
+    raises KeyboardInterrupt between the refined search's refinement passes.
 
     Args:
         moving: 2-D uint8 or uint16 array (height, width), 64 to 65536 pixels a
