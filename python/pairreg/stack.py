@@ -61,7 +61,7 @@ class StackResult:
         render_stack(sections, self, out, scale=scale, range=range, threads=threads)
 
 
-def _count(sections, what: str = "sections") -> int:
+def _count(sections) -> int:
     """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
     shape = getattr(sections, "shape", None)
     if shape is not None:
@@ -69,7 +69,7 @@ def _count(sections, what: str = "sections") -> int:
     try:
         return len(sections)
     except TypeError:
-        raise TypeError(f"{what} must be a sequence with len() or a 3-D array, "
+        raise TypeError(f"sections must be a sequence with len() or a 3-D array, "
                         f"not {type(sections).__name__}") from None
 
 
@@ -130,10 +130,10 @@ class _WrittenSections:
         pairs = itertools.zip_longest(_each(sections), _each(masks) if masked else (),
                                       fillvalue=_MISSING)
         for z, (item, mask) in enumerate(pairs):
-            if item is _MISSING or (masked and mask is _MISSING):
-                raise ValueError(f"more {'masks' if item is _MISSING else 'sections'} than "
-                                 f"{'sections' if item is _MISSING else 'masks'}: {z} of each, "
-                                 f"then more")
+            if item is _MISSING:
+                raise ValueError(f"more masks than the {z} sections")
+            if masked and mask is _MISSING:
+                raise ValueError(f"fewer masks ({z}) than sections")
             self.names.append(_name(item, z))
             lines.append(self._write(z, item, mask if masked else None))
         if len(lines) < 2:

@@ -60,8 +60,10 @@ def start(script, tmp_path, *args):
 def wait_until(child, condition):
     """Polls for a state of the child's; fails if the child ends first or hangs."""
     deadline = time.monotonic() + BOUND
-    while not condition():
+    while True:
         assert child.poll() is None, child.communicate()[1]
+        if condition():
+            return
         assert time.monotonic() < deadline, "the child never got there"
         time.sleep(0.01)
 
