@@ -162,7 +162,10 @@ class _WrittenSections:
             name = self.names[z] if z < len(self.names) else f"section {z}"
             return f"the mask of {name}" if match.group(1) else name
 
-        text = re.sub(re.escape(self.folder) + r"/(masks/)?section-(\d{5})\.pgm", section, text)
+        folder = re.escape(self.folder)
+        # The list's line number says no more than the section's own index.
+        text = re.sub(r"section list " + folder + r"/sections\.lst, line \d+: ", "", text)
+        text = re.sub(r"(?:" + folder + r"/)?(masks/)?section-(\d{5})\.pgm", section, text)
         return text.replace(self.folder, "the temporary folder")
 
 
