@@ -4,6 +4,14 @@
 
 #include "engine_call.h"
 
+namespace {
+
+int AskShouldStop(void *question) {
+  return (*static_cast<const std::function<bool()> *>(question))() ? 1 : 0;
+}
+
+}  // namespace
+
 float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
                       const SectionImage &reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
@@ -13,7 +21,9 @@ float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
     return GPUAlign(image.width, image.height, image.pixels, nullptr, reference.width,
                     reference.height, reference.pixels, nullptr, mapLevel, mapWidth, mapHeight,
                     mapOffsetX, mapOffsetY, initialMap, callback, userData);
-  const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads};
+  const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads,
+                              engine.shouldStop ? &AskShouldStop : nullptr,
+                              const_cast<std::function<bool()> *>(&engine.shouldStop)};
   return AlignSectionPair(&choice, &image, &reference, mapLevel, mapWidth, mapHeight,
                           mapOffsetX, mapOffsetY, initialMap, callback, userData);
 }

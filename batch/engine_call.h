@@ -6,6 +6,8 @@
 #include <pairreg/map_types.h>
 #include <pairreg/refine.h>
 
+#include <functional>
+
 // The search, the engine and the threads a tool was asked for.
 struct EngineOptions {
   bool refined = true;   // the refined search (else the exact one)
@@ -14,6 +16,9 @@ struct EngineOptions {
   bool searchGiven = false;
   int scale = 0;             // register at 1 / 2^scale of the full resolution
   pairreg::GrayRange range;  // the gray values that span 0 .. 255, when given
+  // Asked between the refinement's passes when set: true gives the pair up
+  // unfinished (see AlignChoice), for an interrupted caller.
+  std::function<bool()> shouldStop;
 };
 
 // The device's exact search, or AlignSectionPair on the host. Compiled into

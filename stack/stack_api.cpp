@@ -14,12 +14,18 @@ int RunStages(const StackOptions &options, ProgressOutput output, std::string *e
   StackRun run(options, output);
   const std::unique_ptr<BatchSession> session = run.OpenPairs();
   if (!session->pending().empty()) PrepareEngine(options.engine);
+  bool asked = false;
   for (int index : session->pending()) {
-    if (session->Stopping()) break;
+    asked = options.shouldStop && options.shouldStop();
+    if (asked || session->Stopping()) break;
     session->Record(index, RegisterPair(session->pairs()[index], session->engine()));
   }
   const int pairStatus = session->Finish(error);
   if (!error->empty()) return pairStatus;
+  if (asked) {
+    *error = "stopped before every pair was registered, as the caller asked";
+    return 1;
+  }
   return run.Complete(*session, pairStatus, error);
 }
 

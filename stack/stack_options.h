@@ -2,6 +2,7 @@
 #ifndef PAIRREG_STACK_OPTIONS_H
 #define PAIRREG_STACK_OPTIONS_H
 
+#include <functional>
 #include <string>
 
 #include "engine_call.h"
@@ -15,6 +16,9 @@ struct StackOptions {
   std::string renderDir;     // one TIFF per section in the stack frame, "" when none
   std::string volumePath;    // the whole volume as one BigTIFF, "" when none
   int renderScale = 0;       // renders at 1 / 2^renderScale
+  // Asked before each pair when set: true ends the run there, unsolved,
+  // as a stop signal does (for a caller that has no signal handler).
+  std::function<bool()> shouldStop;
 };
 
 #endif  // PAIRREG_STACK_OPTIONS_H

@@ -5,6 +5,11 @@ from __future__ import annotations
 import numpy as np
 
 _LARGEST_SIDE = 2**31 - 1
+# The compiled half reads whole C-ordered images: a view is copied first. A
+# view whose pixels repeat costs next to nothing itself, and its copy is
+# refused past this many bytes before it is made.
+_LARGEST_REPEATED_COPY = 2**26
+_INT32 = 2**31 - 1
 
 
 def image(name: str, array, dtypes=(np.uint8, np.uint16)) -> np.ndarray:
@@ -19,6 +24,10 @@ def image(name: str, array, dtypes=(np.uint8, np.uint16)) -> np.ndarray:
         raise ValueError(f"{name}: the array must be 2-D (height, width), not {a.ndim}-D")
     if min(a.shape) < 1 or max(a.shape) > _LARGEST_SIDE:
         raise ValueError(f"{name}: {a.shape[1]} x {a.shape[0]} pixels cannot be an image")
+    if not a.flags.c_contiguous and 0 in a.strides and a.nbytes > _LARGEST_REPEATED_COPY:
+        raise ValueError(f"{name}: a view that repeats its pixels (as broadcast_to makes) would "
+                         f"be copied whole into {a.shape[1]} x {a.shape[0]} pixels "
+                         f"({a.nbytes / 2**30:.1f} GiB); pass the pixels themselves")
     return np.ascontiguousarray(a)
 
 
@@ -27,23 +36,38 @@ def mask(name: str, array) -> np.ndarray | None:
     return None if array is None else image(name, array)
 
 
-def threads(value) -> int:
-    if not isinstance(value, (int, np.integer)) or not 0 <= value <= 1024:
-        raise ValueError(f"threads takes a number from 0 (every core) to 1024, not {value!r}")
+def whole(name: str, value, low: int, high: int, what: str = "") -> int:
+    """A whole number from `low` to `high` (bool is not one)."""
+    if (not isinstance(value, (int, np.integer)) or isinstance(value, (bool, np.bool_))
+            or not low <= value <= high):
+        raise ValueError(f"{name} takes a whole number from {low}{what} to {high}, not {value!r}")
     return int(value)
+
+
+def threads(value) -> int:
+    return whole("threads", value, 0, 1024, " (every core)")
 
 
 def scale(value) -> int:
-    if not isinstance(value, (int, np.integer)) or not 0 <= value <= 10:
-        raise ValueError(f"scale takes a number from 0 to 10, not {value!r}")
-    return int(value)
+    return whole("scale", value, 0, 10)
+
+
+def seed(value) -> int:
+    """A seed of 0 or more; its low 48 bits count."""
+    if (not isinstance(value, (int, np.integer)) or isinstance(value, (bool, np.bool_))
+            or value < 0):
+        raise ValueError(f"seed must be a whole number of 0 or more, not {value!r}")
+    return int(value) & (2**48 - 1)
 
 
 def gray_range(value) -> tuple[float, float]:
     """(low, high) of a range, or two NaNs for none."""
     if value is None:
         return float("nan"), float("nan")
-    low, high = (float(v) for v in value)
+    try:
+        low, high = (float(v) for v in value)
+    except (TypeError, ValueError):
+        raise ValueError(f"range needs two numbers (LO, HI), not {value!r}") from None
     if not (np.isfinite(low) and np.isfinite(high) and low < high):
         raise ValueError(f"range needs two numbers, LO below HI, not {value!r}")
     return low, high

@@ -8,6 +8,10 @@ import numpy as np
 
 from . import _checks, _core
 
+# As pairalign: a grid placed further than this many nodes from the image
+# cannot be meant.
+_OFFSET_LIMIT = 1000000
+
 
 class Map:
     """A map grid, as pairalign writes it.
@@ -80,8 +84,12 @@ class Map:
             image_name, reference_name: the names its header stores (no white
                 space); pairreg_warp looks the reference up by its name.
         """
-        _core.write_map(os.fspath(path), self.level, *self.offset, self._core_nodes(),
-                        image_name, reference_name)
+        grid = self._core_grid("the map")
+        unfinite = np.argwhere(~np.isfinite(self.nodes).all(axis=2))
+        if len(unfinite):
+            j, i = unfinite[0]
+            raise ValueError(f"the map has a node that is not a finite number (node {i}, {j})")
+        _core.write_map(os.fspath(path), *grid, image_name, reference_name)
 
     def __call__(self, points) -> np.ndarray:
         """The reference positions of moving-image points.
@@ -96,7 +104,7 @@ class Map:
         p = np.ascontiguousarray(np.asarray(points, dtype=np.float64))
         if p.ndim != 2 or p.shape[1] != 2:
             raise ValueError(f"points must be an array (n, 2), not {p.shape}")
-        return _core.map_points(self.level, *self.offset, self._core_nodes(), p)
+        return _core.map_points(*self._core_grid("the map"), p)
 
     def field(self, shape: tuple[int, int], moving_shape: tuple[int, int] | None = None) -> np.ndarray:
         """The dense displacement field as ITK and B-spline tools define it.
@@ -120,8 +128,7 @@ class Map:
         """
         height, width = _checks.shape("shape", shape)
         mh, mw = _checks.shape("moving_shape", moving_shape or shape)
-        points = _core.inverse_points(self.level, *self.offset, self._core_nodes(), mw, mh,
-                                      width, height)
+        points = _core.inverse_points(*self._core_grid("the map"), mw, mh, width, height)
         ys, xs = np.mgrid[0:height, 0:width].astype(np.float32) + np.float32(0.5)
         points[..., 0] -= xs
         points[..., 1] -= ys
@@ -136,6 +143,21 @@ class Map:
                 and self.offset == other.offset
                 and np.array_equal(self.nodes, other.nodes)
                 and np.array_equal(self.confidence, other.confidence))
+
+    def _core_grid(self, name: str) -> tuple:
+        """(level, offset x, offset y, nodes) as _core takes them, or a ValueError naming the map.
+
+        The attributes may have been set to anything since the map was made.
+        """
+        nodes = self._core_nodes()
+        height, width = nodes.shape[:2]
+        if width < 2 or height < 2:
+            raise ValueError(f"{name} must have at least 2 x 2 nodes (it has {width} x {height})")
+        level, (ox, oy) = self.level, self.offset
+        if not all(isinstance(v, (int, np.integer)) for v in (level, ox, oy)) or not (
+                0 <= level <= 30 and max(abs(ox), abs(oy)) <= _OFFSET_LIMIT):
+            raise ValueError(f"{name} does not reach the image (level {level}, offsets {ox}, {oy})")
+        return int(level), int(ox), int(oy), nodes
 
     def _core_nodes(self) -> np.ndarray:
         if self.nodes.ndim != 3 or self.nodes.shape[2] != 2:

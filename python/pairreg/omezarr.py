@@ -2,7 +2,10 @@
 
 from __future__ import annotations
 
+import builtins
 import os
+import shutil
+import tempfile
 
 import numpy as np
 
@@ -10,6 +13,10 @@ from . import _checks
 
 # Pyramid levels halve y and x until the longer side fits this.
 _SMALLEST_LEVEL = 256
+# The group attribute that marks a volume this package wrote, which a later
+# write may replace without being told to.
+_MARKER = "pairreg"
+_MARKER_VALUE = {"volume": 1}
 
 
 def _open_group(path: str):
@@ -50,23 +57,14 @@ def pyramid_shapes(shape: tuple[int, int, int], levels: int | None) -> list[tupl
     return shapes
 
 
-def create_ome_zarr(path: str | os.PathLike, shape: tuple[int, int, int], *,
-                    chunks: tuple[int, int, int] = (1, 256, 256), levels: int | None = None,
-                    voxel_size: tuple[float, float, float] = (1.0, 1.0, 1.0),
-                    unit: str | None = None, name: str = "pairreg"):
-    """An empty OME-Zarr volume with its metadata, to be filled a section at a time.
+def _create_levels(path: str, shape: tuple[int, int, int], *, chunks, levels, voxel_size,
+                   unit, name: str = "pairreg"):
+    """An empty OME-Zarr volume with its metadata in the new folder `path`.
 
-    Args:
-        path: the group's folder; replaced.
-        shape: (z, y, x) of the full-resolution volume.
-        chunks, levels, voxel_size, unit: as write_ome_zarr.
-        name: the multiscale's name in the metadata.
-
-    Returns:
-        (group, arrays): the zarr group and its levels, arrays[0] the full
-        resolution; fill arrays[0], then call fill_pyramid(arrays).
+    voxel_size is that of the volume's own voxels (level 0). Returns the
+    levels, the full resolution first: fill it, then call fill_pyramid.
     """
-    group = _open_group(os.fspath(path))
+    group = _open_group(path)
     shapes = pyramid_shapes(shape, levels)
     arrays = [_create(group, str(k), s, tuple(min(c, n) for c, n in zip(chunks, s)))
               for k, s in enumerate(shapes)]
@@ -79,7 +77,8 @@ def create_ome_zarr(path: str | os.PathLike, shape: tuple[int, int, int], *,
         for k in range(len(shapes))]
     group.attrs["multiscales"] = [{"version": "0.4", "name": name, "axes": axes,
                                    "datasets": datasets, "type": "mean"}]
-    return group, arrays
+    group.attrs[_MARKER] = _MARKER_VALUE
+    return arrays
 
 
 def fill_pyramid(arrays) -> None:
@@ -92,16 +91,22 @@ def fill_pyramid(arrays) -> None:
 def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int = 0,
                    chunks: tuple[int, int, int] = (1, 256, 256), levels: int | None = None,
                    voxel_size: tuple[float, float, float] = (1.0, 1.0, 1.0),
-                   unit: str | None = None, threads: int = 0) -> None:
-    """Write a volume, or a solved stack rendered into its frame, as OME-Zarr.
+                   unit: str | None = None, range: tuple[float, float] | None = None,
+                   threads: int = 0, overwrite: bool = False) -> None:
+    """Write a volume, or a solved stack rendered into its frame, as OME-Zarr, whole or not at all.
 
     The group holds arrays "0", "1", ... (z, y, x, uint8), each level half the
     one before in y and x, and the OME-NGFF 0.4 "multiscales" metadata, so that
     napari (with its OME-Zarr reader) and neuroglancer open it. Written through
-    the zarr package, one section at a time.
+    the zarr package, one section at a time, into a new folder beside `path`
+    that takes its name once complete: a failed write leaves `path` as it was.
 
     Args:
-        path: the group's folder (conventionally ending in .zarr); replaced.
+        path: the group's folder (conventionally ending in .zarr). An earlier
+            volume this function wrote there is replaced; anything else that
+            exists there raises FileExistsError unless `overwrite`. A path
+            that holds or lies within the volume's (or the sections') own
+            files raises ValueError, overwrite or not.
         volume: a 3-D uint8 array-like (z, y, x), read one section at a time,
             or a StackResult, rendered from `sections`.
         sections: the stack's sections, for a StackResult (see render_stack).
@@ -109,23 +114,119 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
         chunks: chunk shape (z, y, x) of every level.
         levels: how many levels; None: halve until the longer side is at most
             256 pixels.
-        voxel_size: (z, y, x) size of a full-resolution voxel, for the metadata.
+        voxel_size: (z, y, x) size of a full-resolution voxel, for the
+            metadata (a StackResult rendered at `scale` has voxels 2**scale
+            times as large in y and x, and says so).
         unit: the axes' unit (e.g. "micrometer"), or None.
+        range: for a StackResult of uint16 sections, as render_stack.
         threads: for a StackResult, sections rendered at once (0: every core).
+        overwrite: replace whatever `path` holds.
     """
+    import zarr  # noqa: F401  (before anything is checked or written: the package is needed)
+
+    target = os.path.abspath(os.fspath(path))
     # A solved stack renders itself; this module stays below the stack's.
-    if hasattr(volume, "render_into"):
+    stack = hasattr(volume, "render_into")
+    if stack:
         if sections is None:
             raise ValueError("write_ome_zarr of a StackResult needs its sections")
+        scale = _checks.scale(scale)
         shape = (len(volume.maps),) + volume.frame_shape_at(scale)
-        _, arrays = create_ome_zarr(path, shape, chunks=chunks, levels=levels,
-                                    voxel_size=voxel_size, unit=unit)
-        volume.render_into(sections, arrays[0], scale=scale, threads=threads)
+        voxel_size = (voxel_size[0], voxel_size[1] * 2**scale, voxel_size[2] * 2**scale)
+        _checks.gray_range(range)
+        _checks.threads(threads)
+        sources = sections
     else:
-        if len(getattr(volume, "shape", ())) != 3:
+        shape = tuple(getattr(volume, "shape", ()))
+        if len(shape) != 3:
             raise ValueError("write_ome_zarr takes a 3-D volume (z, y, x) or a StackResult")
-        _, arrays = create_ome_zarr(path, tuple(volume.shape), chunks=chunks, levels=levels,
-                                    voxel_size=voxel_size, unit=unit)
-        for z in range(volume.shape[0]):
-            arrays[0][z] = _checks.image(f"section {z}", volume[z], (np.uint8,))
-    fill_pyramid(arrays)
+        dtype = getattr(volume, "dtype", None)
+        if dtype is not None and np.dtype(dtype) not in (np.uint8, np.bool_):
+            raise ValueError(f"write_ome_zarr: the volume must be uint8, not {np.dtype(dtype)}")
+        if min(shape) < 1:
+            raise ValueError(f"write_ome_zarr: a volume of {shape} holds no voxel")
+        sources = volume
+    _check_destination(target, sources, overwrite)
+
+    def fill(arrays):
+        if stack:
+            volume.render_into(sections, arrays[0], scale=scale, range=range, threads=threads)
+        else:
+            for z in builtins.range(shape[0]):
+                arrays[0][z] = _checks.image(f"section {z}", volume[z], (np.uint8,))
+        fill_pyramid(arrays)
+
+    _write_whole(target, lambda folder: fill(_create_levels(
+        folder, shape, chunks=chunks, levels=levels, voxel_size=voxel_size, unit=unit)))
+
+
+def _write_whole(target: str, write) -> None:
+    """write(folder) into a new folder beside `target`, which then takes target's place."""
+    parent = os.path.dirname(target)
+    os.makedirs(parent, exist_ok=True)
+    folder = tempfile.mkdtemp(prefix=f".{os.path.basename(target)}.", suffix=".partial",
+                              dir=parent)
+    try:
+        write(folder)
+        _replace(folder, target)
+    except BaseException:
+        shutil.rmtree(folder, ignore_errors=True)
+        raise
+
+
+def _replace(folder: str, target: str) -> None:
+    if not os.path.lexists(target):
+        os.rename(folder, target)
+        return
+    old = tempfile.mkdtemp(prefix=f".{os.path.basename(target)}.", suffix=".old",
+                           dir=os.path.dirname(target))
+    aside = os.path.join(old, "volume")
+    os.rename(target, aside)
+    try:
+        os.rename(folder, target)
+    except BaseException:
+        os.rename(aside, target)
+        raise
+    finally:
+        shutil.rmtree(old, ignore_errors=True)
+
+
+def _check_destination(target: str, sources, overwrite: bool) -> None:
+    real = os.path.realpath(target)
+    for source in _source_paths(sources):
+        if _within(source, real) or _within(real, source):
+            raise ValueError(f"write_ome_zarr: {target} holds or lies within the data it is to "
+                             f"write ({source}); choose another path")
+    if os.path.lexists(target) and not overwrite and not _ours(target):
+        raise FileExistsError(f"write_ome_zarr: {target} exists and is not a volume pairreg "
+                              f"wrote; pass overwrite=True to replace it")
+
+
+def _within(path: str, folder: str) -> bool:
+    return os.path.commonpath([path, folder]) == folder
+
+
+def _ours(target: str) -> bool:
+    import zarr
+
+    if not os.path.isdir(target):
+        return False
+    try:
+        return zarr.open_group(target, mode="r").attrs.get(_MARKER) == _MARKER_VALUE
+    except Exception:
+        return False
+
+
+def _source_paths(sources) -> set:
+    """The files or folders an array (or each of a sequence of arrays) reads from, as far as known."""
+    found = set()
+    for item in (sources if isinstance(sources, (list, tuple)) else [sources]):
+        store = getattr(item, "store", None)
+        for place in (getattr(store, "root", None), getattr(store, "path", None),
+                      getattr(item, "filename", None)):
+            if isinstance(place, (str, os.PathLike)) and os.fspath(place):
+                found.add(os.path.realpath(os.fspath(place)))
+        base = getattr(item, "base", None)
+        if isinstance(base, np.ndarray):
+            found |= _source_paths(base)
+    return found

@@ -42,7 +42,8 @@ def align(moving, reference, initial: Map | None = None, *, search: str = "refin
     search). Inputs are checked as pairalign checks its files before any work;
     a problem raises ValueError with pairalign's message. The GIL is released
     while the registration runs; registrations from several threads take turns,
-    since the search draws from one process-wide random sequence.
+    since the search draws from one process-wide random sequence. Ctrl-C
+    raises KeyboardInterrupt between the refined search's refinement passes.
 
     Args:
         moving: 2-D uint8 or uint16 array (height, width), 64 to 65536 pixels a
@@ -84,15 +85,11 @@ def align(moving, reference, initial: Map | None = None, *, search: str = "refin
         initial = Map.identity(moving.shape)
     if not isinstance(initial, Map):
         raise ValueError(f"initial must be a Map or None, not {type(initial).__name__}")
-    if seed is None:
-        seed = pair_seed(*DEFAULT_NAMES)
-    if not isinstance(seed, (int, np.integer)) or seed < 0:
-        raise ValueError(f"seed must be a whole number of 0 or more, not {seed!r}")
+    seed = _checks.seed(pair_seed(*DEFAULT_NAMES) if seed is None else seed)
     low, high = _checks.gray_range(range)
     grid, _correlation = _core.align(
-        moving, reference, initial.level, *initial.offset, initial._core_nodes(),
-        search == "refined", masks[0], masks[1], _checks.scale(scale),
-        int(seed) & (2**48 - 1), _checks.threads(threads), low, high)
+        moving, reference, *initial._core_grid("the initial map"), search == "refined",
+        masks[0], masks[1], _checks.scale(scale), seed, _checks.threads(threads), low, high)
     return Map._from_core(grid)
 
 
@@ -123,7 +120,7 @@ def warp(image, map: Map, shape: tuple[int, int] | None = None, *,
     if not isinstance(map, Map):
         raise ValueError(f"map must be a Map, not {type(map).__name__}")
     low, high = _checks.gray_range(range)
-    return _core.warp(image, map.level, *map.offset, map._core_nodes(), width, height, low, high)
+    return _core.warp(image, *map._core_grid("the map"), width, height, low, high)
 
 
 def read_image(path: str | os.PathLike, *, range: tuple[float, float] | None = None) -> np.ndarray:
@@ -179,8 +176,9 @@ def demo_pair(size: int, seed: int, sections: bool = True, *, fold: bool = False
         (level 6, a node every 64 pixels) and the moving image's mask (255
         usable, 0 unusable) or None without defects.
     """
-    moving, reference, grid, mask = _core.demo_pair(int(size), int(seed), bool(sections),
-                                                    bool(fold), bool(crack))
+    moving, reference, grid, mask = _core.demo_pair(
+        _checks.whole("size", size, 64, 32768), _demo_seed(seed), bool(sections), bool(fold),
+        bool(crack))
     return DemoPair(moving, reference, Map._from_core(grid), mask)
 
 
@@ -198,4 +196,9 @@ def demo_stack(sections: int, size: int, seed: int = 1) -> np.ndarray:
     Returns:
         uint8 array (sections, size, size).
     """
-    return _core.demo_stack(int(sections), int(size), int(seed))
+    return _core.demo_stack(_checks.whole("sections", sections, 1, 100000),
+                            _checks.whole("size", size, 64, 32768), _demo_seed(seed))
+
+
+def _demo_seed(seed) -> int:
+    return _checks.whole("seed", seed, 0, 2**64 - 1)

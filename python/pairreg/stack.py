@@ -2,9 +2,15 @@
 
 from __future__ import annotations
 
+import builtins
+import contextlib
+import itertools
 import os
+import re
 import shutil
+import signal
 import tempfile
+import threading
 import warnings
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass, field
@@ -19,6 +25,8 @@ _REPORT_COLUMNS = ("z", "section", "status", "neighbours", "rms", "p95", "larges
                    "displacement", "reason", "ncc_before", "ncc_after", "pair_rms_px", "suspect")
 # Reports of older runs end at "reason"; their rows read with the later columns None.
 _OLDER_REPORT_COLUMNS = 9
+# As pairreg_stack's --neighbours.
+_MOST_NEIGHBOURS = 8
 
 
 @dataclass
@@ -48,15 +56,36 @@ class StackResult:
         step = 1 << scale
         return tuple(-(-side // step) for side in self.frame_shape)
 
-    def render_into(self, sections, out, *, scale: int = 0, threads: int = 0) -> None:
-        """render_stack(sections, self, out, scale=scale, threads=threads)."""
-        render_stack(sections, self, out, scale=scale, threads=threads)
+    def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0) -> None:
+        """render_stack(sections, self, out, scale=scale, range=range, threads=threads)."""
+        render_stack(sections, self, out, scale=scale, range=range, threads=threads)
 
 
 def _count(sections) -> int:
     """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
     shape = getattr(sections, "shape", None)
-    return int(shape[0]) if shape is not None else len(sections)
+    if shape is not None:
+        return int(shape[0])
+    try:
+        return len(sections)
+    except TypeError:
+        raise TypeError(f"sections must be a sequence with len() or a 3-D array, "
+                        f"not {type(sections).__name__}") from None
+
+
+def _each(sections):
+    """Each section in turn, of a sequence, a lazily indexed 3-D array or any iterable."""
+    shape = getattr(sections, "shape", None)
+    if shape is not None:
+        return (sections[z] for z in builtins.range(int(shape[0])))
+    return iter(sections)
+
+
+def _known_count(items):
+    try:
+        return _count(items)
+    except TypeError:
+        return None
 
 
 def _indices(sections) -> range:
@@ -66,10 +95,17 @@ def _indices(sections) -> range:
 
 def _section(sections, z: int, what: str = "section"):
     """Section z read alone from a sequence or a lazily indexed 3-D array."""
-    item = sections[z]
-    if item is None:
-        return None
-    return _checks.image(f"{what} {z}", np.asarray(item))
+    return _image(sections[z], f"{what} {z}")
+
+
+def _image(item, name: str):
+    return None if item is None else _checks.image(name, np.asarray(item))
+
+
+def _name(item, z: int) -> str:
+    """How messages name section z: its index, and the file it maps where it is a memmap."""
+    filename = getattr(item, "filename", None)
+    return f"section {z} (of {filename})" if filename else f"section {z}"
 
 
 def _write_pgm(path: str, image: np.ndarray) -> None:
@@ -80,26 +116,57 @@ def _write_pgm(path: str, image: np.ndarray) -> None:
         out.write(image.astype(">u2" if deep else np.uint8, copy=False).tobytes())
 
 
-def _write_sections(sections, masks, folder: str) -> str:
-    """Each section (and mask) a file, one at a time, and the list naming them."""
-    lines = []
-    for z in range(_count(sections)):
-        image = _section(sections, z)
+_MISSING = object()  # what an iterable that ran out gives
+
+
+class _WrittenSections:
+    """The sections (and masks) written one at a time as files of `folder`, and the list naming them."""
+
+    def __init__(self, sections, masks, folder: str):
+        self.folder = folder
+        self.names = []
+        lines = []
+        masked = masks is not None
+        pairs = itertools.zip_longest(_each(sections), _each(masks) if masked else (),
+                                      fillvalue=_MISSING)
+        for z, (item, mask) in enumerate(pairs):
+            if item is _MISSING:
+                raise ValueError(f"more masks than the {z} sections")
+            if masked and mask is _MISSING:
+                raise ValueError(f"fewer masks ({z}) than sections")
+            self.names.append(_name(item, z))
+            lines.append(self._write(z, item, mask if masked else None))
+        if len(lines) < 2:
+            raise ValueError(f"align_stack needs 2 sections or more, not {len(lines)}")
+        self.list = os.path.join(folder, "sections.lst")
+        with open(self.list, "w") as out:
+            out.write("\n".join(lines) + "\n")
+
+    def _write(self, z: int, item, mask) -> str:
+        image = _image(item, self.names[z])
         if image is None:
-            lines.append("missing")
-            continue
+            return "missing"
         name = f"section-{z:05d}.pgm"
-        _write_pgm(os.path.join(folder, name), image)
-        mask = None if masks is None else _section(masks, z, "mask")
-        if mask is not None:
-            os.makedirs(os.path.join(folder, "masks"), exist_ok=True)
-            _write_pgm(os.path.join(folder, "masks", name), (mask != 0).astype(np.uint8) * 255)
-            name += f"\tmasks/{name}"
-        lines.append(name)
-    path = os.path.join(folder, "sections.lst")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
-    return path
+        _write_pgm(os.path.join(self.folder, name), image)
+        mask = _image(mask, f"the mask of {self.names[z]}")
+        if mask is None:
+            return name
+        os.makedirs(os.path.join(self.folder, "masks"), exist_ok=True)
+        _write_pgm(os.path.join(self.folder, "masks", name), (mask != 0).astype(np.uint8) * 255)
+        return name + f"\tmasks/{name}"
+
+    def told(self, text: str) -> str:
+        """A line of the run's with the temporary files it names told as the sections they hold."""
+        def section(match):
+            z = int(match.group(2))
+            name = self.names[z] if z < len(self.names) else f"section {z}"
+            return f"the mask of {name}" if match.group(1) else name
+
+        folder = re.escape(self.folder)
+        # The list's line number says no more than the section's own index.
+        text = re.sub(r"section list " + folder + r"/sections\.lst, line \d+: ", "", text)
+        text = re.sub(r"(?:" + folder + r"/)?(masks/)?section-(\d{5})\.pgm", section, text)
+        return text.replace(self.folder, "the temporary folder")
 
 
 def _number(text: str):
@@ -129,8 +196,11 @@ def _read_report(path: str) -> tuple[tuple[int, int], list]:
     return frame, records
 
 
-def _read_result(outdir: str, count: int) -> StackResult:
+def _read_result(outdir: str, count: int, told) -> StackResult:
     frame, records = _read_report(os.path.join(outdir, "stack.tsv"))
+    for row in records:
+        if row["reason"] is not None:
+            row["reason"] = told(row["reason"])
     maps = []
     for z in range(count):
         path = os.path.join(outdir, "maps", f"section-{z:05d}.map")
@@ -148,11 +218,12 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
     (never the whole volume) into a temporary folder that is removed after.
 
     Args:
-        sections: a sequence of 2-D uint8 / uint16 arrays (None for a lost
-            section), or a lazily indexed 3-D array (z, y, x): a numpy memmap,
-            a zarr array, a tensorstore array.
-        neighbours: each section is registered to the next k (1 or more).
-        masks: None, or a sequence / 3-D array like `sections` of masks (0
+        sections: 2-D uint8 / uint16 arrays (None for a lost section), in a
+            sequence or any iterable (a generator), or a lazily indexed 3-D
+            array (z, y, x): a numpy memmap, a zarr array, a tensorstore
+            array. Two or more.
+        neighbours: each section is registered to the next k (1 to 8).
+        masks: None, or an iterable / 3-D array like `sections` of masks (0
             unusable: folds, cracks), None for a section without one.
         scale: register at 1 / 2**scale (0 to 10), for large sections.
         range: (LO, HI) for uint16 sections; None: each section's 0.1st to
@@ -164,25 +235,74 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
         usable pair links two pieces of the stack it warns (RuntimeWarning)
         with the line that says where, and the report rows of the first
         section after each break say "split: ..." in their reason.
+
+    Raises:
+        ValueError: bad input, with the run's line naming the section by its
+            index; or a run in which no pair registered, so that nothing was
+            solved.
+        KeyboardInterrupt: on Ctrl-C, before the next pair is registered.
+            SIGTERM ends the process as it would, once the temporary folder
+            is removed.
     """
-    if not isinstance(neighbours, (int, np.integer)) or neighbours < 1:
-        raise ValueError(f"neighbours takes a number of 1 or more, not {neighbours!r}")
-    if masks is not None and _count(masks) != _count(sections):
-        raise ValueError(f"{_count(masks)} masks for {_count(sections)} sections")
+    neighbours = _checks.whole("neighbours", neighbours, 1, _MOST_NEIGHBOURS)
+    counts = _known_count(sections), None if masks is None else _known_count(masks)
+    if None not in counts and counts[0] != counts[1]:
+        raise ValueError(f"{counts[1]} masks for {counts[0]} sections")
     low, high = _checks.gray_range(range)
-    work = tempfile.mkdtemp(prefix="pairreg-stack-")
+    scale, threads = _checks.scale(scale), _checks.threads(threads)
+    with _terminations_unwind():
+        work = tempfile.mkdtemp(prefix="pairreg-stack-")
+        try:
+            written = _WrittenSections(sections, masks, work)
+            outdir = os.path.join(work, "out")
+            try:
+                split = _core.run_stack(written.list, outdir, neighbours, scale, threads, low,
+                                        high)
+            except ValueError as error:
+                raise ValueError(written.told(str(error))) from None
+            result = _read_result(outdir, len(written.names), written.told)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    if not any(row["status"] == "solved" for row in result.records):
+        reasons = [f"{written.names[r['z']]}: {r['reason']}" for r in result.records
+                   if r["status"] == "unmatched"]
+        raise ValueError("no pair of the stack registered, so no section was solved"
+                         + (f" ({reasons[0]})" if reasons else ""))
+    if split:
+        # Solved and written all the same: the pieces are placed against
+        # each other by the pre-alignment alone, which the caller must know.
+        warnings.warn(written.told(split), RuntimeWarning, stacklevel=2)
+    return result
+
+
+class _Terminated(BaseException):
+    """SIGTERM, raised where Python runs its handlers, so that `finally` clauses run."""
+
+
+@contextlib.contextmanager
+def _terminations_unwind():
+    """While it lasts, SIGTERM unwinds the call and then ends the process by that signal.
+
+    The default action would end it at once, leaving the sections' copies in
+    the temporary folder. A handler of the caller's own is left alone.
+    """
+    if (threading.current_thread() is not threading.main_thread()
+            or signal.getsignal(signal.SIGTERM) is not signal.SIG_DFL):
+        yield
+        return
+
+    def unwind(signum, frame):
+        raise _Terminated
+
+    signal.signal(signal.SIGTERM, unwind)
     try:
-        listed = _write_sections(sections, masks, work)
-        outdir = os.path.join(work, "out")
-        split = _core.run_stack(listed, outdir, int(neighbours), _checks.scale(scale),
-                                _checks.threads(threads), low, high)
-        if split:
-            # Solved and written all the same: the pieces are placed against
-            # each other by the pre-alignment alone, which the caller must know.
-            warnings.warn(split, RuntimeWarning, stacklevel=2)
-        return _read_result(outdir, _count(sections))
+        yield
+    except _Terminated:
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        os.kill(os.getpid(), signal.SIGTERM)
+        raise
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
 def _render(sections, result: StackResult, z: int, scale: int, low: float, high: float):
@@ -190,12 +310,18 @@ def _render(sections, result: StackResult, z: int, scale: int, low: float, high:
     if image is None or grid is None:
         return np.zeros(result.frame_shape_at(scale), np.uint8)
     height, width = result.frame_shape
-    return _core.render_section(image, grid.level, *grid.offset, grid._core_nodes(), width,
+    return _core.render_section(image, *grid._core_grid(f"the map of section {z}"), width,
                                 height, scale, low, high)
 
 
+def _check_rendering(sections, result: StackResult) -> None:
+    if len(result.maps) != _count(sections):
+        raise ValueError(f"{_count(sections)} sections for a stack of {len(result.maps)}")
+
+
 def render_stack(sections, result: StackResult, out, *, scale: int = 0,
-                 range: tuple[float, float] | None = None, threads: int = 0):
+                 range: tuple[float, float] | None = None, threads: int = 0,
+                 overwrite: bool = False):
     """Draw every section through its map into the stack frame, as pairreg_stack --render does.
 
     Args:
@@ -204,10 +330,13 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         out: where the volume goes: any array-like of shape (z, H, W) that
             takes out[z] = image (numpy array, memmap, zarr array, ...), with
             (H, W) = result.frame_shape_at(scale); or a path ending in .zarr,
-            written as OME-Zarr with its pyramid (see write_ome_zarr).
+            written as OME-Zarr with its pyramid, whole or not at all (see
+            write_ome_zarr: its voxel size 2**scale in y and x).
         scale: render at 1 / 2**scale (0 to the maps' level).
         range: (LO, HI) for uint16 sections, as align_stack.
         threads: sections rendered at once, 0 for one per core.
+        overwrite: for a .zarr path, replace whatever is there (see
+            write_ome_zarr).
 
     Returns:
         `out`. Missing sections are left black.
@@ -215,11 +344,11 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
     if isinstance(out, (str, os.PathLike)):
         if not os.fspath(out).rstrip("/").endswith(".zarr"):
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
-
-        write_ome_zarr(out, result, sections=sections, scale=scale, threads=threads)
+        _check_rendering(sections, result)
+        write_ome_zarr(out, result, sections=sections, scale=scale, range=range, threads=threads,
+                       overwrite=overwrite)
         return out
-    if len(result.maps) != _count(sections):
-        raise ValueError(f"{_count(sections)} sections for a stack of {len(result.maps)}")
+    _check_rendering(sections, result)
     scale = _checks.scale(scale)
     low, high = _checks.gray_range(range)
     workers = _checks.threads(threads) or os.cpu_count() or 1

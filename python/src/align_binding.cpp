@@ -7,6 +7,7 @@
 
 #include "bindings.h"
 #include "gray_arrays.h"
+#include "interrupts.h"
 #include "pair_loading.h"
 #include "pair_registration.h"
 
@@ -79,6 +80,9 @@ nb::tuple Align(AnyImage moving, AnyImage reference, int level, int offsetX, int
   request.engine.threads = threads;
   request.engine.scale = scale;
   request.engine.range = RangeOf(rangeLow, rangeHigh);
+  // Ctrl-C ends the refinement between its passes; the unfinished map is dropped.
+  Interrupts interrupts;
+  request.engine.shouldStop = interrupts.Question();
   FinestMap map;
   float correlation = 0;
   std::string problem;
@@ -86,6 +90,7 @@ nb::tuple Align(AnyImage moving, AnyImage reference, int level, int offsetX, int
     nb::gil_scoped_release released;
     problem = Register(request, &map, &correlation);
   }
+  interrupts.RaiseIfRaised();
   RequireValue(problem);
   return nb::make_tuple(
       MapToPython(map.nodes.data(), map.level, map.width, map.height, map.offsetX, map.offsetY),

@@ -6,8 +6,9 @@
 
 #include "bindings.h"
 
-// A uint8 or uint16 image; the Python layer makes it contiguous.
-using AnyImage = nb::ndarray<nb::ndim<2>, nb::c_contig, nb::device::cpu>;
+// A uint8 or uint16 image, only read (so read-only arrays pass); the
+// Python layer makes it contiguous.
+using AnyImage = nb::ndarray<nb::ro, nb::ndim<2>, nb::c_contig, nb::device::cpu>;
 
 // The samples of `image`, or a ValueError naming `name` for another dtype.
 pairreg::GraySamples SamplesOf(const std::string &name, const AnyImage &image);

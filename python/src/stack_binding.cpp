@@ -1,6 +1,7 @@
 // stack_binding.cpp -- pairreg_stack's run, in this process.
 #include "bindings.h"
 #include "gray_arrays.h"
+#include "interrupts.h"
 #include "stack_api.h"
 
 namespace {
@@ -8,7 +9,8 @@ namespace {
 // Runs the stack of the list `listPath` into `outdir` as pairreg_stack
 // would with these options; raises ValueError with its one line. Returns
 // "" when the stack holds together, else the line saying where it splits:
-// it is solved and written all the same.
+// it is solved and written all the same. A signal whose handler raises
+// (Ctrl-C) ends the run before the next pair, and its exception is raised.
 std::string RunStackIn(const std::string &listPath, const std::string &outdir, int neighbours,
                 int scale, int threads, double rangeLow, double rangeHigh) {
   StackOptions options;
@@ -18,6 +20,8 @@ std::string RunStackIn(const std::string &listPath, const std::string &outdir, i
   options.engine.scale = scale;
   options.engine.threads = threads;
   options.engine.range = RangeOf(rangeLow, rangeHigh);
+  Interrupts interrupts;
+  options.shouldStop = interrupts.Question();
   std::string error;
   int status;
   {
@@ -25,6 +29,7 @@ std::string RunStackIn(const std::string &listPath, const std::string &outdir, i
     const std::lock_guard<std::mutex> turn(RandomSequence());
     status = RunStack(options, false, &error);
   }
+  interrupts.RaiseIfRaised();
   if (status == kStackSplitStatus) return error;
   if (status != 0) RaiseValue(error.empty() ? "the stack run failed" : error);
   return "";

@@ -35,3 +35,22 @@ def test_points_follow_the_nodes():
 def test_bad_maps_raise(tmp_path, make, message):
     with pytest.raises(message):
         make(tmp_path)
+
+
+def nan_node():
+    grid = pairreg.Map.identity((64, 64))
+    grid.nodes[1, 0, 1] = np.nan
+    return grid
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda p: pairreg.Map(np.zeros((1, 1, 2)), 5).field((64, 64)),
+     r"the map must have at least 2 x 2 nodes \(it has 1 x 1\)"),
+    (lambda p: nan_node().write(p / "nan.map"), r"not a finite number \(node 0, 1\)"),
+    (lambda p: pairreg.Map(np.zeros((2, 2, 2)), 5, offset=(0, -2**40))(np.zeros((1, 2))),
+     "the map does not reach"),
+])
+def test_maps_are_checked_with_messages_that_name_them(tmp_path, call, message):
+    with pytest.raises(ValueError, match=message):
+        call(tmp_path)
+    assert not (tmp_path / "nan.map").exists()

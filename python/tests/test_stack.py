@@ -82,3 +82,25 @@ def test_a_stack_that_splits_warns_and_is_solved_all_the_same():
         result = pairreg.align_stack(sections, neighbours=1, threads=2)
     assert all(result.maps[z] is not None for z in range(5))
     assert result.records[3]["reason"].startswith("split:")
+
+
+def test_align_stack_takes_any_iterable(sections, solved):
+    found = pairreg.align_stack((s for s in sections), neighbours=2, threads=2)
+    assert [m is None for m in found.maps] == [m is None for m in solved.maps]
+    assert all(a.nodes.tobytes() == b.nodes.tobytes()
+               for a, b in zip(found.maps, solved.maps) if a is not None)
+
+
+def test_align_stack_names_the_section_not_its_temporary_copy(sections):
+    cut = [np.asarray(s) for s in sections if s is not None]
+    cut[1] = cut[1][:40]
+    with pytest.raises(ValueError, match=r"^section 1: 256 x 40 pixels") as raised:
+        pairreg.align_stack(cut)
+    assert "pairreg-stack" not in str(raised.value)
+
+
+def test_a_stack_in_which_no_pair_registers_raises():
+    noise = np.random.default_rng(1).integers(0, 256, (3, 128, 128), dtype=np.uint8)
+    with pytest.raises(ValueError) as raised:
+        pairreg.align_stack(noise, neighbours=1, threads=2)
+    assert "pairreg-stack" not in str(raised.value)

@@ -1,5 +1,7 @@
 """Volumes through OME-Zarr: the data, its pyramid and the metadata readers look for."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -26,3 +28,91 @@ def test_volume_survives_ome_zarr(tmp_path):
 def test_only_volumes_are_written(tmp_path):
     with pytest.raises(ValueError, match="3-D"):
         pairreg.write_ome_zarr(tmp_path / "v.zarr", np.zeros((4, 4), np.uint8))
+
+
+class FailsAt:
+    """A volume whose section `bad` is not uint8: found only once the write reaches it."""
+
+    def __init__(self, volume, bad):
+        self.shape, self.volume, self.bad = volume.shape, volume, bad
+
+    def __getitem__(self, z):
+        return self.volume[z].astype(np.float32) if z == self.bad else self.volume[z]
+
+
+def written(path):
+    return zarr.open_group(str(path), mode="r")["0"][:]
+
+
+@pytest.fixture
+def volume():
+    return np.random.default_rng(3).integers(0, 256, (3, 40, 50), dtype=np.uint8)
+
+
+@pytest.mark.parametrize("bad", [
+    np.zeros((2, 8, 8), np.float32),                     # refused before anything is written
+    "fails-at-1",                                        # refused once the write has begun
+])
+def test_a_failed_write_leaves_the_destination_as_it_was(tmp_path, volume, bad):
+    pairreg.write_ome_zarr(tmp_path / "v.zarr", volume)
+    if isinstance(bad, str):
+        bad = FailsAt(volume[::-1], 1)
+    with pytest.raises(ValueError):
+        pairreg.write_ome_zarr(tmp_path / "v.zarr", bad)
+    assert np.array_equal(written(tmp_path / "v.zarr"), volume)
+    with pytest.raises(ValueError):
+        pairreg.write_ome_zarr(tmp_path / "new.zarr", FailsAt(volume, 2))
+    assert sorted(os.listdir(tmp_path)) == ["v.zarr"]  # no group of empty arrays, no leftovers
+
+
+def test_a_folder_pairreg_did_not_write_is_replaced_only_when_asked(tmp_path, volume):
+    (tmp_path / "mydata").mkdir()
+    (tmp_path / "mydata" / "precious.txt").write_text("keep")
+    with pytest.raises(FileExistsError, match="overwrite=True"):
+        pairreg.write_ome_zarr(tmp_path / "mydata", volume)
+    assert (tmp_path / "mydata" / "precious.txt").read_text() == "keep"
+    pairreg.write_ome_zarr(tmp_path / "mydata", volume, overwrite=True)
+    assert np.array_equal(written(tmp_path / "mydata"), volume)
+    # Its own volume it replaces unasked.
+    pairreg.write_ome_zarr(tmp_path / "mydata", volume[:1])
+    assert np.array_equal(written(tmp_path / "mydata"), volume[:1])
+
+
+def identity_stack(sections):
+    """A solved stack of sections already in one frame, the maps the identity."""
+    shape = sections.shape[1:]
+    return pairreg.StackResult([pairreg.Map.identity(shape)] * len(sections), [], shape)
+
+
+@pytest.mark.parametrize("source", ["zarr", "memmap"])
+def test_a_volume_is_never_written_over_its_own_source(tmp_path, volume, source):
+    if source == "zarr":
+        pairreg.write_ome_zarr(tmp_path / "in.zarr", volume)
+        sections = zarr.open_group(str(tmp_path / "in.zarr"), mode="r")["0"]
+    else:
+        (tmp_path / "in.zarr").mkdir()
+        sections = np.memmap(tmp_path / "in.zarr" / "v.raw", np.uint8, "w+", shape=volume.shape)
+        sections[:] = volume
+    result = identity_stack(volume)
+    for call in (lambda: pairreg.render_stack(sections, result, tmp_path / "in.zarr"),
+                 lambda: pairreg.write_ome_zarr(tmp_path / "in.zarr", sections, overwrite=True)):
+        with pytest.raises(ValueError, match="lies within the data"):
+            call()
+        assert np.array_equal(np.asarray(sections), volume)
+
+
+def test_render_stack_to_ome_zarr_keeps_the_range_and_the_render_scale(tmp_path, volume):
+    deep = volume.astype(np.uint16) * 100 + 500
+    result = identity_stack(deep)
+    shape = (len(deep),) + result.frame_shape_at(1)
+    expected = pairreg.render_stack(deep, result, np.zeros(shape, np.uint8), scale=1,
+                                    range=(500, 20000))
+    pairreg.render_stack(deep, result, tmp_path / "v.zarr", scale=1, range=(500, 20000))
+    assert np.array_equal(written(tmp_path / "v.zarr"), expected)
+    pairreg.write_ome_zarr(tmp_path / "w.zarr", result, sections=deep, scale=1,
+                           range=(500, 20000), voxel_size=(50.0, 4.0, 4.0))
+    group = zarr.open_group(str(tmp_path / "w.zarr"), mode="r")
+    (multiscales,) = group.attrs["multiscales"]
+    scales = [d["coordinateTransformations"][0]["scale"] for d in multiscales["datasets"]]
+    assert scales[0] == [50.0, 8.0, 8.0]
+    assert np.array_equal(group["0"][:], expected)

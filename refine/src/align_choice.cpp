@@ -30,6 +30,11 @@ std::uint64_t Fnv1a(std::uint64_t hash, const char *text) {
 
 }  // namespace
 
+std::function<bool()> pairreg::StopQuestionOf(const AlignChoice &choice) {
+  if (choice.shouldStop == nullptr) return {};
+  return [&choice] { return choice.shouldStop(choice.stopContext) != 0; };
+}
+
 extern "C" unsigned long long PairRandomSeed(const char *imageName, const char *referenceName) {
   std::uint64_t hash = Fnv1a(14695981039346656037ull, LastComponent(imageName));
   hash = Fnv1a(hash ^ 0x1f, LastComponent(referenceName));  // "a" "bc" differs from "ab" "c"
@@ -63,7 +68,8 @@ extern "C" float AlignPair(const AlignChoice *choice, int imageWidth, int imageH
                                    referenceWidth, referenceHeight, reference, referenceAux,
                                    initialMapLevel, initialMapWidth, initialMapHeight,
                                    initialMapOffsetX, initialMapOffsetY, initialMap,
-                                   mapCallback, userData);
+                                   mapCallback, userData, nullptr, nullptr,
+                                   pairreg::StopQuestionOf(*choice));
   }
   // CPUAlign's search on the chosen threads: the sums, and so the maps, do
   // not depend on how many there are.

@@ -76,6 +76,10 @@ std::vector<Term> MeshBendingTerms(const RefinementImages &images, const PixelMe
   return terms;
 }
 
+bool StopAsked(const RefinementSettings &settings) {
+  return settings.shouldStop && settings.shouldStop();
+}
+
 // A Gauss-Newton step is a guess the next pass corrects: a residual of a
 // millionth moves no node by a measurable fraction of a pixel.
 constexpr double kStepTolerance = 1e-6;
@@ -108,6 +112,7 @@ class Refinement {
     double energy = Energy(totals, mesh_, weights);
     double damping = 1e-3;
     for (int pass = 0; pass < settings_.maxPasses; ++pass) {
+      if (StopAsked(settings_)) break;
       PixelMesh trial = mesh_;
       double largestStep = 0.0;
       if (!Step(accepted, weights, damping, &trial, &largestStep)) break;
@@ -280,7 +285,7 @@ class Refinement {
 
 void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
                 int threads, const PixelMesh &anchor, PixelMesh *mesh) {
-  if (mesh->nodesX < 2 || mesh->nodesY < 2) return;
+  if (mesh->nodesX < 2 || mesh->nodesY < 2 || StopAsked(settings)) return;
   Refinement(images, settings, threads, anchor, mesh).Run();
 }
 

@@ -19,6 +19,7 @@
 #ifndef PAIRREG_REFINE_MESH_REFINEMENT_H
 #define PAIRREG_REFINE_MESH_REFINEMENT_H
 
+#include <functional>
 #include <vector>
 
 #include "float_plane.h"
@@ -73,6 +74,9 @@ struct RefinementSettings {
   // Pixels: after a shorter step the data term's curvature is kept from
   // the last pass that summed it, and the pass sums only the gradient.
   double curvatureStep = 1.0;
+  // Asked before each pass when set: true ends the descent where it
+  // stands, for a caller that gives the map up.
+  std::function<bool()> shouldStop;
 };
 
 // Refines `mesh` in place; the image must be (nodesX - 1) * spacing by

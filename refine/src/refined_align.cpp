@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "float_plane.h"
@@ -108,6 +109,7 @@ void KeepAndForward(void *context, MapElement *map, int level, int width, int he
 struct RefinementPair {
   PlaneView image, reference;
   int imageWidth, imageHeight;  // the image's own pixels within its plane
+  std::function<bool()> shouldStop = {};  // see RefinementSettings
 };
 
 RefinementImages SmoothedImages(const PlaneView &image, const PlaneView &reference,
@@ -161,6 +163,7 @@ void RefineReduced(const RefinementPair &reduced, double factor,
 // stage held near the map it started from, the last near the search's.
 PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &searched) {
   RefinementSettings settings;
+  settings.shouldStop = pair.shouldStop;
   // A one-cell pair's four nodes have no bending term but the twist, and
   // its few pixels hold their shift, scale and rotation only loosely.
   if (OneCell(pair)) settings.pull = kOneCellPull;
@@ -302,7 +305,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      int initialMapLevel, int initialMapWidth, int initialMapHeight,
                      int initialMapOffsetX, int initialMapOffsetY, const MapElement *initialMap,
                      MapUpdateCallback mapCallback, void *userData, const PairExtents *extents,
-                     KeptMap *keptMap) {
+                     KeptMap *keptMap, const std::function<bool()> &shouldStop) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
   const int top = TopLevelFor(imageWidth);
@@ -317,9 +320,10 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         RefinedSearchOptions(masks, coarsest));
   }
   OwnedPlane kept[2];
-  const RefinementPair pair =
+  RefinementPair pair =
       PairOnCanvas({image, imageAux, imageWidth, imageHeight},
                    {reference, referenceAux, referenceWidth, referenceHeight}, extents, kept);
+  pair.shouldStop = shouldStop;
   const int width = pair.image.width, height = pair.image.height;
   PixelMesh mesh = MeshFromMap(searched.nodes.data(), searched.level, searched.width,
                                searched.height, 0, 0, width, height);

@@ -27,7 +27,7 @@ extern "C" float AlignSectionPairReporting(const AlignChoice *choice, const Sect
     return RefinedAlignOn(threads, side, side, image->pixels, nullptr, side, side,
                           reference->pixels, nullptr, initialMapLevel, initialMapWidth,
                           initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
-                          mapCallback, userData, nullptr, kept);
+                          mapCallback, userData, nullptr, kept, StopQuestionOf(*choice));
   // Both images keep their pixel frames at the canvas's origin, so the
   // initial map needs no change and the maps only lose their outer nodes.
   const Canvas moving = PlaceOnCanvas(*image, side);
@@ -37,7 +37,7 @@ extern "C" float AlignSectionPairReporting(const AlignChoice *choice, const Sect
   return RefinedAlignOn(threads, side, side, moving.pixels.data(), moving.mask.data(), side, side,
                         fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
                         initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
-                        &ForwardCropped, &cropped, &extents, kept);
+                        &ForwardCropped, &cropped, &extents, kept, StopQuestionOf(*choice));
 }
 
 extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,

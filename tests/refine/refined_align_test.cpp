@@ -252,7 +252,7 @@ TEST_P(RefinedAlignSays, WhichMapItHandsOver) {
   const HandoverCase c = GetParam();
   const Pair pair(c.size, DEMO_PAIR_EASY, c.seed, DEMO_PAIR_MAX_DISPLACEMENT,
                   Seeding::kAsTheTools);
-  const AlignChoice choice = {1, 0};
+  const AlignChoice choice = {1, 0, nullptr, nullptr};
   const SectionImage image = {c.size, c.size, pair.demo.image, nullptr};
   const SectionImage reference = {c.size, c.size, pair.demo.reference, nullptr};
   // Anything but the map expected, so that a report left unset shows.

@@ -44,7 +44,7 @@ float AlignReporting(const EngineOptions &engine, const InitialMap &initial, Lev
     return AlignWithEngine(engine, report->image, report->reference, initial.level,
                            initial.width, initial.height, initial.offsetX, initial.offsetY,
                            initial.nodes, ReportLevel, report);
-  const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads};
+  const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads, nullptr, nullptr};
   return AlignSectionPairReporting(&choice, &report->image, &report->reference, initial.level,
                                    initial.width, initial.height, initial.offsetX,
                                    initial.offsetY, initial.nodes, ReportLevel, report,

@@ -61,6 +61,11 @@ float RefinedAlign(int imageWidth, int imageHeight, const unsigned char *image,
 typedef struct AlignChoice {
   int refined;
   int threads;
+  /* Null, or asked with `stopContext` between the refinement's passes: a
+   * nonzero answer ends the registration early, its map unfinished, for a
+   * caller that gives it up (a program being interrupted). */
+  int (*shouldStop)(void *stopContext);
+  void *stopContext;
 } AlignChoice;
 
 /* RefinedAlign or CPUAlign, as `choice` says, with its threads. Where
