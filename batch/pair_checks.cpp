@@ -40,6 +40,27 @@ std::string CheckInitialMapReach(int level, int offsetX, int offsetY) {
          ", offsets " + std::to_string(offsetX) + ", " + std::to_string(offsetY) + ")";
 }
 
+double MapAreaRatio(const MapElement *nodes, int width, int height) {
+  double pi = 0, pj = 0, qx = 0, qy = 0;
+  const double count = static_cast<double>(width) * height;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const MapElement &n = nodes[static_cast<long>(j) * width + i];
+      pi += i, pj += j, qx += n.x, qy += n.y;
+    }
+  pi /= count, pj /= count, qx /= count, qy /= count;
+  double uu = 0, uv = 0, vv = 0, xu = 0, xv = 0, yu = 0, yv = 0;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const MapElement &n = nodes[static_cast<long>(j) * width + i];
+      const double u = i - pi, v = j - pj, x = n.x - qx, y = n.y - qy;
+      uu += u * u, uv += u * v, vv += v * v;
+      xu += x * u, xv += x * v, yu += y * u, yv += y * v;
+    }
+  // The affine part is the cross-covariance over the grid's own covariance.
+  return (xu * yv - xv * yu) / (uu * vv - uv * uv);
+}
+
 std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, int height,
                                  int offsetX, int offsetY, int imageSide) {
   const double pixelsPerUnit = std::ldexp(1.0, level);
@@ -54,6 +75,9 @@ std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, 
       if (moved * pixelsPerUnit > farthest)
         return "the initial map sends a point more than 4 image sides away" + NodeName(i, j);
     }
+  constexpr double kLeastAreaRatio = 0.01;
+  if (std::fabs(MapAreaRatio(nodes, width, height)) < kLeastAreaRatio)
+    return "the initial map is degenerate: it folds the image onto a line or a point";
   return "";
 }
 

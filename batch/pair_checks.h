@@ -18,12 +18,20 @@ std::string CheckInitialMap(int width, int height);
 // most a million nodes either way.
 std::string CheckInitialMapReach(int level, int offsetX, int offsetY);
 
-// Nodes the aligner can start from: finite, and none sending its point more
-// than 4 image sides (`imageSide` pixels each) away. Sections of one series
-// overlap, so a point of one lands within the other, at most about a side
-// away; 4 sides leaves room for any placement a person or an earlier run
-// could mean, while a value past it only comes from a broken map and would
-// lose the registration in float rounding far from the image.
+// Nodes the aligner can start from: finite, none sending its point more
+// than 4 image sides (`imageSide` pixels each) away, and not folding the
+// image onto a line or a point. Sections of one series overlap, so a point
+// of one lands within the other, at most about a side away; 4 sides leaves
+// room for any placement a person or an earlier run could mean, while a
+// value past it only comes from a broken map and would lose the
+// registration in float rounding far from the image. A map that shrinks
+// the image's area a hundredfold (all nodes at 0, say) leaves the search no
+// contrast to find, which is a wrong thing to tell about the image.
+// The area the map's least-squares affine part gives the grid, over the
+// grid's own: 1 for a shift or a turn, negative for a mirror, near 0 for a
+// map that folds the grid onto a line or a point.
+double MapAreaRatio(const MapElement *nodes, int width, int height);
+
 std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, int height,
                                  int offsetX, int offsetY, int imageSide);
 

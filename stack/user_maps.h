@@ -15,8 +15,8 @@ std::string UserInitialMap(const std::string &initialDir, const StackSectionFile
 
 // "" when `initialDir` is "", or a folder whose map of each of `pairs`
 // that has one could start its registration: readable, its nodes finite
-// and within reach as a registration requires, and not degenerate (a map
-// that collapses or mirrors the section gives no rigid placement). Else
+// and within reach as a registration requires, not folding the section
+// onto a line or a point, and not mirroring it (no rigid placement does). Else
 // one line naming the folder or the map.
 std::string CheckUserInitialMaps(const std::string &initialDir,
                                  const std::vector<StackSectionFile> &sections,

@@ -64,6 +64,7 @@ void WriteInputs(const TempDir &dir) {
   std::filesystem::create_directories(dir.path() / "folder.pgm");
   WriteMapOf(dir, "nan.map", NAN);
   WriteMapOf(dir, "far.map", 1e30f);
+  WriteMapOf(dir, "zero.map", 0.0f);
   WriteMapOf(dir, "off.map", 0.0f, 2000000000);
 }
 
@@ -137,6 +138,8 @@ TEST(Pairalign, UnusableInputsEndWithStatusOneAndAMessage) {
        "pairalign: the initial map must have at least 2 x 2 nodes (it has 1 x 1)\n"},
       {"map of NaN nodes", {"image.pgm", "reference.pgm", "nan.map", "out.map"},
        "pairalign: the initial map has a node that is not a finite number (node 0, 0)\n"},
+      {"map of nodes all at one point", {"image.pgm", "reference.pgm", "zero.map", "out.map"},
+       "pairalign: the initial map is degenerate: it folds the image onto a line or a point\n"},
       {"map of far-flung nodes", {"image.pgm", "reference.pgm", "far.map", "out.map"},
        "pairalign: the initial map sends a point more than 4 image sides away (node 0, 0)\n"},
       {"map far off the image", {"image.pgm", "reference.pgm", "off.map", "out.map"},
