@@ -39,7 +39,7 @@ run() {  # run NAME LIST: the stack with its volume; prints the exit status and 
   status=0
   "$tools/stack/pairreg_stack" "$2" "$work/$1" --volume "$work/$1/volume.tif" > "$work/$1.log" 2>&1 || status=$?
   echo "$1: exit status $status, $(($(date +%s) - start)) s; $(grep -c 'split:' "$work/$1/stack.tsv" || true) splits;" \
-    "pre-alignment: $(awk -F'\t' 'NR > 2 && $5 == -1' "$work/$1/coarse.tsv" | wc -l) of $((count - 1)) sections after the first unmatched"
+    "pre-alignment: $(awk -F'\t' '/^#/ || $1 == "z" {next} ++row > 1 && $5 == -1' "$work/$1/coarse.tsv" | wc -l) of $((count - 1)) sections after the first unmatched"
   # The stages' own lines say how long each took; the pairs' seconds are in their summary.
   own=$(tr '\r' '\n' < "$work/$1.log" | grep -E '(pre-alignment|global solve|quality|render).* in [0-9.]+ s' |
     sed 's/.* in \([0-9.]*\) s.*/\1/' | awk '{s += $1} END {printf "%.1f", s}')
