@@ -105,6 +105,10 @@ Options ParseOrThrow(int argc, char **argv) {
     ThrowBadArguments("expected 3 arguments, got " + std::to_string(options.names.size()));
   if (options.sizeGiven && options.reference != nullptr)
     ThrowBadArguments("--size and --reference both set the output size: give one");
+  if (options.sizeGiven) {
+    const std::string problem = CheckOutputSize(options.size, "from --size");
+    if (!problem.empty()) ThrowBadArguments(problem);
+  }
   return options;
 }
 
