@@ -35,19 +35,19 @@ void BatchProgress::PairFinished(const std::string &pair, const PairOutcome &out
   if (output_ == ProgressOutput::kUpdating) {
     // A failure, or a map made again although it was there, keeps its line.
     if (!outcome.reason.empty())
-      std::printf("\r\033[K%s: %s %s: %s\n", BatchProgramName(), pair.c_str(),
+      std::fprintf(stderr, "\r\033[K%s: %s %s: %s\n", BatchProgramName(), pair.c_str(),
                   StatusName(outcome.status), outcome.reason.c_str());
-    std::printf("\r\033[K%s: %s", BatchProgramName(), Counts().c_str());
+    std::fprintf(stderr, "\r\033[K%s: %s", BatchProgramName(), Counts().c_str());
   } else {
-    std::printf("%s: %s %s%s%s (%s)\n", BatchProgramName(), pair.c_str(),
+    std::fprintf(stderr, "%s: %s %s%s%s (%s)\n", BatchProgramName(), pair.c_str(),
                 StatusName(outcome.status), outcome.reason.empty() ? "" : ": ",
                 outcome.reason.c_str(), Counts().c_str());
   }
-  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 void BatchProgress::Finish() {
   if (output_ == ProgressOutput::kNone) return;
-  if (output_ == ProgressOutput::kUpdating) std::printf("\n");
-  std::fflush(stdout);
+  if (output_ == ProgressOutput::kUpdating) std::fputs("\n", stderr);
+  std::fflush(stderr);
 }

@@ -1,4 +1,4 @@
-// batch_progress.h -- the batch's progress on standard output: one updating line on a terminal, a line per pair, or nothing.
+// batch_progress.h -- the batch's progress on standard error: one updating line on a terminal, a line per pair, or nothing.
 #ifndef PAIRREG_BATCH_PROGRESS_H
 #define PAIRREG_BATCH_PROGRESS_H
 

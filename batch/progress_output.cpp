@@ -1,8 +1,8 @@
-// progress_output.cpp -- the progress style standard output allows.
+// progress_output.cpp -- the progress style standard error allows.
 #include "progress_output.h"
 
 #include <unistd.h>
 
-ProgressOutput StandardOutputProgress() {
-  return isatty(STDOUT_FILENO) != 0 ? ProgressOutput::kUpdating : ProgressOutput::kLines;
+ProgressOutput StandardErrorProgress() {
+  return isatty(STDERR_FILENO) != 0 ? ProgressOutput::kUpdating : ProgressOutput::kLines;
 }

@@ -5,7 +5,9 @@
 enum class ProgressOutput { kNone, kLines, kUpdating };
 
 // What a program that prints its progress uses: one updating line when
-// standard output is a terminal, else a line per step.
-ProgressOutput StandardOutputProgress();
+// standard error is a terminal, else a line per step. Progress goes to
+// standard error, as every message does, so that standard output holds
+// only results.
+ProgressOutput StandardErrorProgress();
 
 #endif  // PAIRREG_BATCH_PROGRESS_OUTPUT_H

@@ -33,7 +33,7 @@ fi
 
 rm -rf "$work/out" "$work/chain" "$work/volume.tif"
 /usr/bin/time -f '%e %M' -o "$work/time" "$build/tools/stack/pairreg_stack" "$work/stack/sections.lst" \
-  "$work/out" --volume "$work/volume.tif" --render-scale 1 > "$work/log"
+  "$work/out" --volume "$work/volume.tif" --render-scale 1 2> "$work/log"
 read -r seconds kilobytes < "$work/time"
 
 # The stages' own lines say how long each took; the pairs' seconds are in their summary.

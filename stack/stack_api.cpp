@@ -36,7 +36,7 @@ int RunStack(const StackOptions &options, bool progress, std::string *error) {
   SetBatchProgramName("pairreg_stack");
   error->clear();
   try {
-    return RunStages(options, progress ? StandardOutputProgress() : ProgressOutput::kNone, error);
+    return RunStages(options, progress ? StandardErrorProgress() : ProgressOutput::kNone, error);
   } catch (const BatchStartFailure &failure) {
     *error = failure.what;
   } catch (...) {

@@ -26,8 +26,8 @@ void StageProgress::End() {
 
 void StageProgress::Say(const std::string &line) {
   if (output_ == ProgressOutput::kNone) return;
-  std::printf("%s: %s\n", BatchProgramName(), line.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", BatchProgramName(), line.c_str());
+  std::fflush(stderr);
 }
 
 void StageProgress::Draw(bool final) {
@@ -40,8 +40,8 @@ void StageProgress::Draw(bool final) {
     std::snprintf(left, sizeof left, " in %.1f s", seconds);
   else if (done_ > 0 && done_ < total_)
     std::snprintf(left, sizeof left, ", about %.0f s left", seconds / done_ * (total_ - done_));
-  std::printf("%s%s: %s: %d/%d %s%s%s", terminal ? "\r\033[K" : "", BatchProgramName(),
+  std::fprintf(stderr, "%s%s: %s: %d/%d %s%s%s", terminal ? "\r\033[K" : "", BatchProgramName(),
               stage_.c_str(), done_, total_, units_.c_str(), left,
               terminal && !final ? "" : "\n");
-  std::fflush(stdout);
+  std::fflush(stderr);
 }

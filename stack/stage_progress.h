@@ -1,4 +1,4 @@
-// stage_progress.h -- the stack's stages on standard output: one updating line on a terminal, a line as each stage starts and ends, or nothing.
+// stage_progress.h -- the stack's stages on standard error: one updating line on a terminal, a line as each stage starts and ends, or nothing.
 #ifndef PAIRREG_STACK_STAGE_PROGRESS_H
 #define PAIRREG_STACK_STAGE_PROGRESS_H
 

@@ -88,18 +88,19 @@ TEST_F(BatchMpi, HelpIsPrintedOnceAndEveryRankEndsProperly) {
   EXPECT_EQ(run.err.find("improperly"), std::string::npos) << run.err;
 }
 
-// Rank 0 alone says why the job cannot start, and every rank ends properly.
-TEST_F(BatchMpi, AJobThatCannotStartIsReportedOnceWithStatusOne) {
-  struct Case { const char *arguments, *line; };
+// Rank 0 alone says why the job cannot start, and every rank ends properly:
+// a command line that cannot be used with status 2, a list with 1.
+TEST_F(BatchMpi, AJobThatCannotStartIsReportedOnceWithItsStatus) {
+  struct Case { const char *arguments, *line, *status; };
   const Case cases[] = {
-      {"--bogus", "pairreg_batch_mpi: unknown option --bogus"},
-      {"missing.lst out", "pairreg_batch_mpi: Could not read pair list missing.lst"},
+      {"--bogus", "pairreg_batch_mpi: unknown option --bogus", "status 2"},
+      {"missing.lst out", "pairreg_batch_mpi: Could not read pair list missing.lst", "status 1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
     const ProgramRun run = RunScript("\"$0\" " + MpirunOptions(2) + " \"$1\" " + c.arguments +
                                      "; echo \"status $?\"");
-    EXPECT_NE(run.out.find("status 1"), std::string::npos) << run.out << run.err;
+    EXPECT_NE(run.out.find(c.status), std::string::npos) << run.out << run.err;
     EXPECT_EQ(CountLines(run.err, c.line), 1) << run.err;
     EXPECT_EQ(run.err.find("improperly"), std::string::npos) << run.err;
   }

@@ -277,7 +277,7 @@ TEST(BatchResume, AMapThatCannotBeWrittenStopsTheRun) {
   const std::string script = "trap '' XFSZ; ulimit -f 1; exec \"$0\" pairs.lst out";
   const ProgramRun run = RunToEnd("/bin/sh", {"-c", script, kBatch}, dir.path().string());
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(CountLines(run.out, "img2.pgm"), 0) << run.out;
+  EXPECT_EQ(CountLines(run.err, "img2.pgm"), 0) << run.err;
   const std::vector<std::string> err = Lines(run.err);
   ASSERT_FALSE(err.empty());
   EXPECT_NE(err.back().find("stopped"), std::string::npos) << run.err;

@@ -132,8 +132,10 @@ TEST(PairregMapError, LeavesOutTheNodesWithinTheBandOfTheMask) {
   }
   const auto alone = RunToEnd(PAIRREG_MAP_ERROR_PROGRAM, {"--mask", "mask.pbm", "truth.map", "off.map"},
                               dir.path().string());
-  EXPECT_EQ(1, alone.exitStatus);
-  EXPECT_EQ("pairreg_map_error: --mask and --band go together\n", alone.err);
+  EXPECT_EQ(2, alone.exitStatus);
+  EXPECT_EQ("pairreg_map_error: --mask and --band go together\n"
+            "Try 'pairreg_map_error --help' for more information.\n",
+            alone.err);
 }
 
 }  // namespace

@@ -79,33 +79,35 @@ TEST(Pairalign, HelpGoesToStandardOutput) {
   }
 }
 
-TEST(Pairalign, BadArgumentsEndWithStatusOneAndAMessage) {
+// A command line that cannot be used ends with status 2 and a pointer to
+// the help; names that no map file could hold are refused inputs, status 1.
+TEST(Pairalign, BadArgumentsEndWithTheirStatusAndAMessage) {
   TempDir dir;
-  struct Case { const char *name; std::vector<std::string> args; std::string message; };
+  const std::string help = "Try 'pairalign --help' for more information.\n";
+  struct Case { const char *name; std::vector<std::string> args; std::string message; int status; };
   const Case cases[] = {
-      {"no arguments", {}, "pairalign: expected 4 arguments, got 0\n"},
-      {"three arguments", {"a", "b", "c"}, "pairalign: expected 4 arguments, got 3\n"},
-      {"five arguments", {"a", "b", "c", "d", "e"}, "pairalign: expected 4 arguments, got 5\n"},
-      {"unknown option", {"--fast", "a", "b", "c", "d"}, "pairalign: unknown option --fast (see --help)\n"},
+      {"no arguments", {}, "pairalign: expected 4 arguments, got 0\n" + help, 2},
+      {"three arguments", {"a", "b", "c"}, "pairalign: expected 4 arguments, got 3\n" + help, 2},
+      {"five arguments", {"a", "b", "c", "d", "e"}, "pairalign: expected 4 arguments, got 5\n" + help, 2},
+      {"unknown option", {"--fast", "a", "b", "c", "d"}, "pairalign: unknown option --fast\n" + help, 2},
       {"unknown search", {"--search", "fast", "a", "b", "c", "d"},
-       "pairalign: unknown search fast (refined or exact)\n"},
+       "pairalign: unknown search fast (refined or exact)\n" + help, 2},
       {"unknown engine", {"--engine=gpu", "a", "b", "c", "d"},
-       "pairalign: unknown engine gpu (device or host)\n"},
+       "pairalign: unknown engine gpu (device or host)\n" + help, 2},
       {"option without its value", {"a", "b", "c", "d", "--overlay"},
-       "pairalign: --overlay needs a value (see --help)\n"},
+       "pairalign: --overlay needs a value\n" + help, 2},
       {"refined search on the device", {"--engine", "device", "--search", "refined", "a", "b", "c", "d"},
-       "pairalign: the refined search runs on the host; use --search exact with --engine device\n"},
+       "pairalign: the refined search runs on the host; use --search exact with --engine device\n" + help, 2},
       {"name with a space", {"my image.pgm", "b", "c", "d"},
-       "pairalign: a name with white space cannot be stored in a map file: \"my image.pgm\"\n"},
-      {"empty name", {"a", "", "c", "d"}, "pairalign: an empty name cannot be stored in a map file\n"},
+       "pairalign: a name with white space cannot be stored in a map file: \"my image.pgm\"\n", 1},
+      {"empty name", {"a", "", "c", "d"}, "pairalign: an empty name cannot be stored in a map file\n", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = Pairalign(dir, c.args);
-    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ("", run.out);
-    ASSERT_GE(run.err.size(), c.message.size());
-    EXPECT_EQ(c.message, run.err.substr(run.err.size() - c.message.size()));
+    EXPECT_EQ(c.message, run.err);
   }
 }
 

@@ -186,15 +186,17 @@ TEST(StackErrorProgram, PrintsEachSectionAndTheStack) {
       << run.out;
 }
 
+// Inputs it cannot measure end with status 1 and one line; a command line
+// it cannot use with status 2 and a second line that points to the help.
 TEST(StackErrorProgram, RefusesInOneLine) {
-  struct Case { const char *name; std::vector<std::string> args; bool removeTruths; };
+  struct Case { const char *name; std::vector<std::string> args; bool removeTruths; int status; };
   const Case cases[] = {
-      {"no such folder", {"nowhere", "out"}, false},
-      {"no truth", {".", "out"}, true},
-      {"no maps at all", {".", "out"}, false},
-      {"one argument", {"."}, false},
-      {"no undistorted run's report", {".", "out", "--against", "nowhere"}, false},
-      {"--against without its folder", {".", "out", "--against"}, false},
+      {"no such folder", {"nowhere", "out"}, false, 1},
+      {"no truth", {".", "out"}, true, 1},
+      {"no maps at all", {".", "out"}, false, 1},
+      {"one argument", {"."}, false, 2},
+      {"no undistorted run's report", {".", "out", "--against", "nowhere"}, false, 1},
+      {"--against without its folder", {".", "out", "--against"}, false, 2},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
@@ -205,11 +207,12 @@ TEST(StackErrorProgram, RefusesInOneLine) {
       std::filesystem::remove_all(dir.path() / "truth");
     }
     const auto run = RunToEnd(PAIRREG_STACK_ERROR_PROGRAM, k.args, dir.path().string());
-    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.exitStatus, k.status);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    if (k.args.size() == 2 || k.args.size() == 4) {
-      EXPECT_EQ(pairreg_test::Lines(run.err).size(), 1u) << run.err;
-    }
+    const std::vector<std::string> lines = pairreg_test::Lines(run.err);
+    ASSERT_EQ(lines.size(), k.status == 2 ? 2u : 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("pairreg_stack_error: ", 0), 0u) << run.err;
+    if (k.status == 2) EXPECT_EQ(lines[1], "Try 'pairreg_stack_error --help' for more information.");
   }
 }
 

@@ -70,10 +70,10 @@ TEST(StackApi, WritesTheProgramsMapsAndReportAndResumesItsRunSilently) {
   EXPECT_FALSE(HandlesSignal(SIGINT));
   EXPECT_FALSE(HandlesSignal(SIGTERM));
 
-  const ProgramRun killed = RunProgram(kStack, {"sections.lst", "resumed"}, dir.path().string(),
-                                       [](const std::string &out) {
-                                         return CountLines(out, " registered (") >= 10;
-                                       });
+  const ProgramRun killed = RunUntilProgress(kStack, {"sections.lst", "resumed"},
+                                             dir.path().string(), [](const std::string &err) {
+                                               return CountLines(err, " registered (") >= 10;
+                                             });
   ASSERT_TRUE(killed.stopped) << "the stack ended before it could be killed";
   const QuietRun resumed = RunQuietly(dir, "resumed");
   EXPECT_EQ(resumed.status, 0) << resumed.error;

@@ -109,14 +109,14 @@ TEST(RoughStack, TheSolveRaisesEveryLinksNcc) {
 }
 
 TEST_F(SmallStack, AKilledRunResumesToTheSameMaps) {
-  const ProgramRun killed = RunProgram(kStack, {"sections.lst", "killed"}, dir_.path().string(),
-                                       [](const std::string &out) {
-                                         return CountLines(out, " registered (") >= 10;
-                                       });
+  const ProgramRun killed = RunUntilProgress(kStack, {"sections.lst", "killed"},
+                                             dir_.path().string(), [](const std::string &err) {
+                                               return CountLines(err, " registered (") >= 10;
+                                             });
   ASSERT_TRUE(killed.stopped) << "the stack ended before it could be killed";
   const ProgramRun resumed = RunToEnd(kStack, {"sections.lst", "killed"}, dir_.path().string());
   ASSERT_EQ(resumed.exitStatus, 0) << resumed.out << resumed.err;
-  EXPECT_NE(resumed.out.find("pre-alignment kept"), std::string::npos) << resumed.out;
+  EXPECT_NE(resumed.err.find("pre-alignment kept"), std::string::npos) << resumed.err;
   EXPECT_EQ(MapsIn(dir_, "killed"), MapsIn(dir_, "whole"));
   EXPECT_EQ(dir_.Read(dir_.File("killed/stack.tsv")), dir_.Read(dir_.File("whole/stack.tsv")));
 }

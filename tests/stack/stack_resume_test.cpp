@@ -71,11 +71,11 @@ TEST_P(StackResumeRedoes, WhatTheChangeShapedAndEndsAsAFreshRun) {
   GetParam().change(dir);
   const ProgramRun again = Stack(dir, "out", GetParam().options);
   ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
-  EXPECT_NE(again.out.find(std::string("pre-alignment redone: ") + GetParam().why),
+  EXPECT_NE(again.err.find(std::string("pre-alignment redone: ") + GetParam().why),
             std::string::npos)
-      << again.out;
-  EXPECT_EQ(CountLines(again.out, " registered: redone: ") > 0, GetParam().pairsRedone)
-      << again.out;
+      << again.err;
+  EXPECT_EQ(CountLines(again.err, " registered: redone: ") > 0, GetParam().pairsRedone)
+      << again.err;
   const ProgramRun fresh = Stack(dir, "fresh", GetParam().options);
   ASSERT_EQ(fresh.exitStatus, 0) << fresh.out << fresh.err;
   EXPECT_EQ(MapsIn(dir, "out"), MapsIn(dir, "fresh"));
@@ -128,8 +128,8 @@ TEST(StackResume, WithNothingChangedRedoesNothing) {
   const auto maps = MapsIn(dir, "out");
   const ProgramRun again = Stack(dir, "out", {});
   ASSERT_EQ(again.exitStatus, 0) << again.out << again.err;
-  EXPECT_NE(again.out.find("pre-alignment kept"), std::string::npos) << again.out;
-  EXPECT_EQ(CountLines(again.out, " registered"), 0) << again.out;
+  EXPECT_NE(again.err.find("pre-alignment kept"), std::string::npos) << again.err;
+  EXPECT_EQ(CountLines(again.err, " registered"), 0) << again.err;
   EXPECT_EQ(MapsIn(dir, "out"), maps);
 }
 
@@ -152,11 +152,11 @@ TEST(StackResume, RemovesWhatItWroteForSectionsThatLeftTheListAndNothingElse) {
   for (const char *gone : {"out/maps/section-0004.map", "out/maps/section-0005.map",
                            "render/section-0005.tif"}) {
     EXPECT_FALSE(std::filesystem::exists(dir.File(gone))) << gone;
-    EXPECT_EQ(CountLines(again.out, "removed " + dir.File(gone) + ": "), 1) << again.out;
+    EXPECT_EQ(CountLines(again.err, "removed " + dir.File(gone) + ": "), 1) << again.err;
   }
   EXPECT_EQ(dir.Read(dir.File("out/maps/mine.map")), "the user's own file\n");
   EXPECT_EQ(dir.Read(dir.File("render/section-0004.tif")), "the user's edit\n");
-  EXPECT_EQ(CountLines(again.out, "left " + dir.File("render/section-0004.tif")), 1) << again.out;
+  EXPECT_EQ(CountLines(again.err, "left " + dir.File("render/section-0004.tif")), 1) << again.err;
   EXPECT_EQ(MapsIn(dir, "out").size(), 5u);
 }
 
@@ -167,7 +167,7 @@ TEST(StackProgress, NamesThePairOfEachLine) {
   const ProgramRun run = Stack(dir, "out", {});
   ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
   std::set<std::string> named;
-  for (const std::string &line : Lines(run.out)) {
+  for (const std::string &line : Lines(run.err)) {
     const std::size_t end = line.find(" registered");
     if (end == std::string::npos) continue;
     const std::string pair = line.substr(line.find(": ") + 2, end - line.find(": ") - 2);

@@ -55,13 +55,16 @@ inline std::vector<std::string> TabFields(const std::string &line) {
   return fields;
 }
 
+// Which of a program's streams `enough` is shown.
+enum class Watched { kOutput, kErrors };
+
 // Runs `program` with `args` in `folder`. Kills it with SIGKILL as soon as
-// `enough` holds for the standard output read so far, or when `limitSeconds`
-// have passed (a guard against a hang, not a measurement).
+// `enough` holds for the `watched` stream read so far, or when
+// `limitSeconds` have passed (a guard against a hang, not a measurement).
 inline ProgramRun RunProgram(const std::string &program, const std::vector<std::string> &args,
                              const std::string &folder,
                              const std::function<bool(const std::string &)> &enough,
-                             int limitSeconds = 120) {
+                             int limitSeconds = 120, Watched watched = Watched::kOutput) {
   ProgramRun run;
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
@@ -117,7 +120,7 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
         sinks[i]->append(buffer, static_cast<std::size_t>(got));
       }
     }
-    if (!killed && enough && enough(run.out)) {
+    if (!killed && enough && enough(watched == Watched::kErrors ? run.err : run.out)) {
       run.stopped = true;
       kill(pid, SIGKILL);
       killed = true;
@@ -130,6 +133,13 @@ inline ProgramRun RunProgram(const std::string &program, const std::vector<std::
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
+}
+
+// The same watching standard error, where the programs' progress goes.
+inline ProgramRun RunUntilProgress(const std::string &program,
+                                   const std::vector<std::string> &args, const std::string &folder,
+                                   const std::function<bool(const std::string &)> &enough) {
+  return RunProgram(program, args, folder, enough, 120, Watched::kErrors);
 }
 
 // Runs `program` to its end (or the time limit).

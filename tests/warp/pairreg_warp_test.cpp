@@ -138,11 +138,13 @@ TEST(PairregWarp, NamesWithoutExtensionAreFoundAsTheFileLibraryFindsThem) {
   EXPECT_EQ("pairreg_warp: wrote out.pgm (128 x 128 pixels)\n", run.err);
 }
 
+// A bad input ends with status 1, a command line that cannot be used with
+// status 2 and a second line that points to the help.
 TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
   TempDir dir;
   WriteInputs(dir);
   std::filesystem::create_directory(dir.path() / "folder.pgm");
-  struct Case { const char *name; std::vector<std::string> args; std::string start; };
+  struct Case { const char *name; std::vector<std::string> args; std::string start; int status = 1; };
   const Case cases[] = {
       {"missing image", {"none.pgm", "truth.map", "out.pgm"}, "pairreg_warp: cannot read image none.pgm: "},
       {"truncated image", {"broken.pgm", "truth.map", "out.pgm"}, "pairreg_warp: cannot read image broken.pgm: "},
@@ -158,17 +160,17 @@ TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
       {"--reference missing", {"image.pgm", "truth.map", "out.pgm", "--reference", "gone.pgm"},
        "pairreg_warp: cannot read the size of reference gone.pgm: "},
       {"zero width", {"image.pgm", "truth.map", "out.pgm", "--size", "0", "5"},
-       "pairreg_warp: the output size 0 x 5 (from --size) must be positive\n"},
+       "pairreg_warp: the output size 0 x 5 (from --size) must be positive\n", 2},
       {"negative height", {"image.pgm", "truth.map", "out.pgm", "--size", "5", "-2"},
-       "pairreg_warp: the output size 5 x -2 (from --size) must be positive\n"},
+       "pairreg_warp: the output size 5 x -2 (from --size) must be positive\n", 2},
       {"too large", {"image.pgm", "truth.map", "out.pgm", "--size", "65536", "16385"},
-       "pairreg_warp: the output size 65536 x 16385 (from --size) is too large: at most 1073741824 pixels\n"},
+       "pairreg_warp: the output size 65536 x 16385 (from --size) is too large: at most 1073741824 pixels\n", 2},
       {"size not a number", {"image.pgm", "truth.map", "out.pgm", "--size", "5", "7x"},
-       "pairreg_warp: --size needs two whole numbers, got \"7x\"\n"},
+       "pairreg_warp: --size needs two whole numbers, got \"7x\"\n", 2},
       {"size with one value", {"image.pgm", "truth.map", "out.pgm", "--size", "4"},
-       "pairreg_warp: --size needs two values, W and H\n"},
+       "pairreg_warp: --size needs two values, W and H\n", 2},
       {"size and reference", {"image.pgm", "truth.map", "out.pgm", "--size", "5", "5", "--reference", "small.pgm"},
-       "pairreg_warp: --size and --reference both set the output size: give one\n"},
+       "pairreg_warp: --size and --reference both set the output size: give one\n", 2},
       {"unknown format", {"image.pgm", "truth.map", "out.png"},
        "pairreg_warp: cannot write image out.png: the name must end in .pgm, .tif or .tiff\n"},
       {"missing folder", {"image.pgm", "truth.map", "no/out.pgm"},
@@ -178,17 +180,18 @@ TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
       {"output that is a folder", {"image.pgm", "truth.map", "folder.pgm"},
        "pairreg_warp: cannot write image folder.pgm: folder.pgm is a folder, not a file\n"},
       {"unknown option", {"image.pgm", "truth.map", "out.pgm", "--fast"},
-       "pairreg_warp: unknown option --fast (see --help)\n"},
+       "pairreg_warp: unknown option --fast\n", 2},
   };
   const std::set<std::string> before = Listing(dir);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run = Warp(dir, c.args);
-    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ(c.status, run.exitStatus);
     EXPECT_EQ("", run.out);
     const std::vector<std::string> lines = Lines(run.err);
-    ASSERT_EQ(1u, lines.size()) << run.err;
+    ASSERT_EQ(c.status == 2 ? 2u : 1u, lines.size()) << run.err;
     EXPECT_EQ(0u, (lines[0] + "\n").find(c.start)) << lines[0];
+    if (c.status == 2) EXPECT_EQ("Try 'pairreg_warp --help' for more information.", lines[1]);
     EXPECT_EQ(before, Listing(dir));
   }
 }
@@ -210,15 +213,16 @@ TEST(PairregWarp, AnOutputBeyondTheFileSizeLimitFailsInOneLine) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.pgm")));
 }
 
-TEST(PairregWarp, AWrongArgumentCountShowsTheUsage) {
+TEST(PairregWarp, AWrongArgumentCountIsAUsageError) {
   TempDir dir;
   for (const std::vector<std::string> &args :
        {std::vector<std::string>{}, {"a", "b"}, {"a", "b", "c", "d"}}) {
     const ProgramRun run = Warp(dir, args);
-    EXPECT_EQ(1, run.exitStatus);
-    EXPECT_EQ(0u, run.err.find("Usage: pairreg_warp ")) << run.err;
-    const std::vector<std::string> lines = Lines(run.err);
-    EXPECT_EQ(0u, lines.back().find("pairreg_warp: ")) << lines.back();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ("pairreg_warp: expected 3 arguments, got " + std::to_string(args.size()) +
+                  "\nTry 'pairreg_warp --help' for more information.\n",
+              run.err);
+    EXPECT_EQ("", run.out);
   }
 }
 

@@ -1,8 +1,6 @@
 // batch_arguments.cpp -- parses the batch programs' command line, with pairalign's defaults for the shared options.
 #include "batch_arguments.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -29,7 +27,8 @@ const char kUsage[] =
     "pair: image, reference, status, search, correlation, RMS node displacement\n"
     "from the initial map (pixels), seconds, reason; the rows of pairs not in LIST\n"
     "stay, after LIST's. One run at a time per OUTDIR (OUTDIR/.pairreg.lock).\n"
-    "Exit status 0 only when every pair has its map; SIGINT or SIGTERM stops after\n"
+    "Exit status 0 only when every pair has its map, 2 on a command line it cannot\n"
+    "use; SIGINT or SIGTERM stops after\n"
     "the current pair (128 + the signal), a second one at once, by that signal;\n"
     "the next run resumes.\n"
     "Options:\n"
@@ -41,31 +40,19 @@ const char kUsage[] =
     "  --scale S               as pairalign: register at 1/2^S, write full-resolution maps.\n"
     "  --range LO HI           as pairalign: the 16-bit values that become 0 and 255.\n";
 
-// Thrown from the option readers, so that a caller can decide who prints
-// and whether the process ends.
+// The options and the two names; throws what ReadCommandLine catches.
 BatchOptions ParseOrThrow(int argc, char **argv) {
   BatchOptions options;
-  std::vector<const char *> names;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      throw HelpAsked{};
-    } else if (std::strcmp(arg, "--force") == 0) {
-      options.force = true;
-    } else if (ParseEngineOption(argc, argv, &i, &options.engine, ThrowBadArguments)) {
-      continue;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      ThrowBadArguments(std::string("unknown option ") + arg + " (see --help)");
-    } else {
-      names.push_back(arg);
-    }
-  }
+  const std::vector<const char *> names = ReadNames(argc, argv, [&](int *i) {
+    if (std::strcmp(argv[*i], "--force") != 0) return ParseEngineOption(argc, argv, i, &options.engine);
+    options.force = true;
+    return true;
+  });
   if (names.size() != 2)
-    ThrowBadArguments("expected LIST OUTDIR, got " + std::to_string(names.size()) +
-                      " arguments (see --help)");
+    ThrowBadArguments("expected LIST OUTDIR, got " + std::to_string(names.size()) + " arguments");
   options.list = names[0];
   options.outdir = names[1];
-  SettleEngineOptions(&options.engine, ThrowBadArguments);
+  SettleEngineOptions(&options.engine);
   return options;
 }
 
@@ -73,14 +60,11 @@ BatchOptions ParseOrThrow(int argc, char **argv) {
 
 int ReadBatchArguments(const char *program, int argc, char **argv, bool speak,
                        const std::string &usageNote, BatchOptions *options) {
-  return ReadCommandLine(program, speak, kUsage, usageNote,
+  return ReadCommandLine(program, speak, WithProgramName(kUsage, program) + usageNote,
                          [&] { return ParseOrThrow(argc, argv); }, options);
 }
 
 BatchOptions ParseBatchArguments(const char *program, int argc, char **argv) {
-  BatchOptions options;
-  const int status = ReadBatchArguments(program, argc, argv, true, "", &options);
-  if (status >= 0) std::exit(status);
-  return options;
+  return ParseCommandLineOrExit(program, WithProgramName(kUsage, program),
+                                [&] { return ParseOrThrow(argc, argv); });
 }
-

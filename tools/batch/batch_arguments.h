@@ -6,13 +6,15 @@
 
 #include "batch_options.h"
 
-// Reads the command line of `program`; prints the help and exits 0 for
-// --help, and fails (status 1, one line) on anything it cannot use.
+// Reads the command line of `program`; prints the help or the version and
+// exits 0 for --help or --version, and exits with the usage error's two
+// lines and status 2 on anything it cannot use.
 BatchOptions ParseBatchArguments(const char *program, int argc, char **argv);
 
 // The same without ending the process: -1 with `options` filled to run,
-// else the status to exit with (0 after --help, 1 for a bad command line).
-// The help, followed by `usageNote`, or the one line of failure is printed
+// else the status to exit with (0 after --help or --version, 2 for a bad
+// command line).
+// The help, followed by `usageNote`, or the usage error is printed
 // only when `speak`, so that many processes reading one command line can
 // leave it to one of them.
 int ReadBatchArguments(const char *program, int argc, char **argv, bool speak,

@@ -8,7 +8,7 @@
 namespace {
 
 int Run(const BatchOptions &options) {
-  BatchSession session(options, StandardOutputProgress());
+  BatchSession session(options, StandardErrorProgress());
   if (!session.pending().empty()) PrepareEngine(options.engine);
   for (int index : session.pending()) {
     if (session.Stopping()) break;

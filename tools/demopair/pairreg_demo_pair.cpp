@@ -6,7 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
 #include <pairreg/demopair.h>
+
+#include "command_line.h"
 
 namespace {
 
@@ -45,22 +50,22 @@ const Flag kFlags[] = {
     {"--crack", DEMO_DEFECT_CRACK, false},
 };
 
-// Takes the leading flags off the arguments; false at an unknown one.
-bool TakeFlags(int &argc, char **&argv, DemoPairKind *kind, unsigned *defects) {
-  while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
-    const Flag *found = nullptr;
-    for (const Flag &flag : kFlags)
-      if (std::strcmp(argv[1], flag.name) == 0) found = &flag;
-    if (found == nullptr) {
-      std::fprintf(stderr, "pairreg_demo_pair: unknown option %s\n", argv[1]);
-      return false;
-    }
-    if (found->sections) *kind = DEMO_PAIR_SECTIONS;
-    *defects |= found->defects;
-    --argc;
-    ++argv;
+struct Request {
+  DemoPairKind kind = DEMO_PAIR_EASY;
+  unsigned defects = DEMO_DEFECTS_NONE;
+  unsigned long long size = 0, seed = 1;
+  const char *folder = nullptr;
+};
+
+// Takes argv[*i] when it is one of the flags.
+bool TakeFlag(const char *arg, Request *request) {
+  for (const Flag &flag : kFlags) {
+    if (std::strcmp(arg, flag.name) != 0) continue;
+    if (flag.sections) request->kind = DEMO_PAIR_SECTIONS;
+    request->defects |= flag.defects;
+    return true;
   }
-  return true;
+  return false;
 }
 
 bool ParseNumber(const char *text, unsigned long long limit, unsigned long long *value) {
@@ -71,41 +76,39 @@ bool ParseNumber(const char *text, unsigned long long limit, unsigned long long 
   return *end == '\0' && errno == 0 && *value <= limit;
 }
 
+Request ParseOrThrow(int argc, char **argv) {
+  Request request;
+  const std::vector<const char *> names =
+      ReadNames(argc, argv, [&](int *i) { return TakeFlag(argv[*i], &request); });
+  if (names.size() < 2 || names.size() > 3)
+    ThrowBadArguments("expected SIZE FOLDER [SEED], got " + std::to_string(names.size()) +
+                      " arguments");
+  if (!ParseNumber(names[0], 1u << 20, &request.size))
+    ThrowBadArguments(std::string("SIZE must be a number, not \"") + names[0] + "\"");
+  if (names.size() == 3 && !ParseNumber(names[2], ~0ull, &request.seed))
+    ThrowBadArguments(std::string("SEED must be a number, not \"") + names[2] + "\"");
+  request.folder = names[1];
+  return request;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  DemoPairKind kind = DEMO_PAIR_EASY;
-  unsigned defects = DEMO_DEFECTS_NONE;
-  if (!TakeFlags(argc, argv, &kind, &defects)) return 1;
-  unsigned long long size = 0, seed = 1;
-  if (argc < 3 || argc > 4) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
-  if (!ParseNumber(argv[1], 1u << 20, &size)) {
-    std::fprintf(stderr, "pairreg_demo_pair: SIZE must be a number, not \"%s\"\n", argv[1]);
-    return 1;
-  }
-  if (argc == 4 && !ParseNumber(argv[3], ~0ull, &seed)) {
-    std::fprintf(stderr, "pairreg_demo_pair: SEED must be a number, not \"%s\"\n", argv[3]);
-    return 1;
-  }
-  if (mkdir(argv[2], 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "pairreg_demo_pair: cannot create folder %s: %s\n", argv[2], std::strerror(errno));
+  const Request request =
+      ParseCommandLineOrExit("pairreg_demo_pair", kUsage, [&] { return ParseOrThrow(argc, argv); });
+  const char *folder = request.folder;
+  if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "pairreg_demo_pair: cannot create folder %s: %s\n", folder, std::strerror(errno));
     return 1;
   }
   static char error[4096];
   DemoPair pair;
-  if (!MakeDemoPairWithDefects(static_cast<int>(size), static_cast<unsigned long>(seed),
-                               DEMO_PAIR_MAX_DISPLACEMENT, kind, defects, &pair, error)) {
+  if (!MakeDemoPairWithDefects(static_cast<int>(request.size), static_cast<unsigned long>(request.seed),
+                               DEMO_PAIR_MAX_DISPLACEMENT, request.kind, request.defects, &pair, error)) {
     std::fprintf(stderr, "pairreg_demo_pair: %s", error);
     return 1;
   }
-  const int written = WriteDemoPair(&pair, argv[2], error);
+  const int written = WriteDemoPair(&pair, folder, error);
   FreeDemoPair(&pair);
   if (!written) {
     std::fprintf(stderr, "pairreg_demo_pair: %s", error);

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <pairreg/demostack.h>
+
+#include "command_line.h"
 
 namespace {
 
@@ -95,78 +98,66 @@ struct Request {
   const char *specimen = nullptr;
 };
 
-// Takes one option and its value; false, with the message said, when it is wrong.
-bool TakeOption(const char *name, const char *value, Request *request) {
-  if (std::strcmp(name, "--specimen") == 0) {
+// Takes argv[*i] when it is one of the options, with its value.
+bool TakeOption(int argc, char **argv, int *i, Request *request) {
+  const char *value;
+  if ((value = OptionValue("--specimen", argc, argv, i)) != nullptr) {
     request->specimen = value;
     return true;
   }
-  bool parsed;
-  if (std::strcmp(name, "--missing") == 0) parsed = ParseList(value, &request->missing);
-  else if (std::strcmp(name, "--fold") == 0) parsed = ParseSection(value, &request->fold);
-  else if (std::strcmp(name, "--noise-section") == 0) parsed = ParseSection(value, &request->noise);
-  else if (std::strcmp(name, "--offset") == 0) parsed = ParseReal(value, &request->offset);
-  else if (std::strcmp(name, "--rotate") == 0) parsed = ParseReal(value, &request->rotate);
-  else if (std::strcmp(name, "--deform") == 0) parsed = ParseReal(value, &request->deform);
-  else {
-    std::fprintf(stderr, "pairreg_demo_stack: unknown option %s\n", name);
-    return false;
+  struct Numeric {
+    const char *name;
+    std::function<bool(const char *)> parse;
+  };
+  const Numeric numeric[] = {
+      {"--missing", [&](const char *v) { return ParseList(v, &request->missing); }},
+      {"--fold", [&](const char *v) { return ParseSection(v, &request->fold); }},
+      {"--noise-section", [&](const char *v) { return ParseSection(v, &request->noise); }},
+      {"--offset", [&](const char *v) { return ParseReal(v, &request->offset); }},
+      {"--rotate", [&](const char *v) { return ParseReal(v, &request->rotate); }},
+      {"--deform", [&](const char *v) { return ParseReal(v, &request->deform); }},
+  };
+  for (const Numeric &option : numeric) {
+    if ((value = OptionValue(option.name, argc, argv, i)) == nullptr) continue;
+    if (!option.parse(value))
+      ThrowBadArguments(std::string(option.name) + " takes a number, not \"" + value + "\"");
+    return true;
   }
-  if (!parsed) std::fprintf(stderr, "pairreg_demo_stack: %s takes a number, not \"%s\"\n", name, value);
-  return parsed;
-}
-
-bool ParseArguments(int argc, char **argv, Request *request) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--", 2) != 0) {
-      request->positional.push_back(argv[i]);
-    } else if (i + 1 >= argc) {
-      std::fprintf(stderr, "pairreg_demo_stack: %s needs a value\n", argv[i]);
-      return false;
-    } else if (!TakeOption(argv[i], argv[i + 1], request)) {
-      return false;
-    } else {
-      ++i;
-    }
-  }
-  if (request->positional.size() == 3 || request->positional.size() == 4) return true;
-  std::fputs(kUsage, stderr);
   return false;
 }
 
-bool MakeOptions(const Request &request, DemoStackOptions *options) {
+DemoStackOptions ParseOrThrow(int argc, char **argv, Request *request) {
+  request->positional =
+      ReadNames(argc, argv, [&](int *i) { return TakeOption(argc, argv, i, request); });
+  const std::vector<const char *> &words = request->positional;
+  if (words.size() < 3 || words.size() > 4)
+    ThrowBadArguments("expected N SIZE FOLDER [SEED], got " + std::to_string(words.size()) +
+                      " arguments");
   unsigned long long sections, size, seed = 1;
-  const char *const *words = request.positional.data();
-  if (!ParseNumber(words[0], 1u << 20, &sections) || !ParseNumber(words[1], 1u << 20, &size)) {
-    std::fprintf(stderr, "pairreg_demo_stack: N and SIZE must be numbers, not \"%s\" \"%s\"\n", words[0], words[1]);
-    return false;
-  }
-  if (request.positional.size() == 4 && !ParseNumber(words[3], ~0ull, &seed)) {
-    std::fprintf(stderr, "pairreg_demo_stack: SEED must be a number, not \"%s\"\n", words[3]);
-    return false;
-  }
-  DemoStackDefaults(static_cast<int>(sections), static_cast<int>(size), static_cast<unsigned long>(seed), options);
-  if (request.offset >= 0.0) options->maxOffset = request.offset;
-  options->maxRotation = request.rotate;
-  if (request.deform >= 0.0) options->maxDisplacement = request.deform;
-  options->missing = request.missing.data();
-  options->missingCount = static_cast<int>(request.missing.size());
-  options->fold = request.fold;
-  options->noiseSection = request.noise;
-  options->specimenFolder = request.specimen;
-  return true;
+  if (!ParseNumber(words[0], 1u << 20, &sections) || !ParseNumber(words[1], 1u << 20, &size))
+    ThrowBadArguments(std::string("N and SIZE must be numbers, not \"") + words[0] + "\" \"" +
+                      words[1] + "\"");
+  if (words.size() == 4 && !ParseNumber(words[3], ~0ull, &seed))
+    ThrowBadArguments(std::string("SEED must be a number, not \"") + words[3] + "\"");
+  DemoStackOptions options;
+  DemoStackDefaults(static_cast<int>(sections), static_cast<int>(size), static_cast<unsigned long>(seed), &options);
+  if (request->offset >= 0.0) options.maxOffset = request->offset;
+  options.maxRotation = request->rotate;
+  if (request->deform >= 0.0) options.maxDisplacement = request->deform;
+  options.missing = request->missing.data();
+  options.missingCount = static_cast<int>(request->missing.size());
+  options.fold = request->fold;
+  options.noiseSection = request->noise;
+  options.specimenFolder = request->specimen;
+  return options;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
   Request request;
-  DemoStackOptions options;
-  if (!ParseArguments(argc, argv, &request) || !MakeOptions(request, &options)) return 1;
+  DemoStackOptions options = ParseCommandLineOrExit(
+      "pairreg_demo_stack", kUsage, [&] { return ParseOrThrow(argc, argv, &request); });
   const char *folder = request.positional[2];
   if (mkdir(folder, 0777) != 0 && errno != EEXIST) {
     std::fprintf(stderr, "pairreg_demo_stack: cannot create folder %s: %s\n", folder, std::strerror(errno));

@@ -8,8 +8,11 @@
 #include <pairreg/picfile.h>
 #include <pairreg/pictures.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "command_line.h"
 
 namespace {
 
@@ -32,10 +35,20 @@ const char kUsage[] =
     "(black, a set bit, is unusable, as pairreg_demo_pair writes it), and each line\n"
     "says how many it left out.\n";
 
+// A map, or a dense field of `width` x `height` pixels.
+struct Measure {
+  const char *name = nullptr;
+  bool field = false;
+  int width = 0, height = 0;
+};
+
 struct Options {
   const char *plotName = nullptr;
   const char *maskName = nullptr;
   const char *bandText = nullptr;
+  double band = 0.0;
+  const char *truthName = nullptr;
+  std::vector<Measure> measures;  // in the order given
 };
 
 // Arrows this many times their length, so that sub-pixel errors show.
@@ -103,49 +116,16 @@ bool ParseSide(const char *text, int *side) {
   return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && value <= 1 << 30;
 }
 
-bool CompareField(const MapFile &truth, const unsigned char *leaveOut, const char *widthText,
-                  const char *heightText, const char *name, MapError *result, char *error) {
-  int width, height;
-  if (!ParseSide(widthText, &width) || !ParseSide(heightText, &height)) {
-    std::snprintf(error, 4096, "--field needs a width and a height in pixels, not \"%.100s\" and \"%.100s\"\n",
-                  widthText, heightText);
-    return false;
-  }
+bool CompareField(const MapFile &truth, const unsigned char *leaveOut, const Measure &measure,
+                  MapError *result, char *error) {
   float *field = nullptr;
   const bool compared =
-      ReadDisplacementField(name, width, height, &field, error) &&
+      ReadDisplacementField(measure.name, measure.width, measure.height, &field, error) &&
       CompareFieldWithTruthLeavingOut(truth.nodes, truth.level, truth.width, truth.height,
-                                      truth.offsetX, truth.offsetY, leaveOut, field, width,
-                                      height, result, error);
+                                      truth.offsetX, truth.offsetY, leaveOut, field,
+                                      measure.width, measure.height, result, error);
   std::free(field);
   return compared;
-}
-
-// Takes the leading options off the arguments; false, with a message, on a
-// bad one.
-bool TakeOptions(int &argc, char **&argv, Options &options) {
-  struct Known { const char *name; const char **value; };
-  const Known known[] = {{"--plot", &options.plotName},
-                         {"--mask", &options.maskName},
-                         {"--band", &options.bandText}};
-  while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
-    const Known *found = nullptr;
-    for (const Known &option : known)
-      if (std::strcmp(argv[1], option.name) == 0) found = &option;
-    if (found == nullptr) break;  // TRUE_MAP, as before, fails to load
-    if (argc < 3) {
-      std::fprintf(stderr, "pairreg_map_error: %s needs a value\n", argv[1]);
-      return false;
-    }
-    *found->value = argv[2];
-    argv += 2;
-    argc -= 2;
-  }
-  if ((options.maskName == nullptr) != (options.bandText == nullptr)) {
-    std::fputs("pairreg_map_error: --mask and --band go together\n", stderr);
-    return false;
-  }
-  return true;
 }
 
 bool ParseBand(const char *text, double *band) {
@@ -153,6 +133,54 @@ bool ParseBand(const char *text, double *band) {
   errno = 0;
   *band = std::strtod(text, &end);
   return *text != '\0' && *end == '\0' && errno == 0 && *band >= 0.0 && *band <= 1e6;
+}
+
+// --field WIDTH HEIGHT FIELD.raw at argv[*i].
+Measure FieldMeasure(int argc, char **argv, int *i) {
+  if (*i + 3 >= argc) ThrowBadArguments("--field needs WIDTH HEIGHT FIELD.raw");
+  Measure measure;
+  measure.field = true;
+  const char *widthText = argv[*i + 1], *heightText = argv[*i + 2];
+  if (!ParseSide(widthText, &measure.width) || !ParseSide(heightText, &measure.height))
+    ThrowBadArguments(std::string("--field needs a width and a height in pixels, not \"") +
+                      widthText + "\" and \"" + heightText + "\"");
+  measure.name = argv[*i + 3];
+  *i += 3;
+  return measure;
+}
+
+bool TakeOption(int argc, char **argv, int *i, Options *options) {
+  if (std::strcmp(argv[*i], "--field") == 0) {
+    options->measures.push_back(FieldMeasure(argc, argv, i));
+    return true;
+  }
+  const char *value;
+  if ((value = OptionValue("--plot", argc, argv, i)) != nullptr) options->plotName = value;
+  else if ((value = OptionValue("--mask", argc, argv, i)) != nullptr) options->maskName = value;
+  else if ((value = OptionValue("--band", argc, argv, i)) != nullptr) options->bandText = value;
+  else return false;
+  return true;
+}
+
+// The first name is the true map, every other one a map to measure.
+Options ParseOrThrow(int argc, char **argv) {
+  Options options;
+  ReadWords(argc, argv, [&](int *i) { return TakeOption(argc, argv, i, &options); },
+            [&](const char *name) {
+              if (options.truthName == nullptr) options.truthName = name;
+              else options.measures.push_back({name});
+            });
+  if (options.truthName == nullptr || options.measures.empty())
+    ThrowBadArguments("expected TRUE_MAP and a MAP or --field to measure");
+  if ((options.maskName == nullptr) != (options.bandText == nullptr))
+    ThrowBadArguments("--mask and --band go together");
+  if (options.bandText != nullptr && !ParseBand(options.bandText, &options.band))
+    ThrowBadArguments(std::string("--band needs a distance in pixels, not \"") +
+                      options.bandText + "\"");
+  const bool anyMap = std::any_of(options.measures.begin(), options.measures.end(),
+                                  [](const Measure &m) { return !m.field; });
+  if (options.plotName != nullptr && !anyMap) ThrowBadArguments("--plot needs a MAP to draw");
+  return options;
 }
 
 // The mask as bytes, 255 usable and 0 unusable, from a bitmap whose set bits are unusable.
@@ -169,17 +197,11 @@ bool ReadMask(const char *name, std::vector<unsigned char> &mask, int *width, in
 bool NodesToLeaveOut(const Options &options, const MapFile &truth,
                      std::vector<unsigned char> &leaveOut, char *error) {
   if (options.maskName == nullptr) return true;
-  double band;
-  if (!ParseBand(options.bandText, &band)) {
-    std::snprintf(error, 4096, "--band needs a distance in pixels, not \"%.100s\"\n",
-                  options.bandText);
-    return false;
-  }
   std::vector<unsigned char> mask;
   int width, height;
   if (!ReadMask(options.maskName, mask, &width, &height, error)) return false;
   unsigned char *near = TruthNodesNearMask(truth.level, truth.width, truth.height, truth.offsetX,
-                                           truth.offsetY, mask.data(), width, height, band);
+                                           truth.offsetY, mask.data(), width, height, options.band);
   if (near == nullptr) {
     std::snprintf(error, 4096, "Out of memory for the nodes near the mask\n");
     return false;
@@ -192,24 +214,16 @@ bool NodesToLeaveOut(const Options &options, const MapFile &truth,
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  Options options;
-  if (!TakeOptions(argc, argv, options)) return 1;
+  const Options options =
+      ParseCommandLineOrExit("pairreg_map_error", kUsage, [&] { return ParseOrThrow(argc, argv); });
   const char *plotName = options.plotName;
-  if (argc < 3) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
   static char error[4096];
   if (plotName != nullptr && !CheckOutputPath(plotName, error)) {
     std::fprintf(stderr, "pairreg_map_error: %s", error);
     return 1;
   }
   MapFile truth;
-  if (!Load(argv[1], truth, error)) {
+  if (!Load(options.truthName, truth, error)) {
     std::fprintf(stderr, "pairreg_map_error: %s", error);
     return 1;
   }
@@ -220,38 +234,24 @@ int main(int argc, char **argv) {
   }
   const unsigned char *leaving = leaveOut.empty() ? nullptr : leaveOut.data();
   const char *firstMap = nullptr;
-  for (int i = 2; i < argc;) {
-    const bool isField = std::strcmp(argv[i], "--field") == 0;
-    if (isField && i + 3 >= argc) {
-      std::fputs("pairreg_map_error: --field needs WIDTH HEIGHT FIELD.raw\n", stderr);
-      return 1;
-    }
-    const char *name = isField ? argv[i + 3] : argv[i];
+  for (const Measure &measure : options.measures) {
     MapError result;
-    const bool compared =
-        isField ? CompareField(truth, leaving, argv[i + 1], argv[i + 2], name, &result, error)
-                : CompareMap(truth, leaving, name, &result, error);
+    const bool compared = measure.field ? CompareField(truth, leaving, measure, &result, error)
+                                        : CompareMap(truth, leaving, measure.name, &result, error);
     if (!compared) {
-      std::fprintf(stderr, "pairreg_map_error: %s: %s", name, error);
+      std::fprintf(stderr, "pairreg_map_error: %s: %s", measure.name, error);
       return 1;
     }
-    std::printf("%s: rms %.3f px, p95 %.3f px, largest %.3f px over %d nodes", name, result.rms,
-                result.p95, result.largest, result.nodes);
+    std::printf("%s: rms %.3f px, p95 %.3f px, largest %.3f px over %d nodes", measure.name,
+                result.rms, result.p95, result.largest, result.nodes);
     if (leaving != nullptr)
       std::printf(", %d left out within %s px of the mask", result.leftOut, options.bandText);
     std::putchar('\n');
-    if (!isField && firstMap == nullptr) firstMap = name;
-    i += isField ? 4 : 1;
+    if (!measure.field && firstMap == nullptr) firstMap = measure.name;
   }
-  if (plotName != nullptr) {
-    if (firstMap == nullptr) {
-      std::fputs("pairreg_map_error: --plot needs a MAP to draw\n", stderr);
-      return 1;
-    }
-    if (!PlotMap(plotName, argv[1], truth, firstMap, error)) {
-      std::fprintf(stderr, "pairreg_map_error: %s: %s", plotName, error);
-      return 1;
-    }
+  if (plotName != nullptr && !PlotMap(plotName, options.truthName, truth, firstMap, error)) {
+    std::fprintf(stderr, "pairreg_map_error: %s: %s", plotName, error);
+    return 1;
   }
   return 0;
 }

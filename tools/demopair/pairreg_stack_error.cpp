@@ -1,9 +1,12 @@
 // pairreg_stack_error.cpp -- command-line tool: how far a stack's maps lie from a demo stack's truths, section by section and along z.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <pairreg/demostack.h>
+
+#include "command_line.h"
 
 namespace {
 
@@ -97,31 +100,33 @@ void PrintWhole(const StackError &result) {
               result.adjacent.largest, worst.adjacentTo, worst.z, worst.adjacent.rms);
 }
 
-// FOLDER OUTDIR, and UNDISTORTED_OUTDIR after --against; false when the words are not those.
-bool ParseArguments(int argc, char **argv, const char **against) {
-  *against = nullptr;
-  if (argc == 3) return true;
-  if (argc != 5 || std::strcmp(argv[3], "--against") != 0) return false;
-  *against = argv[4];
-  return true;
+struct Request {
+  std::vector<const char *> names;  // FOLDER OUTDIR
+  const char *against = nullptr;    // UNDISTORTED_OUTDIR, or null
+};
+
+Request ParseOrThrow(int argc, char **argv) {
+  Request request;
+  request.names = ReadNames(argc, argv, [&](int *i) {
+    request.against = OptionValue("--against", argc, argv, i);
+    return request.against != nullptr;
+  });
+  if (request.names.size() != 2)
+    ThrowBadArguments("expected FOLDER OUTDIR, got " + std::to_string(request.names.size()) +
+                      " arguments");
+  return request;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  const char *against;
-  if (!ParseArguments(argc, argv, &against)) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  const Request request =
+      ParseCommandLineOrExit("pairreg_stack_error", kUsage, [&] { return ParseOrThrow(argc, argv); });
+  const char *folder = request.names[0], *outdir = request.names[1], *against = request.against;
   static char error[4096];
   StackError result;
-  const int measured = against == nullptr ? MeasureStackError(argv[1], argv[2], &result, error)
-                                          : MeasureStackErrorAgainst(argv[1], argv[2], against, &result, error);
+  const int measured = against == nullptr ? MeasureStackError(folder, outdir, &result, error)
+                                          : MeasureStackErrorAgainst(folder, outdir, against, &result, error);
   if (!measured) {
     std::fprintf(stderr, "pairreg_stack_error: %s", error);
     return 1;

@@ -6,21 +6,12 @@
 
 #include "engine_call.h"
 
-// How a tool gives up on its command line: one line, then exit.
-using OptionFailure = void (*)(const std::string &what);
-
-// The value of option `name` at argv[*i], given as "--name value" or
-// "--name=value" (stepping *i past the value); null when argv[*i] is not
-// that option. A missing value goes to `fail`.
-const char *OptionValue(const char *name, int argc, char **argv, int *i, OptionFailure fail);
-
 // Takes argv[*i] when it is --search, --engine, --threads, --scale or
-// --range and returns true; a value it cannot use goes to `fail`.
-bool ParseEngineOption(int argc, char **argv, int *i, EngineOptions *options,
-                       OptionFailure fail);
+// --range and returns true; a value it cannot use throws BadArguments.
+bool ParseEngineOption(int argc, char **argv, int *i, EngineOptions *options);
 
 // Once the whole line is read: the device alone means the exact search,
-// and the refined search cannot run there (that goes to `fail`).
-void SettleEngineOptions(EngineOptions *options, OptionFailure fail);
+// and the refined search cannot run there (that throws BadArguments).
+void SettleEngineOptions(EngineOptions *options);
 
 #endif  // PAIRREG_PAIRALIGN_ENGINE_OPTIONS_H

@@ -2,12 +2,10 @@
 #include "pairalign_options.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "fail.h"
+#include "command_line.h"
 
 namespace {
 
@@ -56,37 +54,33 @@ const char kUsage[] =
     "matched worse: the search's or the initial map), the correlation of the\n"
     "full-resolution images through that level's map, and the level's seconds.\n";
 
+// The options and the four names; throws what ReadCommandLine catches.
+PairalignOptions ParseOrThrow(int argc, char **argv) {
+  PairalignOptions options;
+  const std::vector<const char *> names = ReadNames(argc, argv, [&](int *i) {
+    const char *value;
+    if (ParseEngineOption(argc, argv, i, &options.engine)) return true;
+    if ((value = OptionValue("--overlay", argc, argv, i)) != nullptr)
+      options.overlay = value;
+    else if ((value = OptionValue("--mask-image", argc, argv, i)) != nullptr)
+      options.imageMask = value;
+    else if ((value = OptionValue("--mask-reference", argc, argv, i)) != nullptr)
+      options.referenceMask = value;
+    else
+      return false;
+    return true;
+  });
+  if (names.size() != 4) ThrowBadArguments("expected 4 arguments, got " + std::to_string(names.size()));
+  for (int k = 0; k < 4; ++k) options.names[k] = names[k];
+  SettleEngineOptions(&options.engine);
+  return options;
+}
+
 }  // namespace
 
 PairalignOptions ParseArguments(int argc, char **argv) {
-  PairalignOptions options;
-  std::vector<const char *> names;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    const char *value;
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else if (ParseEngineOption(argc, argv, &i, &options.engine, Fail)) {
-      continue;
-    } else if ((value = OptionValue("--overlay", argc, argv, &i, Fail)) != nullptr) {
-      options.overlay = value;
-    } else if ((value = OptionValue("--mask-image", argc, argv, &i, Fail)) != nullptr) {
-      options.imageMask = value;
-    } else if ((value = OptionValue("--mask-reference", argc, argv, &i, Fail)) != nullptr) {
-      options.referenceMask = value;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      Fail(std::string("unknown option ") + arg + " (see --help)");
-    } else {
-      names.push_back(arg);
-    }
-  }
-  if (names.size() != 4) {
-    std::fputs(kUsage, stderr);
-    Fail("expected 4 arguments, got " + std::to_string(names.size()));
-  }
-  for (int k = 0; k < 4; ++k) options.names[k] = names[k];
-  SettleEngineOptions(&options.engine, Fail);
+  PairalignOptions options =
+      ParseCommandLineOrExit("pairalign", kUsage, [&] { return ParseOrThrow(argc, argv); });
   if (!options.engine.refined && (options.imageMask != nullptr || options.referenceMask != nullptr)) {
     std::fputs("pairalign: the exact search ignores masks\n", stderr);
     options.imageMask = options.referenceMask = nullptr;

@@ -12,8 +12,9 @@ struct PairalignOptions {
   const char *names[4] = {};       // IMAGE REFERENCE INITIAL_MAP OUTPUT_MAP
 };
 
-// Reads the command line; prints the help and exits 0 for --help, and
-// fails (status 1, one line) on anything it cannot use.
+// Reads the command line; prints the help or the version and exits 0 for
+// --help or --version, and exits with the usage error's two lines and
+// status on anything it cannot use.
 PairalignOptions ParseArguments(int argc, char **argv);
 
 #endif  // PAIRREG_PAIRALIGN_OPTIONS_H

@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -55,9 +55,9 @@ const char kUsage[] =
     "solved and written (sections left out are in the report), 3 when it is but\n"
     "falls apart (no usable pair links some of its pieces: the last line and\n"
     "stack.tsv say where; each piece is solved on its own), 1 on a failure\n"
-    "(no section solved among them: the report says why), 128 + the signal\n"
-    "when SIGINT or SIGTERM stopped it. No output may be an input or another\n"
-    "output.\n"
+    "(no section solved among them: the report says why), 2 on a command line\n"
+    "it cannot use, 128 + the signal when SIGINT or SIGTERM stopped it. No\n"
+    "output may be an input or another output.\n"
     "Options:\n"
     "  --neighbours K          match each section to the next K (default 2, 1 to 8).\n"
     "  --initial DIR           initial maps DIR/<a>--<b>.map for the pairs that have\n"
@@ -89,46 +89,39 @@ bool EndsWithTiff(const std::string &name) {
 
 bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options) {
   const char *value = nullptr;
-  if ((value = OptionValue("--neighbours", argc, argv, i, ThrowBadArguments)))
+  if ((value = OptionValue("--neighbours", argc, argv, i)))
     options->neighbours = WholeNumber("--neighbours", value, 1, kMostNeighbours);
-  else if ((value = OptionValue("--initial", argc, argv, i, ThrowBadArguments)))
+  else if ((value = OptionValue("--initial", argc, argv, i)))
     options->initialDir = value;
-  else if ((value = OptionValue("--render", argc, argv, i, ThrowBadArguments)))
+  else if ((value = OptionValue("--render", argc, argv, i)))
     options->renderDir = value;
-  else if ((value = OptionValue("--volume", argc, argv, i, ThrowBadArguments)))
+  else if ((value = OptionValue("--volume", argc, argv, i)))
     options->volumePath = value;
-  else if ((value = OptionValue("--render-scale", argc, argv, i, ThrowBadArguments)))
+  else if ((value = OptionValue("--render-scale", argc, argv, i)))
     options->renderScale = WholeNumber("--render-scale", value, 0, kMostRenderScale);
   else
     return false;
   return true;
 }
 
+// The options and the two names; throws what ReadCommandLine catches.
 StackOptions ParseOrThrow(int argc, char **argv) {
   StackOptions options;
-  std::vector<const char *> names;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-      throw HelpAsked{};
-    else if (std::strcmp(arg, "--force") == 0)
+  const std::vector<const char *> names = ReadNames(argc, argv, [&](int *i) {
+    if (std::strcmp(argv[*i], "--force") == 0) {
       options.force = true;
-    else if (TakeStackOption(argc, argv, &i, &options) ||
-             ParseEngineOption(argc, argv, &i, &options.engine, ThrowBadArguments))
-      continue;
-    else if (arg[0] == '-' && arg[1] != '\0')
-      ThrowBadArguments(std::string("unknown option ") + arg + " (see --help)");
-    else
-      names.push_back(arg);
-  }
+      return true;
+    }
+    return TakeStackOption(argc, argv, i, &options) ||
+           ParseEngineOption(argc, argv, i, &options.engine);
+  });
   if (names.size() != 2)
-    ThrowBadArguments("expected SECTIONS OUTDIR, got " + std::to_string(names.size()) +
-                      " arguments (see --help)");
+    ThrowBadArguments("expected SECTIONS OUTDIR, got " + std::to_string(names.size()) + " arguments");
   options.list = names[0];
   options.outdir = names[1];
   if (!options.volumePath.empty() && !EndsWithTiff(options.volumePath))
     ThrowBadArguments("--volume writes a BigTIFF: give a name ending in .tif or .tiff");
-  SettleEngineOptions(&options.engine, ThrowBadArguments);
+  SettleEngineOptions(&options.engine);
   return options;
 }
 
@@ -136,6 +129,6 @@ StackOptions ParseOrThrow(int argc, char **argv) {
 
 int ReadStackArguments(const char *program, int argc, char **argv, bool speak,
                        const std::string &usageNote, StackOptions *options) {
-  return ReadCommandLine(program, speak, kUsage, usageNote,
+  return ReadCommandLine(program, speak, WithProgramName(kUsage, program) + usageNote,
                          [&] { return ParseOrThrow(argc, argv); }, options);
 }

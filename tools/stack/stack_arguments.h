@@ -7,8 +7,8 @@
 #include "stack_options.h"
 
 // -1 with `options` filled to run, else the status to exit with (0 after
-// --help, 1 for a bad command line). The help, followed by `usageNote`, or
-// the one line of failure is printed only when `speak`.
+// --help or --version, 2 for a bad command line). The help, followed by
+// `usageNote`, or the usage error is printed only when `speak`.
 int ReadStackArguments(const char *program, int argc, char **argv, bool speak,
                        const std::string &usageNote, StackOptions *options);
 

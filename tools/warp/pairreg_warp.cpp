@@ -14,6 +14,7 @@
 #include <pairreg/picfile.h>
 #include <pairreg/warp.h>
 
+#include "command_line.h"
 #include "output_size.h"
 #include "pair_checks.h"
 #include "stop_signals.h"
@@ -63,7 +64,7 @@ int WholeNumber(const char *text) {
   errno = 0;
   const long value = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX)
-    Fail(std::string("--size needs two whole numbers, got \"") + text + "\"");
+    ThrowBadArguments(std::string("--size needs two whole numbers, got \"") + text + "\"");
   return static_cast<int>(value);
 }
 
@@ -71,43 +72,43 @@ double GrayValue(const char *text) {
   char *end = nullptr;
   const double value = std::strtod(text, &end);
   if (end == text || *end != '\0' || !std::isfinite(value))
-    Fail(std::string("--range needs two numbers, got \"") + text + "\"");
+    ThrowBadArguments(std::string("--range needs two numbers, got \"") + text + "\"");
   return value;
 }
 
-Options ParseArguments(int argc, char **argv) {
+// Takes argv[*i] when it is one of the options, with its values.
+bool TakeOption(int argc, char **argv, int *i, Options *options) {
+  const char *arg = argv[*i];
+  if (std::strcmp(arg, "--size") == 0) {
+    if (*i + 2 >= argc) ThrowBadArguments("--size needs two values, W and H");
+    options->size.width = WholeNumber(argv[++*i]);
+    options->size.height = WholeNumber(argv[++*i]);
+    options->sizeGiven = true;
+  } else if (std::strcmp(arg, "--reference") == 0) {
+    if (*i + 1 == argc) ThrowBadArguments("--reference needs an image name");
+    options->reference = argv[++*i];
+  } else if (std::strcmp(arg, "--range") == 0) {
+    if (*i + 2 >= argc) ThrowBadArguments("--range needs two values, LO and HI");
+    options->range = {true, GrayValue(argv[*i + 1]), GrayValue(argv[*i + 2])};
+    *i += 2;
+    if (!(options->range.low < options->range.high)) ThrowBadArguments("--range needs LO below HI");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Options ParseOrThrow(int argc, char **argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const char *arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    }
-    if (std::strcmp(arg, "--size") == 0) {
-      if (i + 2 >= argc) Fail("--size needs two values, W and H");
-      options.size.width = WholeNumber(argv[++i]);
-      options.size.height = WholeNumber(argv[++i]);
-      options.sizeGiven = true;
-    } else if (std::strcmp(arg, "--reference") == 0) {
-      if (i + 1 == argc) Fail("--reference needs an image name");
-      options.reference = argv[++i];
-    } else if (std::strcmp(arg, "--range") == 0) {
-      if (i + 2 >= argc) Fail("--range needs two values, LO and HI");
-      options.range = {true, GrayValue(argv[i + 1]), GrayValue(argv[i + 2])};
-      i += 2;
-      if (!(options.range.low < options.range.high)) Fail("--range needs LO below HI");
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      Fail(std::string("unknown option ") + arg + " (see --help)");
-    } else {
-      options.names.push_back(arg);
-    }
-  }
-  if (options.names.size() != 3) {
-    std::fputs(kUsage, stderr);
-    Fail("expected 3 arguments, got " + std::to_string(options.names.size()));
-  }
+  options.names = ReadNames(argc, argv, [&](int *i) { return TakeOption(argc, argv, i, &options); });
+  if (options.names.size() != 3)
+    ThrowBadArguments("expected 3 arguments, got " + std::to_string(options.names.size()));
   if (options.sizeGiven && options.reference != nullptr)
-    Fail("--size and --reference both set the output size: give one");
+    ThrowBadArguments("--size and --reference both set the output size: give one");
+  if (options.sizeGiven) {
+    const std::string problem = CheckOutputSize(options.size, "from --size");
+    if (!problem.empty()) ThrowBadArguments(problem);
+  }
   return options;
 }
 
@@ -165,7 +166,8 @@ OutputSize ChooseSize(const Options &options, const MapFile &map, const char *ma
 
 int main(int argc, char **argv) {
   IgnoreFileSizeSignal();
-  const Options options = ParseArguments(argc, argv);
+  const Options options =
+      ParseCommandLineOrExit("pairreg_warp", kUsage, [&] { return ParseOrThrow(argc, argv); });
   const char *imageName = options.names[0], *mapName = options.names[1],
              *outputName = options.names[2];
   pairreg::GrayImage image;
