@@ -212,7 +212,9 @@ TEST(StackErrorProgram, RefusesInOneLine) {
     const std::vector<std::string> lines = pairreg_test::Lines(run.err);
     ASSERT_EQ(lines.size(), k.status == 2 ? 2u : 1u) << run.err;
     EXPECT_EQ(lines[0].rfind("pairreg_stack_error: ", 0), 0u) << run.err;
-    if (k.status == 2) EXPECT_EQ(lines[1], "Try 'pairreg_stack_error --help' for more information.");
+    if (k.status == 2) {
+      EXPECT_EQ(lines[1], "Try 'pairreg_stack_error --help' for more information.");
+    }
   }
 }
 

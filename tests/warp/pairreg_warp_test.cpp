@@ -191,7 +191,9 @@ TEST(PairregWarp, BadInputEndsWithOneLineAndWritesNothing) {
     const std::vector<std::string> lines = Lines(run.err);
     ASSERT_EQ(c.status == 2 ? 2u : 1u, lines.size()) << run.err;
     EXPECT_EQ(0u, (lines[0] + "\n").find(c.start)) << lines[0];
-    if (c.status == 2) EXPECT_EQ("Try 'pairreg_warp --help' for more information.", lines[1]);
+    if (c.status == 2) {
+      EXPECT_EQ("Try 'pairreg_warp --help' for more information.", lines[1]);
+    }
     EXPECT_EQ(before, Listing(dir));
   }
 }
