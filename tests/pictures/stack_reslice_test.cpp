@@ -99,17 +99,21 @@ TEST(StackReslice, EachSectionsLinesShrunkInTheirPanelAndAMissingOneGrey) {
   }
 }
 
-// The label strip's pixels above a panel, as a string of ink and paper.
-std::string LabelInk(const PngPicture &picture, const ReslicePanels &panels, int column, int row) {
-  std::string ink;
-  for (int y = panels.LabelTop(row); y < panels.LabelTop(row) + pairreg_test::kResliceLabelStrip;
-       ++y)
-    for (int x = panels.Left(column); x < panels.Left(column) + 60; ++x) {
-      const Pixel pixel = picture.At(x, y);
+constexpr int kGlyphAdvance = 6, kLabelLength = 9;  // "XZ before"
+
+// The label strip's pixels above a panel, glyph cell after glyph cell,
+// each as a string of ink and paper.
+std::vector<std::string> LabelInk(const PngPicture &picture, const ReslicePanels &panels,
+                                  int column, int row) {
+  std::vector<std::string> glyphs(kLabelLength);
+  const int top = panels.LabelTop(row);
+  for (int y = top; y < top + pairreg_test::kResliceLabelStrip; ++y)
+    for (int x = 0; x < kLabelLength * kGlyphAdvance; ++x) {
+      const Pixel pixel = picture.At(panels.Left(column) + x, y);
       EXPECT_TRUE(pixel == kBlack || pixel == kWhite) << x << ", " << y;
-      ink += pixel == kBlack ? '#' : '.';
+      glyphs[x / kGlyphAdvance] += pixel == kBlack ? '#' : '.';
     }
-  return ink;
+  return glyphs;
 }
 
 TEST(StackReslice, EachPanelIsLabelled) {
@@ -117,12 +121,15 @@ TEST(StackReslice, EachPanelIsLabelled) {
   const PngPicture picture = Draw(dir, Volume(kCount, 80, 70, Pattern));
   ASSERT_TRUE(picture.read);
   const ReslicePanels panels = pairreg_test::PanelsOf(picture, kCount);
-  std::vector<std::string> labels;
+  std::vector<std::vector<std::string>> labels;
   for (int row = 0; row < 2; ++row)
     for (int column = 0; column < 2; ++column) {
       labels.push_back(LabelInk(picture, panels, column, row));
-      // "XZ before" has 9 glyphs of at least 5 ink pixels each.
-      EXPECT_GT(std::count(labels.back().begin(), labels.back().end(), '#'), 40);
+      // Every letter drawn (none the font lacks), the space between the words blank.
+      for (int k = 0; k < (column == 0 ? 9 : 8); ++k) {
+        const std::string &glyph = labels.back()[k];
+        EXPECT_EQ(std::count(glyph.begin(), glyph.end(), '#') == 0, k == 2) << row << column << k;
+      }
     }
   // Each says which it is: XZ and YZ, before and after, all four unlike.
   for (std::size_t a = 0; a < labels.size(); ++a)
