@@ -19,6 +19,7 @@ std::vector<Output> OutputsOf(const StackOptions &options,
   std::vector<Output> outputs = {{out + "/coarse.tsv", "the pre-alignment"},
                                  {out + "/stack.tsv", "the report"},
                                  {out + "/stack.png", "the plot"},
+                                 {out + "/stack_reslice.png", "the reslice"},
                                  {out + "/pairs/summary.tsv", "the pairs' summary"}};
   for (const BatchPair &pair : batchPairs) outputs.push_back({pair.output, "the pair map"});
   for (const StackSectionFile &s : sections) {

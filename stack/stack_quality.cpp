@@ -18,9 +18,10 @@ std::string Correlate(const pairreg::CoveredImage &a, const pairreg::CoveredImag
 std::string MeasureStackQuality(const std::vector<StackSectionFile> &sections,
                                 const CoarsePlacements &placements, const StackFrame &frame,
                                 const QualityRequest &request, StageProgress *progress,
-                                std::vector<SectionReport> *rows) {
+                                std::vector<SectionReport> *rows, ResliceLines *reslice) {
   const int count = static_cast<int>(sections.size());
   const int scale = ViewScale(frame, request.level, kQualitySide);
+  *reslice = ResliceLines(count, ReducedSide(frame.width, scale), ReducedSide(frame.height, scale));
   progress->Begin("quality", count, "sections");
   FrameViews previous, current;
   bool havePrevious = false;
@@ -36,6 +37,7 @@ std::string MeasureStackQuality(const std::vector<StackSectionFile> &sections,
     if (error.empty() && havePrevious)
       error = Correlate(previous.after, current.after, &row.nccAfter);
     if (!error.empty()) return error;
+    reslice->Take(z, current);
     std::swap(previous, current);
     havePrevious = true;
   }

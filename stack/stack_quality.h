@@ -9,6 +9,7 @@
 
 #include "coarse_file.h"
 #include "stack_report.h"
+#include "stack_reslice.h"
 #include "stack_sections.h"
 #include "stage_progress.h"
 
@@ -22,11 +23,12 @@ struct QualityRequest {
 };
 
 // Reads each present section once, keeping only it and its predecessor,
-// fills the rows' nccBefore and nccAfter and marks the suspects. Returns
-// "" or one line.
+// fills the rows' nccBefore and nccAfter and marks the suspects, and keeps
+// each section's lines of the reslice from the same views. Returns "" or
+// one line.
 std::string MeasureStackQuality(const std::vector<StackSectionFile> &sections,
                                 const CoarsePlacements &placements, const StackFrame &frame,
                                 const QualityRequest &request, StageProgress *progress,
-                                std::vector<SectionReport> *rows);
+                                std::vector<SectionReport> *rows, ResliceLines *reslice);
 
 #endif  // PAIRREG_STACK_STACK_QUALITY_H

@@ -175,15 +175,18 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
   CoarsePlacements start;
   const StackPlan plan = PlanSolve(&uses, &start);
   std::vector<SectionReport> rows;
+  ResliceLines reslice;
   StackSplit split;
   *error = SolveStackMeshes(plan, &uses, &progress_, &rows, &split);
   if (error->empty()) NameFlatSections(&rows);
   if (error->empty()) {
     const QualityRequest quality{plan.level, plan.mapsDir, options_.engine.range};
-    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows);
+    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows,
+                                 &reslice);
   }
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
+  if (error->empty()) *error = reslice.Write(Path("stack_reslice.png"));
   if (error->empty() && CountStatus(rows, kSolved) == 0)
     *error = NothingSolved(session.outcomes(), options_.outdir);
   if (error->empty() && Rendering()) {

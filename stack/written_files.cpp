@@ -16,9 +16,14 @@ namespace {
 
 const char kHeader[] = "kind\tsection\tpath\tfile";
 
+// kind: "map" or "render" of the section `stem`, or "picture" of the
+// whole stack (stem "-"); path absolute.
 struct WrittenFile {
-  std::string kind, stem, path, fingerprint;  // kind: "map" or "render"; path absolute
+  std::string kind, stem, path, fingerprint;
 };
+
+// Files of the whole stack, whatever sections it holds.
+const char *const kStackPictures[] = {"stack_reslice.png"};
 
 std::vector<WrittenFile> ReadRecord(const std::string &path) {
   std::ifstream in(path);
@@ -48,6 +53,12 @@ std::string FolderAsRecorded(const std::string &folder) {
   return std::filesystem::path(Absolute(folder + "/-")).parent_path().string();
 }
 
+void AddIfThere(const std::string &kind, const std::string &stem, const std::string &path,
+                std::vector<WrittenFile> *files) {
+  if (access(path.c_str(), F_OK) == 0)
+    files->push_back({kind, stem, Absolute(path), FileFingerprint(path)});
+}
+
 // This run's files that are there now.
 std::vector<WrittenFile> ThisRunsFiles(const std::string &outdir,
                                        const std::vector<StackSectionFile> &sections,
@@ -55,13 +66,10 @@ std::vector<WrittenFile> ThisRunsFiles(const std::string &outdir,
   std::vector<WrittenFile> files;
   for (const StackSectionFile &s : sections) {
     if (s.entry.missing) continue;
-    std::vector<std::pair<std::string, std::string>> made = {
-        {"map", outdir + "/maps/" + s.stem + ".map"}};
-    if (!renderDir.empty()) made.emplace_back("render", renderDir + "/" + s.stem + ".tif");
-    for (const auto &[kind, path] : made)
-      if (access(path.c_str(), F_OK) == 0)
-        files.push_back({kind, s.stem, Absolute(path), FileFingerprint(path)});
+    AddIfThere("map", s.stem, outdir + "/maps/" + s.stem + ".map", &files);
+    if (!renderDir.empty()) AddIfThere("render", s.stem, renderDir + "/" + s.stem + ".tif", &files);
   }
+  for (const char *name : kStackPictures) AddIfThere("picture", "-", outdir + "/" + name, &files);
   return files;
 }
 
@@ -69,7 +77,7 @@ std::vector<WrittenFile> ThisRunsFiles(const std::string &outdir,
 // folder this run renders into (renders elsewhere are another run's results).
 bool LeftTheList(const WrittenFile &file, const std::set<std::string> &listed,
                  const std::string &renders) {
-  if (listed.count(file.stem) != 0) return false;
+  if (file.kind == "picture" || listed.count(file.stem) != 0) return false;
   return file.kind == "map" || std::filesystem::path(file.path).parent_path().string() == renders;
 }
 

@@ -36,6 +36,14 @@ class RgbPicture {
     pixel[2] = colour.b;
   }
 
+  void Fill(Rgb colour) {
+    for (std::size_t i = 0; i < bytes_.size(); i += 3) {
+      bytes_[i] = colour.r;
+      bytes_[i + 1] = colour.g;
+      bytes_[i + 2] = colour.b;
+    }
+  }
+
   // Copies `source`, at most as tall as this picture, with its left edge at
   // column `left`; columns beyond the right edge are dropped.
   void Paste(const RgbPicture &source, int left) {

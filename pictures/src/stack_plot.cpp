@@ -23,7 +23,7 @@ constexpr int kFewestColumns = 600, kMostColumns = 1600;
 constexpr int kLeft = kPlotLeft, kRight = 20, kTop = 28, kGap = 36, kBottom = 30;
 constexpr int kResidualHeight = 300, kDisplacementHeight = 150;
 
-constexpr Rgb kMissingGrey{205, 205, 205}, kLeftOutRed{250, 185, 185};
+constexpr Rgb kLeftOutRed{250, 185, 185};
 // Blue, orange, purple and brown stay apart for most colour-blind readers,
 // and none is the red of the left-out bands.
 constexpr Rgb kRmsColour{31, 119, 180}, kP95Colour{255, 127, 14}, kLargestColour{148, 103, 189};
@@ -91,8 +91,7 @@ RgbPicture DrawPlot(const StackPlotRow *rows, int count) {
   if (HasQuality(rows, count))
     panels.push_back({lower.Bottom() + kGap, kNccHeight, width, ValueAxis{0.2, 1.0, 1}});
   RgbPicture picture(kLeft + width + kRight, panels.back().Bottom() + kBottom);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) picture.Set(x, y, kWhite);
+  picture.Fill(kWhite);
   for (const Panel *panel : {&upper, &lower}) {
     DrawBands(picture, *panel, columns);
     DrawValueAxis(picture, *panel);

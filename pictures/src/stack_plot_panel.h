@@ -17,6 +17,8 @@ namespace pictures {
 constexpr int kPlotLeft = 70;
 
 constexpr Rgb kWhite{255, 255, 255}, kBlack{0, 0, 0}, kGridGrey{230, 230, 230};
+// A missing section, in every picture of a stack.
+constexpr Rgb kMissingGrey{205, 205, 205};
 
 struct Panel {
   int top, height, width;

@@ -119,6 +119,9 @@ TEST_F(SmallStack, AKilledRunResumesToTheSameMaps) {
   EXPECT_NE(resumed.err.find("pre-alignment kept"), std::string::npos) << resumed.err;
   EXPECT_EQ(MapsIn(dir_, "killed"), MapsIn(dir_, "whole"));
   EXPECT_EQ(dir_.Read(dir_.File("killed/stack.tsv")), dir_.Read(dir_.File("whole/stack.tsv")));
+  // Killed before it, the resumed run draws it as the whole run did.
+  EXPECT_EQ(dir_.Read(dir_.File("killed/stack_reslice.png")),
+            dir_.Read(dir_.File("whole/stack_reslice.png")));
 }
 
 int PagesOf(const std::string &path, int *width, int *height) {

@@ -46,6 +46,7 @@ void WriteInputs(const TempDir &dir) {
   std::filesystem::copy_file(dir.File("a.pgm"), dir.File("a.tif"));
   std::filesystem::copy_file(dir.File("b.pgm"), dir.File("b.tif"));
   std::filesystem::copy_file(dir.File("a.pgm"), dir.File("masks/a.tif"));
+  std::filesystem::copy_file(dir.File("b.pgm"), dir.File("stack_reslice.png"));
   dir.Write("not-an-image.pgm", "P5\n12 x\n");
   const auto same = [](int i, int j) { return MapElement{float(i), float(j), 1}; };
   ASSERT_NO_FATAL_FAILURE(WriteInitialMap(dir, "nan/a--b.map", [&](int i, int j) {
@@ -81,6 +82,8 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
        "the volume b.tif would overwrite the input b.tif"},
       {"renders over a mask", "a.pgm masks/a.tif\nb.pgm\n", "out", {"--render", "masks"},
        "the render masks/a.tif would overwrite the input masks/a.tif"},
+      {"a section where the reslice goes", "a.pgm\nstack_reslice.png\n", ".", {},
+       "the reslice ./stack_reslice.png would overwrite the input stack_reslice.png"},
       {"a volume over a render not there yet", "a.pgm\nb.pgm\n", "out",
        {"--render", "new/renders", "--volume", "new//renders/./b.tif"},
        "the volume new//renders/./b.tif would overwrite the render new/renders/b.tif"},

@@ -82,6 +82,34 @@ typedef struct StackPlotRow {
  * one (a suspect outranks a break). */
 int WriteStackPlotPng(const char *path, const StackPlotRow *rows, int count, char *error);
 
+/* Lines through the middle of a stack's frame, one of each kind a
+ * section, for its reslice. */
+typedef struct StackReslice {
+  int count;         /* sections in z order, 1 to 100000 */
+  int width, height; /* the frame's sides as the lines give them, 1 to 65536 */
+  const unsigned char *present; /* count flags; 0 for a missing section, whose
+                                   lines are not read */
+  /* count x width bytes each, a section's line after another's: its middle
+   * row, placed by its pre-alignment alone (before) and through its solved
+   * map (after); 0 where it does not reach */
+  const unsigned char *xzBefore, *xzAfter;
+  const unsigned char *yzBefore, *yzAfter; /* count x height bytes each: its
+                                              middle column, alike */
+} StackReslice;
+
+/* The stack cut along z through the middle of its frame, so that a person
+ * sees whether the tissue runs on from section to section: four panels on
+ * white, "XZ before" and "XZ after" side by side above "YZ before" and
+ * "YZ after", each under its label, z running down. Panels are 8 pixels
+ * apart and from the edges, each below a 12-pixel strip holding its label.
+ * The lines are shrunk by the smallest whole factor that brings the longer
+ * of width and height to at most 1012 pixels; each section takes
+ * min(4, 1000 / count) rows, at least 1, so that the picture is at most
+ * 2048 pixels a side; beyond 1000 sections ceil(count / 1000) of them share
+ * a row, the mean of those present. A missing section's rows (a row whose
+ * sections are all missing) are grey (205, 205, 205). */
+int WriteStackReslicePng(const char *path, const StackReslice *reslice, char *error);
+
 #ifdef __cplusplus
 }
 #endif
