@@ -48,7 +48,8 @@ std::string CanonicalLengthUnit(const std::string &spelling) {
 
 std::string KnownLengthUnits() {
   std::string names;
-  for (const LengthUnit &unit : kUnits) names += (names.empty() ? "" : ", ") + std::string(unit.canonical);
+  for (const LengthUnit &unit : kUnits)
+    names += (names.empty() ? "" : ", ") + std::string(unit.canonical);
   return names;
 }
 

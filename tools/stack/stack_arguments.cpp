@@ -97,7 +97,8 @@ double PositiveNumber(const char *option, const char *text) {
 pairreg::VoxelSize VoxelSizeAt(int argc, char **argv, int *i) {
   if (*i + 3 >= argc) ThrowBadArguments("--voxel-size needs three values, Z Y X");
   pairreg::VoxelSize voxel;
-  for (double *size : {&voxel.z, &voxel.y, &voxel.x}) *size = PositiveNumber("--voxel-size", argv[++*i]);
+  for (double *size : {&voxel.z, &voxel.y, &voxel.x})
+    *size = PositiveNumber("--voxel-size", argv[++*i]);
   return voxel;
 }
 
