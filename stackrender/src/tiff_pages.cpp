@@ -72,9 +72,8 @@ void TiffPages::SetTags(const pairreg::GrayImage &image, PagePlace place, int ro
                static_cast<uint16_t>(std::min(place.pages, 65535)));
 }
 
-// Pixels per unit with no TIFF resolution unit, as ImageJ writes a scale
-// whose unit its description names: a reader that knows no ImageJ is not
-// told centimetres or inches that the sizes are not in.
+// Pixels per unit, with no TIFF resolution unit: TIFF names only inches
+// and centimetres, and ImageJ takes the unit from the description.
 void TiffPages::SetScale(PagePlace place) {
   if (voxel_.Known()) {
     TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, 1.0 / voxel_.x);
