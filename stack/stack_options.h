@@ -1,6 +1,8 @@
-// stack_options.h -- what a stack run was asked to do: the list, the output folder, the neighbours, the engine and the renders.
+// stack_options.h -- what a stack run was asked to do: the list, the output folder, the neighbours, the engine and the renders (with their voxel size).
 #ifndef PAIRREG_STACK_OPTIONS_H
 #define PAIRREG_STACK_OPTIONS_H
+
+#include <pairreg/voxel_size.h>
 
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@ struct StackOptions {
   std::string renderDir;     // one TIFF per section in the stack frame, "" when none
   std::string volumePath;    // the whole volume as one BigTIFF, "" when none
   int renderScale = 0;       // renders at 1 / 2^renderScale
+  pairreg::VoxelSize voxel;  // of a full-resolution section's pixels, told in the renders
   // Asked before each pair when set: true ends the run there, unsolved,
   // as a stop signal does (for a caller that has no signal handler).
   std::function<bool()> shouldStop;

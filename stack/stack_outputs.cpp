@@ -22,6 +22,15 @@ StackPlotRow PlotRow(const SectionReport &row) {
           suspect};
 }
 
+// A render at 1 / 2^scale has pixels 2^scale times as wide and high; its
+// sections stay as thick.
+pairreg::VoxelSize RenderedVoxel(const RenderRequest &request) {
+  pairreg::VoxelSize voxel = request.voxel;
+  voxel.y *= 1 << request.scale;
+  voxel.x *= 1 << request.scale;
+  return voxel;
+}
+
 std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
                       const RenderRequest &request, pairreg::GrayImage *out) {
   const std::string mapPath = request.mapsDir + "/" + section.stem + ".map";
@@ -32,7 +41,8 @@ std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
   problem = pairreg::RenderSection(section.entry.imagePath, request.range, grid, frame.width,
                                    frame.height, request.scale, out);
   if (problem.empty() && !request.renderDir.empty())
-    problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out);
+    problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out,
+                                        RenderedVoxel(request));
   return problem;
 }
 
@@ -63,7 +73,8 @@ std::string RenderStack(const std::vector<StackSectionFile> &sections, const Sta
   };
   std::string error;
   if (!request.volumePath.empty()) {
-    error = pairreg::WriteVolumeTiff(request.volumePath, width, height, count, page);
+    error = pairreg::WriteVolumeTiff(request.volumePath, width, height, count, page,
+                                     RenderedVoxel(request));
   } else {
     pairreg::GrayImage image;
     for (int z = 0; z < count && error.empty(); ++z)

@@ -3,6 +3,7 @@
 #define PAIRREG_STACK_OUTPUTS_H
 
 #include <pairreg/anyimage.h>
+#include <pairreg/voxel_size.h>
 
 #include <string>
 #include <vector>
@@ -20,11 +21,12 @@ struct RenderRequest {
   int scale = 0;           // at 1 / 2^scale
   pairreg::GrayRange range;
   std::string mapsDir;     // the sections' maps
+  pairreg::VoxelSize voxel;  // of a full-resolution section's pixels, unknown when not told
 };
 
 // Warps every present section through its map into the frame: a TIFF per
-// section, and the volume with a blank page for each lost section. Returns
-// "" or one line.
+// section, and the volume with a blank page for each lost section, each
+// told its voxel size at the scale rendered. Returns "" or one line.
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
                         const RenderRequest &request, StageProgress *progress);
 

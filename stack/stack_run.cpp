@@ -191,7 +191,7 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
     *error = NothingSolved(session.outcomes(), options_.outdir);
   if (error->empty() && Rendering()) {
     const RenderRequest request{options_.renderDir, options_.volumePath, options_.renderScale,
-                                options_.engine.range, Path("maps")};
+                                options_.engine.range, Path("maps"), options_.voxel};
     *error = RenderStack(sections_, plan.frame, request, &progress_);
   }
   if (error->empty())

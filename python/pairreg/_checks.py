@@ -82,3 +82,29 @@ def shape(name: str, value) -> tuple[int, int]:
     if not (1 <= height <= _LARGEST_SIDE and 1 <= width <= _LARGEST_SIDE):
         raise ValueError(f"{name} must be at least 1 x 1 pixels, not {value!r}")
     return height, width
+
+
+def voxel_size(value) -> tuple[float, float, float]:
+    """(z, y, x) of three positive numbers."""
+    try:
+        if isinstance(value, (str, bytes)):
+            raise TypeError
+        sizes = tuple(float(v) for v in value)
+    except (TypeError, ValueError):
+        sizes = ()
+    if len(sizes) != 3 or not all(np.isfinite(s) and s > 0 for s in sizes):
+        raise ValueError(f"voxel_size must be three positive numbers (z, y, x), not {value!r}")
+    return sizes
+
+
+def length_unit(value) -> str | None:
+    """The canonical name of a length unit given by a usual spelling ("nm", "um", "µm"), or None."""
+    if value is None:
+        return None
+    from . import _core
+
+    name = _core.canonical_length_unit(value) if isinstance(value, str) else ""
+    if not name:
+        raise ValueError(f"unit must be a length unit ({_core.known_length_units()}, or nm, um, "
+                         f"mm, ...), not {value!r}")
+    return name

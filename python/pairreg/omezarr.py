@@ -114,10 +114,14 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
         chunks: chunk shape (z, y, x) of every level.
         levels: how many levels; None: halve until the longer side is at most
             256 pixels.
-        voxel_size: (z, y, x) size of a full-resolution voxel, for the
-            metadata (a StackResult rendered at `scale` has voxels 2**scale
-            times as large in y and x, and says so).
-        unit: the axes' unit (e.g. "micrometer"), or None.
+        voxel_size: (z, y, x) size of a full-resolution voxel, three
+            positive numbers, for the metadata: each level's "scale"
+            transformation is it times 2**level in y and x (a StackResult
+            rendered at `scale` has voxels 2**scale times as large in y and x
+            again, and says so).
+        unit: the space axes' unit: an OME-NGFF name ("nanometer",
+            "micrometer", "millimeter", ...) or a usual spelling of one ("nm",
+            "um", "µm", "micron"), written as the NGFF name; None for none.
         range: for a StackResult of uint16 sections, as render_stack.
         threads: for a StackResult, sections rendered at once (0: every core).
         overwrite: replace whatever `path` holds.
@@ -125,6 +129,7 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
     import zarr  # noqa: F401  (before anything is checked or written: the package is needed)
 
     target = os.path.abspath(os.fspath(path))
+    voxel_size, unit = _checks.voxel_size(voxel_size), _checks.length_unit(unit)
     # A solved stack renders itself; this module stays below the stack's.
     stack = hasattr(volume, "render_into")
     if stack:

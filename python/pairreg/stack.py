@@ -321,7 +321,8 @@ def _check_rendering(sections, result: StackResult) -> None:
 
 def render_stack(sections, result: StackResult, out, *, scale: int = 0,
                  range: tuple[float, float] | None = None, threads: int = 0,
-                 overwrite: bool = False):
+                 overwrite: bool = False, voxel_size: tuple[float, float, float] | None = None,
+                 unit: str | None = None):
     """Draw every section through its map into the stack frame, as pairreg_stack --render does.
 
     Args:
@@ -337,6 +338,11 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         threads: sections rendered at once, 0 for one per core.
         overwrite: for a .zarr path, replace whatever is there (see
             write_ome_zarr).
+        voxel_size: for a .zarr path, (z, y, x) size of a section's
+            full-resolution voxel, and unit its unit (see write_ome_zarr):
+            the metadata tell the rendered voxels, 2**scale times as large in
+            y and x. None: 1 in y, x and z, in no unit. An array has nowhere
+            to keep them, and refuses them.
 
     Returns:
         `out`. Missing sections are left black.
@@ -346,8 +352,12 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
         _check_rendering(sections, result)
         write_ome_zarr(out, result, sections=sections, scale=scale, range=range, threads=threads,
-                       overwrite=overwrite)
+                       overwrite=overwrite, unit=unit,
+                       voxel_size=(1.0, 1.0, 1.0) if voxel_size is None else voxel_size)
         return out
+    if voxel_size is not None or unit is not None:
+        raise ValueError("render_stack tells voxel_size and unit only to a .zarr path; an array "
+                         "has no place for them")
     _check_rendering(sections, result)
     scale = _checks.scale(scale)
     low, high = _checks.gray_range(range)

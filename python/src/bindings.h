@@ -61,5 +61,6 @@ void BindMaps(nb::module_ &m);
 void BindImages(nb::module_ &m);
 void BindDemo(nb::module_ &m);
 void BindStack(nb::module_ &m);
+void BindUnits(nb::module_ &m);
 
 #endif  // PAIRREG_PYTHON_BINDINGS_H

@@ -8,4 +8,5 @@ NB_MODULE(_core, m) {
   BindImages(m);
   BindDemo(m);
   BindStack(m);
+  BindUnits(m);
 }

@@ -26,25 +26,52 @@ def solved(sections):
     return pairreg.align_stack(sections, neighbours=2, threads=2)
 
 
-def test_align_stack_equals_pairreg_stack(tmp_path, sections, solved):
+@pytest.fixture(scope="module")
+def program_out(tmp_path_factory, sections):
+    """pairreg_stack's run on the same sections, its volume and renders at half scale told a voxel size."""
     pairreg_stack = program("PAIRREG_STACK")
+    folder = tmp_path_factory.mktemp("program")
     lines = []
     for z, section in enumerate(sections):
         if section is None:
             lines.append("missing")
             continue
-        pairreg.write_image(tmp_path / f"section-{z:05d}.pgm", np.asarray(section))
+        pairreg.write_image(folder / f"section-{z:05d}.pgm", np.asarray(section))
         lines.append(f"section-{z:05d}.pgm")
-    (tmp_path / "sections.lst").write_text("\n".join(lines) + "\n")
-    run(pairreg_stack, tmp_path / "sections.lst", tmp_path / "out")
+    (folder / "sections.lst").write_text("\n".join(lines) + "\n")
+    run(pairreg_stack, folder / "sections.lst", folder / "out", "--volume", folder / "volume.tif",
+        "--render", folder / "render", "--render-scale", "1", "--voxel-size", "45", "4", "5",
+        "--unit", "\u00b5m")
+    return folder
+
+
+def test_align_stack_equals_pairreg_stack(program_out, sections, solved):
     for z, found in enumerate(solved.maps):
         if sections[z] is None:
             assert found is None
             continue
-        expected = pairreg.Map.read(tmp_path / "out" / "maps" / f"section-{z:05d}.map")
+        expected = pairreg.Map.read(program_out / "out" / "maps" / f"section-{z:05d}.map")
         assert found.nodes.tobytes() == expected.nodes.tobytes(), f"section {z}"
-    report = (tmp_path / "out" / "stack.tsv").read_text().splitlines()
+    report = (program_out / "out" / "stack.tsv").read_text().splitlines()
     assert report[0] == f"# frame {solved.frame_shape[1]} {solved.frame_shape[0]}"
+
+
+@pytest.mark.parametrize("name, pages", [("volume.tif", SECTIONS),
+                                         ("render/section-00000.tif", None)])
+def test_the_volume_and_renders_tell_imagej_their_voxel_size(program_out, solved, name, pages):
+    """At half scale a pixel is twice as high and wide: 8 x 10 um, each section 45 um thick."""
+    tifffile = pytest.importorskip("tifffile")
+    with tifffile.TiffFile(program_out / name) as tif:
+        assert tif.is_imagej
+        metadata = tif.imagej_metadata
+        assert (metadata["unit"], metadata["spacing"]) == ("um", 45.0)
+        tags = tif.pages[0].tags
+        x, y = tags["XResolution"].value, tags["YResolution"].value
+        assert (x[0] / x[1], y[0] / y[1]) == pytest.approx((1 / 10, 1 / 8))
+        assert tags["ResolutionUnit"].value == tifffile.RESUNIT.NONE
+        shape = tif.series[0].shape
+    assert shape == (() if pages is None else (pages,)) + solved.frame_shape_at(1)
+    assert (metadata.get("images"), metadata.get("slices")) == (pages, pages)
 
 
 def test_report_has_a_record_per_section(solved):

@@ -116,3 +116,74 @@ def test_render_stack_to_ome_zarr_keeps_the_range_and_the_render_scale(tmp_path,
     scales = [d["coordinateTransformations"][0]["scale"] for d in multiscales["datasets"]]
     assert scales[0] == [50.0, 8.0, 8.0]
     assert np.array_equal(group["0"][:], expected)
+
+
+# OME-NGFF 0.4's names of length units (of the UCUM's), of which the axes' unit must be one.
+NGFF_LENGTH_UNITS = {
+    "angstrom", "attometer", "centimeter", "decimeter", "exameter", "femtometer", "foot",
+    "gigameter", "hectometer", "inch", "kilometer", "megameter", "meter", "micrometer", "mile",
+    "millimeter", "nanometer", "parsec", "petameter", "picometer", "terameter", "yard",
+    "yoctometer", "yottameter", "zeptometer", "zettameter"}
+
+
+def multiscale_of(path):
+    (multiscales,) = zarr.open_group(str(path), mode="r").attrs["multiscales"]
+    return multiscales
+
+
+def scales_of(multiscales):
+    return [d["coordinateTransformations"][0]["scale"] for d in multiscales["datasets"]]
+
+
+@pytest.mark.parametrize("spelling, unit", [
+    ("nm", "nanometer"), ("nanometer", "nanometer"), ("um", "micrometer"),
+    ("\u00b5m", "micrometer"), ("micron", "micrometer"), ("mm", "millimeter"),
+    ("\u00c5", "angstrom"),
+])
+def test_the_voxel_size_scales_every_level_in_the_unit_named(tmp_path, spelling, unit):
+    volume = np.zeros((2, 600, 300), np.uint8)
+    pairreg.write_ome_zarr(tmp_path / "v.zarr", volume, voxel_size=(50, 4, 5), unit=spelling)
+    multiscales = multiscale_of(tmp_path / "v.zarr")
+    assert multiscales["axes"] == [{"name": a, "type": "space", "unit": unit} for a in "zyx"]
+    assert unit in NGFF_LENGTH_UNITS
+    # The pyramid halves y and x down to 256 pixels: 600, 300, 150.
+    assert scales_of(multiscales) == [[50.0, 4.0, 5.0], [50.0, 8.0, 10.0], [50.0, 16.0, 20.0]]
+
+
+def test_render_stack_tells_the_rendered_voxels_size(tmp_path, volume):
+    result = identity_stack(volume)
+    pairreg.render_stack(volume, result, tmp_path / "v.zarr", scale=1, voxel_size=(45, 4, 5),
+                         unit="nm")
+    multiscales = multiscale_of(tmp_path / "v.zarr")
+    assert {a["unit"] for a in multiscales["axes"]} == {"nanometer"}
+    assert scales_of(multiscales)[0] == [45.0, 8.0, 10.0]
+    with pytest.raises(ValueError, match="only to a .zarr path"):
+        pairreg.render_stack(volume, result, np.zeros((3, 20, 25), np.uint8), scale=1,
+                             voxel_size=(45, 4, 5))
+
+
+def test_the_metadata_is_valid_ome_ngff(tmp_path):
+    models = pytest.importorskip("ome_zarr_models.v04.image",
+                                 reason="ome-zarr-models (the test extra) is not installed")
+    pairreg.write_ome_zarr(tmp_path / "v.zarr", np.zeros((2, 600, 300), np.uint8),
+                           voxel_size=(45, 4, 5), unit="um")
+    image = models.Image.from_zarr(zarr.open_group(str(tmp_path / "v.zarr"), mode="r"))
+    (multiscale,) = image.ome_attributes.multiscales
+    assert [a.unit for a in multiscale.axes] == ["micrometer"] * 3
+    assert [list(d.coordinateTransformations[0].scale) for d in multiscale.datasets] == [
+        [45.0, 4.0, 5.0], [45.0, 8.0, 10.0], [45.0, 16.0, 20.0]]
+
+
+@pytest.mark.parametrize("options, message", [
+    ({"voxel_size": (0, 1, 1)}, "voxel_size must be three positive numbers"),
+    ({"voxel_size": (1, 1)}, "voxel_size must be three positive numbers"),
+    ({"voxel_size": (1, float("nan"), 1)}, "voxel_size must be three positive numbers"),
+    ({"voxel_size": "111"}, "voxel_size must be three positive numbers"),
+    ({"unit": "furlong"}, "unit must be a length unit .*nanometer.*not 'furlong'"),
+    ({"unit": 3}, "unit must be a length unit"),
+])
+def test_a_voxel_size_that_is_none_is_refused_before_anything_is_written(tmp_path, volume,
+                                                                         options, message):
+    with pytest.raises(ValueError, match=message):
+        pairreg.write_ome_zarr(tmp_path / "v.zarr", volume, **options)
+    assert os.listdir(tmp_path) == []

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imagej_description.h"
+
 namespace stackrender {
 namespace {
 
@@ -23,13 +25,6 @@ int KeepError(TIFF *, void *userData, const char *, const char *format, va_list 
 
 int IgnoreWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
-// ImageJ reads a multi-page file as a stack of `pages` slices only when the
-// first page says so.
-std::string ImageJDescription(int pages) {
-  const std::string count = std::to_string(pages);
-  return "ImageJ=1.11a\nimages=" + count + "\nslices=" + count + "\nloop=false\n";
-}
-
 }  // namespace
 
 TiffPages::~TiffPages() {
@@ -43,8 +38,9 @@ std::string TiffPages::Failure(const std::string &what) const {
   return line;
 }
 
-std::string TiffPages::Open(const std::string &file, bool big) {
+std::string TiffPages::Open(const std::string &file, bool big, const pairreg::VoxelSize &voxel) {
   file_ = file;
+  voxel_ = voxel;
   TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
   if (options == nullptr) return Failure("not enough memory to open the TIFF");
   TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, lastError_);
@@ -69,12 +65,24 @@ void TiffPages::SetTags(const pairreg::GrayImage &image, PagePlace place, int ro
   // to hundreds of gigabytes.
   TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, 1);
   TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
+  SetScale(place);
   if (place.pages == 0) return;
   TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   TIFFSetField(tiff_, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(std::min(place.page, 65535)),
                static_cast<uint16_t>(std::min(place.pages, 65535)));
-  if (place.page == 0)
-    TIFFSetField(tiff_, TIFFTAG_IMAGEDESCRIPTION, ImageJDescription(place.pages).c_str());
+}
+
+// Pixels per unit, with no TIFF resolution unit: TIFF names only inches
+// and centimetres, and ImageJ takes the unit from the description.
+void TiffPages::SetScale(PagePlace place) {
+  if (voxel_.Known()) {
+    TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, 1.0 / voxel_.x);
+    TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, 1.0 / voxel_.y);
+    TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_NONE);
+  }
+  const std::string description = ImageJDescription(place.pages, voxel_);
+  if (place.page == 0 && !description.empty())
+    TIFFSetField(tiff_, TIFFTAG_IMAGEDESCRIPTION, description.c_str());
 }
 
 // The predictor differences a strip in place: each goes through a copy so

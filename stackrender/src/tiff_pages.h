@@ -3,6 +3,7 @@
 #define PAIRREG_STACKRENDER_TIFF_PAGES_H
 
 #include <pairreg/anyimage.h>
+#include <pairreg/voxel_size.h>
 
 #include <string>
 
@@ -24,8 +25,9 @@ class TiffPages {
   TiffPages(const TiffPages &) = delete;
   TiffPages &operator=(const TiffPages &) = delete;
 
-  // Creates `file`, a BigTIFF when `big`.
-  std::string Open(const std::string &file, bool big);
+  // Creates `file`, a BigTIFF when `big`, its pages of voxels of `voxel`
+  // (checked by the caller) when that is known.
+  std::string Open(const std::string &file, bool big, const pairreg::VoxelSize &voxel = {});
   std::string Write(const pairreg::GrayImage &image, PagePlace place);
   // Puts what libtiff still holds into the file and closes it.
   std::string Close();
@@ -33,10 +35,12 @@ class TiffPages {
  private:
   std::string Failure(const std::string &what) const;
   void SetTags(const pairreg::GrayImage &image, PagePlace place, int rowsPerStrip);
+  void SetScale(PagePlace place);
   bool WriteStrips(const pairreg::GrayImage &image, int rowsPerStrip);
 
   TIFF *tiff_ = nullptr;
   std::string file_;
+  pairreg::VoxelSize voxel_;
   char lastError_[256] = "";
 };
 

@@ -140,11 +140,29 @@ int PagesOf(const std::string &path, int *width, int *height) {
   return pages;
 }
 
+// The first page's ImageJ description and its x and y resolution.
+struct TiffScale {
+  std::string description;
+  float x = 0, y = 0;
+};
+
+TiffScale ScaleOf(const std::string &path) {
+  TiffScale scale;
+  TIFF *tiff = TIFFOpen(path.c_str(), "r");
+  if (tiff == nullptr) return scale;
+  char *description = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description)) scale.description = description;
+  TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &scale.x);
+  TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &scale.y);
+  TIFFClose(tiff);
+  return scale;
+}
+
 TEST_F(SmallStack, RendersEachSectionAndTheVolumeAtTheScaleAsked) {
   const auto maps = MapsIn(dir_, "whole");
   const ProgramRun run = RunToEnd(
       kStack, {"sections.lst", "whole", "--render", "render", "--volume", "volume.tif",
-               "--render-scale", "1"},
+               "--render-scale", "1", "--unit", "nm", "--voxel-size", "45", "4", "5"},
       dir_.path().string());
   ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
   EXPECT_EQ(MapsIn(dir_, "whole"), maps);
@@ -157,6 +175,15 @@ TEST_F(SmallStack, RendersEachSectionAndTheVolumeAtTheScaleAsked) {
     char name[64];
     std::snprintf(name, sizeof name, "render/section-%04d.tif", z);
     EXPECT_EQ(std::filesystem::exists(dir_.File(name)), z != kLost) << name;
+  }
+  // Pixels of half the resolution are twice as high and wide, as thick.
+  for (const char *name : {"volume.tif", "render/section-0000.tif"}) {
+    SCOPED_TRACE(name);
+    const TiffScale scale = ScaleOf(dir_.File(name));
+    EXPECT_NE(scale.description.find("\nunit=nm\nspacing=45\n"), std::string::npos)
+        << scale.description;
+    EXPECT_FLOAT_EQ(scale.y, 1.0f / 8);
+    EXPECT_FLOAT_EQ(scale.x, 1.0f / 10);
   }
 }
 

@@ -1,4 +1,4 @@
-// stack_refusal_test.cpp -- pairreg_stack on input it cannot use: one line, status 1, nothing written.
+// stack_refusal_test.cpp -- pairreg_stack on input it cannot use: one line, status 1, nothing written; a voxel size it cannot use: a usage error.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "folder_listing.h"
@@ -120,6 +121,34 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
     EXPECT_NE(run.err.find(k.message), std::string::npos) << run.err;
     EXPECT_EQ(Listing(dir), before);
     EXPECT_EQ(dir.Read(dir.File("b.tif")), section);
+  }
+}
+
+// Checked with the rest of the command line, before anything is read.
+TEST(StackRefusal, AVoxelSizeThatIsNoneIsAUsageError) {
+  const std::string notPositive = "--voxel-size takes three positive numbers Z Y X, not ";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--voxel-size", "0", "1", "1"}, notPositive + "0"},
+      {{"--voxel-size", "1", "-1", "1"}, notPositive + "-1"},
+      {{"--voxel-size", "1", "1", "inf"}, notPositive + "inf"},
+      {{"--voxel-size", "1", "1x", "1"}, notPositive + "1x"},
+      {{"--voxel-size", "1", "1"}, "--voxel-size needs three values, Z Y X"},
+      {{"--unit"}, "--unit needs a value"},
+      {{"--unit", "nm"}, "--unit names the unit of --voxel-size: give the voxel size too"},
+      {{"--voxel-size", "1", "1", "1", "--unit", "furlong"},
+       "--unit takes a length unit (picometer, angstrom, nanometer, micrometer, millimeter, "
+       "centimeter, meter, or nm, um, mm, ...), not furlong"},
+  };
+  for (const auto &[options, what] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    std::vector<std::string> args = {"sections.lst", "out"};
+    args.insert(args.end(), options.begin(), options.end());
+    const ProgramRun run = RunToEnd(kStack, args, dir.path().string());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err,
+              "pairreg_stack: " + what + "\nTry 'pairreg_stack --help' for more information.\n");
+    EXPECT_TRUE(Listing(dir).empty());
   }
 }
 

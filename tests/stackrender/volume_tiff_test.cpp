@@ -1,16 +1,18 @@
-// volume_tiff_test.cpp -- WriteVolumeTiff and WriteSectionTiff read back with libtiff page by page; failures leave no file.
+// volume_tiff_test.cpp -- WriteVolumeTiff and WriteSectionTiff read back with libtiff page by page, their voxel size told as ImageJ tells it; failures leave no file.
 #include <gtest/gtest.h>
 #include <pairreg/stackrender.h>
 #include <tiffio.h>
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folder_listing.h"
@@ -36,6 +38,9 @@ struct TiffPage {
   GrayImage image;
   uint32_t subfileType = 0;
   uint16_t pageNumber = 0, pageCount = 0, compression = 0;
+  bool scaled = false;  // has resolution tags
+  float xResolution = 0, yResolution = 0;
+  uint16_t resolutionUnit = 0;
 };
 
 struct ReadBack {
@@ -52,6 +57,9 @@ TiffPage ReadPage(TIFF *tiff) {
   TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &page.subfileType);
   TIFFGetField(tiff, TIFFTAG_PAGENUMBER, &page.pageNumber, &page.pageCount);
   TIFFGetField(tiff, TIFFTAG_COMPRESSION, &page.compression);
+  page.scaled = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &page.xResolution) == 1 &&
+                TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &page.yResolution) == 1;
+  TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &page.resolutionUnit);
   page.image = GrayImage{static_cast<int>(width), static_cast<int>(height), {}};
   page.image.pixels.resize(static_cast<std::size_t>(width) * height);
   for (uint32_t y = 0; y < height; ++y)
@@ -174,6 +182,83 @@ TEST(VolumeTiff, DiskFillingUpHalfwayLeavesNoFile) {
   EXPECT_EXIT(WriteUnderFileSizeLimit(path), ::testing::ExitedWithCode(0),
               "volume\\.tif: cannot write page 0.*File too large");
   EXPECT_TRUE(Listing(dir).empty());
+}
+
+// ImageJ's names: "um" it shows as µm.
+TEST(VolumeTiff, AVoxelSizeIsToldInTheDescriptionAndEveryPagesResolution) {
+  struct Case {
+    const char *name;
+    pairreg::VoxelSize voxel;
+    std::string volumeDescription, sectionDescription;
+  };
+  const Case cases[] = {
+      {"nanometres", {40, 4, 5, "nanometer"},
+       "ImageJ=1.11a\nimages=4\nslices=4\nunit=nm\nspacing=40\nloop=false\n",
+       "ImageJ=1.11a\nunit=nm\nspacing=40\n"},
+      {"micrometres", {0.05, 0.008, 0.016, "micrometer"},
+       "ImageJ=1.11a\nimages=4\nslices=4\nunit=um\nspacing=0.05\nloop=false\n",
+       "ImageJ=1.11a\nunit=um\nspacing=0.05\n"},
+      {"no unit", {3, 2, 2, ""}, "ImageJ=1.11a\nimages=4\nslices=4\nspacing=3\nloop=false\n",
+       "ImageJ=1.11a\nspacing=3\n"},
+      {"no voxel size", {}, "ImageJ=1.11a\nimages=4\nslices=4\nloop=false\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ("", pairreg::WriteVolumeTiff(
+                      dir.File("volume.tif"), kWidth, kHeight, kPages,
+                      [](int z, GrayImage *out) { return *out = Page(z), std::string(); },
+                      c.voxel));
+    ASSERT_EQ("", pairreg::WriteSectionTiff(dir.File("section.tif"), Page(0), c.voxel));
+    const ReadBack volume = ReadTiff(dir.File("volume.tif"));
+    const ReadBack section = ReadTiff(dir.File("section.tif"));
+    EXPECT_EQ(c.volumeDescription, volume.description);
+    EXPECT_EQ(c.sectionDescription, section.description);
+    std::vector<TiffPage> pages = volume.pages;
+    pages.push_back(section.pages.at(0));
+    ASSERT_EQ(static_cast<std::size_t>(kPages + 1), pages.size());
+    for (const TiffPage &page : pages) {
+      EXPECT_EQ(c.voxel.Known(), page.scaled);
+      if (!c.voxel.Known()) continue;
+      EXPECT_FLOAT_EQ(static_cast<float>(1 / c.voxel.x), page.xResolution);
+      EXPECT_FLOAT_EQ(static_cast<float>(1 / c.voxel.y), page.yResolution);
+      EXPECT_EQ(RESUNIT_NONE, page.resolutionUnit);
+    }
+  }
+}
+
+TEST(VolumeTiff, AVoxelSizeThatIsNoneIsRefusedAndNothingWritten) {
+  const std::string notPositive = "a voxel size must be three positive numbers";
+  const std::pair<pairreg::VoxelSize, std::string> refused[] = {
+      {{0, 1, 1, "nanometer"}, notPositive},
+      {{1, -2, 1, ""}, notPositive},
+      {{1, 1, NAN, ""}, notPositive},
+      {{1, 1, 1, "nm"}, "unknown length unit nm"},  // a spelling, not the canonical name
+      {{1, 1, 1, "inch"}, "unknown length unit inch"},
+  };
+  for (const auto &[voxel, says] : refused) {
+    SCOPED_TRACE(std::to_string(voxel.x) + " " + voxel.unit);
+    TempDir dir;
+    const std::string volume = pairreg::WriteVolumeTiff(
+        dir.File("v.tif"), kWidth, kHeight, kPages,
+        [](int z, GrayImage *out) { return *out = Page(z), std::string(); }, voxel);
+    const std::string section = pairreg::WriteSectionTiff(dir.File("s.tif"), Page(0), voxel);
+    EXPECT_EQ(0u, volume.rfind(dir.File("v.tif") + ": " + says, 0)) << volume;
+    EXPECT_EQ(0u, section.rfind(dir.File("s.tif") + ": " + says, 0)) << section;
+    EXPECT_TRUE(Listing(dir).empty());
+  }
+}
+
+TEST(LengthUnits, UsualSpellingsGiveTheCanonicalName) {
+  const std::pair<const char *, const char *> spellings[] = {
+      {"nm", "nanometer"},         {"nanometer", "nanometer"}, {"nanometre", "nanometer"},
+      {"um", "micrometer"},        {"\xc2\xb5m", "micrometer"}, {"\xce\xbcm", "micrometer"},
+      {"micron", "micrometer"},    {"mm", "millimeter"},       {"m", "meter"},
+      {"\xc3\x85", "angstrom"},    {"pm", "picometer"},        {"NM", ""},
+      {"furlong", ""},             {"", ""},
+  };
+  for (const auto &[spelling, canonical] : spellings)
+    EXPECT_EQ(canonical, pairreg::CanonicalLengthUnit(spelling)) << spelling;
 }
 
 TEST(SectionTiff, OneImageReadsBackAsAnUnmarkedClassicTiff) {

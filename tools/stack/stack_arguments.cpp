@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -67,6 +68,11 @@ const char kUsage[] =
     "  --render DIR            warp every section into the stack frame, DIR/<section>.tif.\n"
     "  --volume FILE.tif       the whole stack as one multi-page BigTIFF.\n"
     "  --render-scale S        render at 1/2^S (0 to 5, default 0).\n"
+    "  --voxel-size Z Y X      a full-resolution section's voxel size (its thickness, a\n"
+    "                          pixel's height and width), told to ImageJ and Fiji in the\n"
+    "                          renders and the volume (Y and X times 2^S at scale S).\n"
+    "  --unit NAME             the voxel size's unit: nanometer (nm), micrometer (um,\n"
+    "                          micron), millimeter (mm), ...; none by default.\n"
     "  --force                 pre-align and register every pair again.\n"
     "  --search, --engine, --threads, --scale, --range: as pairalign, for the pairs.\n";
 
@@ -80,6 +86,32 @@ int WholeNumber(const char *option, const char *text, int least, int most) {
   return static_cast<int>(value);
 }
 
+double PositiveNumber(const char *option, const char *text) {
+  char *end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (*text == '\0' || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0)
+    ThrowBadArguments(std::string(option) + " takes three positive numbers Z Y X, not " + text);
+  return value;
+}
+
+// "--voxel-size Z Y X" at argv[*i], stepping *i past its values.
+pairreg::VoxelSize VoxelSizeAt(int argc, char **argv, int *i) {
+  if (*i + 3 >= argc) ThrowBadArguments("--voxel-size needs three values, Z Y X");
+  pairreg::VoxelSize voxel;
+  for (double *size : {&voxel.z, &voxel.y, &voxel.x})
+    *size = PositiveNumber("--voxel-size", argv[++*i]);
+  return voxel;
+}
+
+std::string LengthUnit(const char *text) {
+  const std::string unit = pairreg::CanonicalLengthUnit(text);
+  if (unit.empty())
+    ThrowBadArguments(std::string("--unit takes a length unit (") + pairreg::KnownLengthUnits() +
+                      ", or nm, um, mm, ...), not " + text);
+  return unit;
+}
+
 bool EndsWithTiff(const std::string &name) {
   for (const char *ending : {".tif", ".tiff"}) {
     const std::size_t length = std::strlen(ending);
@@ -89,7 +121,7 @@ bool EndsWithTiff(const std::string &name) {
   return false;
 }
 
-bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options) {
+bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options, std::string *unit) {
   const char *value = nullptr;
   if ((value = OptionValue("--neighbours", argc, argv, i)))
     options->neighbours = WholeNumber("--neighbours", value, 1, kMostNeighbours);
@@ -101,6 +133,10 @@ bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options) {
     options->volumePath = value;
   else if ((value = OptionValue("--render-scale", argc, argv, i)))
     options->renderScale = WholeNumber("--render-scale", value, 0, kMostRenderScale);
+  else if (std::strcmp(argv[*i], "--voxel-size") == 0)
+    options->voxel = VoxelSizeAt(argc, argv, i);
+  else if ((value = OptionValue("--unit", argc, argv, i)))
+    *unit = LengthUnit(value);
   else
     return false;
   return true;
@@ -109,12 +145,13 @@ bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options) {
 // The options and the two names; throws what ReadCommandLine catches.
 StackOptions ParseOrThrow(int argc, char **argv) {
   StackOptions options;
+  std::string unit;
   const std::vector<const char *> names = ReadNames(argc, argv, [&](int *i) {
     if (std::strcmp(argv[*i], "--force") == 0) {
       options.force = true;
       return true;
     }
-    return TakeStackOption(argc, argv, i, &options) ||
+    return TakeStackOption(argc, argv, i, &options, &unit) ||
            ParseEngineOption(argc, argv, i, &options.engine);
   });
   if (names.size() != 2)
@@ -123,6 +160,11 @@ StackOptions ParseOrThrow(int argc, char **argv) {
   options.outdir = names[1];
   if (!options.volumePath.empty() && !EndsWithTiff(options.volumePath))
     ThrowBadArguments("--volume writes a BigTIFF: give a name ending in .tif or .tiff");
+  // The unit is taken apart from the sizes so that the options may come in
+  // either order.
+  if (!unit.empty() && !options.voxel.Known())
+    ThrowBadArguments("--unit names the unit of --voxel-size: give the voxel size too");
+  options.voxel.unit = unit;
   SettleEngineOptions(&options.engine);
   return options;
 }

@@ -11,6 +11,7 @@
 #define PAIRREG_STACKRENDER_H
 
 #include <pairreg/anyimage.h>
+#include <pairreg/voxel_size.h>
 #include <pairreg/warp.h>
 
 #include <functional>
@@ -38,15 +39,22 @@ using PageSource = std::function<std::string(int page, GrayImage *out)>;
 // A z stack of `pages` 8-bit gray pages of width x height, each asked of
 // `source` in turn and written before the next is asked for: one BigTIFF,
 // deflate-compressed, each page marked as a page of the file, with an
-// ImageJ description so that ImageJ and tifffile see a stack. A page of
-// another size is refused; a source's own message is returned as it is.
+// ImageJ description so that ImageJ and tifffile see a stack. A known
+// `voxel` size is written as ImageJ writes one, so that ImageJ, Fiji and
+// tifffile show the scale: the description's "unit=" (nm, um, mm, ...;
+// ImageJ shows um as µm) and "spacing=" (z), and on every page the x and y
+// resolution in pixels per unit (1 / x, 1 / y) with no TIFF resolution
+// unit. A page of another size is refused; a source's own message is
+// returned as it is.
 std::string WriteVolumeTiff(const std::string &path, int width, int height, int pages,
-                            const PageSource &source);
+                            const PageSource &source, const VoxelSize &voxel = {});
 
 // One image as a deflate-compressed TIFF, of any size: a BigTIFF when its
 // pixels may not fit a classic TIFF's 4 GiB. (picfile's WriteImage refuses
-// images of 2^31 pixels or more, which a stack frame may reach.)
-std::string WriteSectionTiff(const std::string &path, const GrayImage &image);
+// images of 2^31 pixels or more, which a stack frame may reach.) A known
+// `voxel` size is written as WriteVolumeTiff writes it.
+std::string WriteSectionTiff(const std::string &path, const GrayImage &image,
+                             const VoxelSize &voxel = {});
 
 }  // namespace pairreg
 
