@@ -16,7 +16,7 @@ struct StackOptions {
   bool force = false;        // register pairs whose map already exists again
   std::string initialDir;    // user's initial maps <a>--<b>.map, "" when none
   std::string renderDir;     // one TIFF per section in the stack frame, "" when none
-  std::string volumePath;    // the whole volume as one BigTIFF, "" when none
+  std::string volumePath;    // the whole volume: a BigTIFF, or OME-Zarr for .zarr; "" when none
   int renderScale = 0;       // renders at 1 / 2^renderScale
   pairreg::VoxelSize voxel;  // of a full-resolution section's pixels, told in the renders
   // Asked before each pair when set: true ends the run there, unsolved,

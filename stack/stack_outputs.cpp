@@ -7,6 +7,7 @@
 #include "failure_reason.h"
 #include "map_file.h"
 #include "suspect_sections.h"
+#include "volume_zarr.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
   return problem;
 }
 
+// Whatever changes the rendered pages changes the description, so that a
+// partial volume is resumed only for the same pages.
+std::string ZarrSource(const std::vector<StackSectionFile> &sections,
+                       const RenderRequest &request) {
+  const pairreg::GrayRange &range = request.range;
+  const std::string rendering = "scale " + std::to_string(request.scale) + " range " +
+                                (range.given ? std::to_string(range.low) + " " +
+                                                   std::to_string(range.high)
+                                             : std::string("none"));
+  return VolumeSource(sections, request.mapsDir, rendering);
+}
+
 }  // namespace
 
 std::string WriteStackPlot(const std::string &path, const std::vector<SectionReport> &rows) {
@@ -72,7 +85,10 @@ std::string RenderStack(const std::vector<StackSectionFile> &sections, const Sta
     return std::string();
   };
   std::string error;
-  if (!request.volumePath.empty()) {
+  if (IsZarrVolume(request.volumePath)) {
+    error = WriteVolumeZarr(request.volumePath, sections, width, height, RenderedVoxel(request),
+                            ZarrSource(sections, request), page);
+  } else if (!request.volumePath.empty()) {
     error = pairreg::WriteVolumeTiff(request.volumePath, width, height, count, page,
                                      RenderedVoxel(request));
   } else {

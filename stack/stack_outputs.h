@@ -17,7 +17,7 @@ std::string WriteStackPlot(const std::string &path, const std::vector<SectionRep
 
 struct RenderRequest {
   std::string renderDir;   // <stem>.tif per section, "" for none
-  std::string volumePath;  // one multi-page BigTIFF, "" for none
+  std::string volumePath;  // one multi-page BigTIFF, or OME-Zarr for a .zarr name; "" for none
   int scale = 0;           // at 1 / 2^scale
   pairreg::GrayRange range;
   std::string mapsDir;     // the sections' maps

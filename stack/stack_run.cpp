@@ -1,6 +1,7 @@
 // stack_run.cpp -- the stages of a stack run in order, each one's failure said in one line.
 #include "stack_run.h"
 
+#include <pairreg/omezarr.h>
 #include <pairreg/warp.h>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "stack_report.h"
 #include "stop_signals.h"
 #include "user_maps.h"
+#include "volume_zarr.h"
 #include "written_files.h"
 
 namespace {
@@ -111,6 +113,10 @@ void StackRun::PrepareFolders() {
   if (!options_.volumePath.empty()) {
     CheckWritable(options_.volumePath);
     RemoveStaleTemporariesOf(options_.volumePath.c_str());
+    if (IsZarrVolume(options_.volumePath)) {
+      const std::string refused = pairreg::CheckOmeZarrTarget(options_.volumePath);
+      if (!refused.empty()) BatchFail(refused);
+    }
   }
 }
 

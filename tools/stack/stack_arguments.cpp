@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "engine_options.h"
+#include "volume_zarr.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ const char kUsage[] =
     "  --initial DIR           initial maps DIR/<a>--<b>.map for the pairs that have\n"
     "                          one, in place of the pre-alignment.\n"
     "  --render DIR            warp every section into the stack frame, DIR/<section>.tif.\n"
-    "  --volume FILE.tif       the whole stack as one multi-page BigTIFF.\n"
+    "  --volume FILE.tif       the whole stack as one multi-page BigTIFF; a name ending\n"
+    "                          in .zarr writes OME-Zarr (NGFF 0.4) with its pyramid,\n"
+    "                          resumed after a kill.\n"
     "  --render-scale S        render at 1/2^S (0 to 5, default 0).\n"
     "  --voxel-size Z Y X      a full-resolution section's voxel size (its thickness, a\n"
     "                          pixel's height and width), told to ImageJ and Fiji in the\n"
@@ -158,8 +161,10 @@ StackOptions ParseOrThrow(int argc, char **argv) {
     ThrowBadArguments("expected SECTIONS OUTDIR, got " + std::to_string(names.size()) + " arguments");
   options.list = names[0];
   options.outdir = names[1];
-  if (!options.volumePath.empty() && !EndsWithTiff(options.volumePath))
-    ThrowBadArguments("--volume writes a BigTIFF: give a name ending in .tif or .tiff");
+  if (!options.volumePath.empty() && !EndsWithTiff(options.volumePath) &&
+      !IsZarrVolume(options.volumePath))
+    ThrowBadArguments(
+        "--volume writes a BigTIFF or OME-Zarr: give a name ending in .tif, .tiff or .zarr");
   // The unit is taken apart from the sizes so that the options may come in
   // either order.
   if (!unit.empty() && !options.voxel.Known())

@@ -1,0 +1,74 @@
+// volume_zarr.cpp -- each present section rendered and handed on as 8-bit pages; the sources named by their files' contents.
+#include "volume_zarr.h"
+
+#include <pairreg/omezarr.h>
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+std::string Contents(const std::string &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An image is named by its size and time, not read again; a map, rewritten
+// by every solve, by what it holds.
+std::string FileIdentity(const std::string &file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) != 0) return file + " absent";
+  return file + " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtime);
+}
+
+}  // namespace
+
+bool IsZarrVolume(const std::string &path) {
+  const std::size_t length = std::strlen(".zarr");
+  std::string name = path;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name.size() > length && strcasecmp(name.c_str() + name.size() - length, ".zarr") == 0;
+}
+
+std::string VolumeSource(const std::vector<StackSectionFile> &sections, const std::string &mapsDir,
+                         const std::string &rendering) {
+  std::string source = rendering;
+  for (const StackSectionFile &section : sections) {
+    if (section.entry.missing) {
+      source += "\nmissing";
+      continue;
+    }
+    const std::string map = Contents(mapsDir + "/" + section.stem + ".map");
+    source += "\n" + FileIdentity(section.entry.imagePath) + " map " +
+              std::to_string(std::hash<std::string>()(map));
+  }
+  return source;
+}
+
+std::string WriteVolumeZarr(const std::string &path, const std::vector<StackSectionFile> &sections,
+                            int width, int height, const pairreg::VoxelSize &voxel,
+                            const std::string &source, const pairreg::PageSource &page) {
+  pairreg::OmeZarrVolume volume;
+  volume.width = width;
+  volume.height = height;
+  volume.sections = static_cast<int>(sections.size());
+  volume.voxel = voxel;
+  volume.source = source;
+  pairreg::GrayImage image;
+  return pairreg::WriteOmeZarr(path, volume, [&](int z, pairreg::OmeZarrSection *out) {
+    out->missing = sections[z].entry.missing;
+    if (out->missing) return std::string();
+    std::string why = page(z, &image);
+    out->width = image.width;
+    out->height = image.height;
+    out->u8 = std::move(image.pixels);
+    return why;
+  });
+}
