@@ -111,11 +111,12 @@ void StackRun::PrepareFolders() {
       }
   }
   if (!options_.volumePath.empty()) {
-    CheckWritable(options_.volumePath);
-    RemoveStaleTemporariesOf(options_.volumePath.c_str());
-    if (IsZarrVolume(options_.volumePath)) {
-      const std::string refused = pairreg::CheckOmeZarrTarget(options_.volumePath);
-      if (!refused.empty()) BatchFail(refused);
+    if (!IsZarrVolume(options_.volumePath)) {
+      CheckWritable(options_.volumePath);
+      RemoveStaleTemporariesOf(options_.volumePath.c_str());
+    } else if (const std::string refused = pairreg::CheckOmeZarrTarget(options_.volumePath);
+               !refused.empty()) {
+      BatchFail(refused);
     }
   }
 }

@@ -1,6 +1,8 @@
 // write_ome_zarr.cpp -- WriteOmeZarr: the partial folder prepared or resumed, each section's levels written, the whole renamed into place.
 #include <pairreg/omezarr.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -159,7 +161,13 @@ std::string OmeZarrProgressFile(const std::string &path) {
 }
 
 std::string CheckOmeZarrTarget(const std::string &path) {
+  const std::string parent = fs::path(OmeZarrPartialFolder(path)).parent_path().string();
+  const std::string folder = parent.empty() ? "." : parent;
   std::error_code failed;
+  if (!fs::is_directory(folder, failed))
+    return path + ": the folder " + folder + " for it does not exist";
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    return path + ": the folder " + folder + " for it cannot be written";
   if (!fs::exists(fs::symlink_status(path, failed)) || omezarr::IsPairregVolume(path)) return "";
   return path + ": exists and is not a volume pairreg wrote; remove it or choose another name";
 }

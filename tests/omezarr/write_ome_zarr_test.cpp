@@ -191,6 +191,8 @@ TEST(WriteOmeZarr, RefusesAForeignFolderAndReplacesItsOwn) {
   EXPECT_NE(refused.find("is not a volume pairreg wrote"), std::string::npos) << refused;
   EXPECT_EQ(dir.Read(out + "/notes.txt"), "mine");
   EXPECT_EQ(pairreg::CheckOmeZarrTarget(out), refused);
+  EXPECT_NE(pairreg::CheckOmeZarrTarget(dir.File("absent/out.zarr")).find("does not exist"),
+            std::string::npos);
 
   fs::remove_all(out);
   OmeZarrVolume smaller = Volume(ZarrSample::kUint8);

@@ -69,7 +69,7 @@ std::vector<Tool> Tools() {
   tools.push_back({"pairreg_stack_mpi", PAIRREG_STACK_MPI_PROGRAM,
                    "expected SECTIONS OUTDIR, got 0 arguments",
                    {"--volume", "v.png", "a", "b"},
-                   "--volume writes a BigTIFF: give a name ending in .tif or .tiff",
+                   "--volume writes a BigTIFF or OME-Zarr: give a name ending in .tif, .tiff or .zarr",
                    {"--", "-x.pgm", "out"}, 1, ""});
 #endif
   return tools;
