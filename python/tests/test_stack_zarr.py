@@ -91,6 +91,10 @@ def test_its_own_volume_is_replaced_and_a_foreign_folder_refused(stack):
     before = files(stack / "volume.zarr")
     run(*command(stack, "volume.zarr"))
     assert files(stack / "volume.zarr") == before
+    # The Python writer's volume carries the same mark, in its own spacing.
+    pairreg.write_ome_zarr(stack / "python.zarr", np.zeros((2, 8, 8), np.uint8))
+    run(*command(stack, "python.zarr"))
+    assert files(stack / "python.zarr") == before
 
     (stack / "foreign.zarr").mkdir()
     (stack / "foreign.zarr" / "notes.txt").write_text("mine")
