@@ -65,26 +65,36 @@ def test_the_volume_reads_back_as_the_bigtiff_and_validates(stack):
     assert len(image.attributes.multiscales[0].datasets) == len(scales)
 
 
-def test_a_killed_write_resumes_to_the_same_chunks(stack):
-    partial = stack / ".resumed.zarr.partial"
-    progress = partial / "progress"
-    writer = subprocess.Popen(command(stack, "resumed.zarr"), stdout=subprocess.DEVNULL,
+def kill_once_a_section_is_complete(stack, name) -> bool:
+    """Starts the write and kills it as soon as its progress file appears; False when it ended first."""
+    progress = stack / f".{name}.partial" / "progress"
+    writer = subprocess.Popen(command(stack, name), stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     while not progress.exists() and writer.poll() is None:
         pass
     writer.send_signal(signal.SIGKILL)
     writer.wait()
-    assert writer.returncode == -signal.SIGKILL, "the write ended before it could be killed"
-    assert not (stack / "resumed.zarr").exists()
+    return writer.returncode == -signal.SIGKILL
+
+
+def test_a_killed_write_resumes_to_the_same_chunks(stack):
+    # A loaded machine may let a write run to its end before the kill lands;
+    # a fresh write is then killed again.
+    names = (f"resumed{n}.zarr" for n in range(3))
+    name = next((n for n in names if kill_once_a_section_is_complete(stack, n)), None)
+    assert name is not None, "every write ended before it could be killed"
+    partial = stack / f".{name}.partial"
+    progress = partial / "progress"
+    assert not (stack / name).exists()
     complete = int(progress.read_text().split()[-1])
     assert 0 < complete < SECTIONS
-    kept = {name: os.stat(partial / name).st_mtime_ns for name in files(partial)
-            if name.startswith("0/0.")}
+    kept = {chunk: os.stat(partial / chunk).st_mtime_ns for chunk in files(partial)
+            if chunk.startswith("0/0.")}
     assert kept
 
-    subprocess.run(command(stack, "resumed.zarr"), check=True, capture_output=True)
-    assert files(stack / "resumed.zarr") == files(stack / "volume.zarr")
-    assert {name: os.stat(stack / "resumed.zarr" / name).st_mtime_ns for name in kept} == kept
+    run(*command(stack, name))
+    assert files(stack / name) == files(stack / "volume.zarr")
+    assert {chunk: os.stat(stack / name / chunk).st_mtime_ns for chunk in kept} == kept
 
 
 def test_its_own_volume_is_replaced_and_a_foreign_folder_refused(stack):
