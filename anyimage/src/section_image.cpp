@@ -124,14 +124,16 @@ std::string MapGraySamples(const std::string &name, const GraySamples &samples,
   return ReadWhole(name, MemoryOpener(name, samples), options, SizeRule::kAny, image, report);
 }
 
-std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values) {
+namespace {
+
+std::string ReduceUnmapped(const std::string &name, const SourceOpener &open, int scale,
+                           GrayValues *values) {
   try {
     std::unique_ptr<anyimage::BoxReducer> reducer;
     anyimage::SampleLayout layout;
     ImageReadOptions options;
     options.scale = scale;
-    if (std::string why =
-            ReduceValues(path, FileOpener(path), options, SizeRule::kAny, &reducer, &layout);
+    if (std::string why = ReduceValues(name, open, options, SizeRule::kAny, &reducer, &layout);
         !why.empty())
       return why;
     values->width = reducer->width();
@@ -140,8 +142,19 @@ std::string ReadGrayValues(const std::string &path, int scale, GrayValues *value
     values->values = std::move(reducer->reduced());
     return "";
   } catch (const std::bad_alloc &) {
-    return path + ": not enough memory to read the image at --scale " + std::to_string(scale);
+    return name + ": not enough memory to read the image at --scale " + std::to_string(scale);
   }
+}
+
+}  // namespace
+
+std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values) {
+  return ReduceUnmapped(path, FileOpener(path), scale, values);
+}
+
+std::string ReduceGraySamples(const std::string &name, const GraySamples &samples, int scale,
+                              GrayValues *values) {
+  return ReduceUnmapped(name, MemoryOpener(name, samples), scale, values);
 }
 
 std::string StretchOfHistogram(const std::string &name, const std::vector<uint64_t> &histogram,

@@ -54,25 +54,6 @@ MapGrid ReducedMap(const MapGrid &map, int scale) {
   return reduced;
 }
 
-// The file's own values resampled, never their 8-bit stretch.
-std::string RenderValues(const std::string &imagePath, const MapGrid &map, int frameWidth,
-                         int frameHeight, int scale, GrayPage *out) {
-  pairreg::GrayValues section;
-  if (std::string why = ReadGrayValues(imagePath, scale, &section); !why.empty()) return why;
-  GrayPage page;
-  page.bits = 16;
-  if (std::string why = SizeRender(imagePath, frameWidth, frameHeight, scale, &page.width,
-                                   &page.height, &page.pixels16);
-      !why.empty())
-    return why;
-  if (std::string why = stackrender::WarpValues(imagePath, section, ReducedMap(map, scale),
-                                                page.width, page.height, &page.pixels16);
-      !why.empty())
-    return why;
-  *out = std::move(page);
-  return "";
-}
-
 std::string WarpInto(const std::string &imagePath, const GrayImage &section, const MapGrid &map,
                      GrayImage *rendered) {
   char error[4096] = "";
@@ -113,6 +94,26 @@ std::string RenderReducedSection(const std::string &name, const GrayImage &secti
   return "";
 }
 
+// The section's own values resampled, never their 8-bit stretch.
+std::string RenderReducedValues(const std::string &name, const GrayValues &section,
+                                const MapGrid &map, int frameWidth, int frameHeight, int scale,
+                                GrayPage *out) {
+  if (std::string why = CheckRender(name, map, frameWidth, frameHeight, scale); !why.empty())
+    return why;
+  GrayPage page;
+  page.bits = 16;
+  if (std::string why = SizeRender(name, frameWidth, frameHeight, scale, &page.width,
+                                   &page.height, &page.pixels16);
+      !why.empty())
+    return why;
+  if (std::string why = stackrender::WarpValues(name, section, ReducedMap(map, scale), page.width,
+                                                page.height, &page.pixels16);
+      !why.empty())
+    return why;
+  *out = std::move(page);
+  return "";
+}
+
 std::string RenderSectionPage(const std::string &imagePath, const PageRendering &rendering,
                               const MapGrid &map, int frameWidth, int frameHeight,
                               GrayPage *out) {
@@ -122,8 +123,13 @@ std::string RenderSectionPage(const std::string &imagePath, const PageRendering 
   if (std::string why = CheckRender(imagePath, map, frameWidth, frameHeight, rendering.scale);
       !why.empty())
     return why;
-  if (rendering.bits == 16)
-    return RenderValues(imagePath, map, frameWidth, frameHeight, rendering.scale, out);
+  if (rendering.bits == 16) {
+    GrayValues section;
+    if (std::string why = ReadGrayValues(imagePath, rendering.scale, &section); !why.empty())
+      return why;
+    return RenderReducedValues(imagePath, section, map, frameWidth, frameHeight, rendering.scale,
+                               out);
+  }
   GrayImage image;
   if (std::string why = RenderSection(imagePath, rendering.range, map, frameWidth, frameHeight,
                                       rendering.scale, &image);

@@ -146,7 +146,8 @@ TEST(DeepVolume, APageOfAnotherDepthIsRefusedAndLeavesNoFile) {
   const std::string why =
       pairreg::WriteVolumeTiff(volume, kWidth, kHeight, 16, 3, [](int z, GrayPage *out) {
         *out = DeepPage(z);
-        if (z == 1) *out = GrayPage{kWidth, kHeight, 8, std::vector<unsigned char>(kWidth * kHeight), {}};
+        const std::vector<unsigned char> narrow(kWidth * kHeight);
+        if (z == 1) *out = GrayPage{kWidth, kHeight, 8, narrow, {}};
         return std::string();
       });
   EXPECT_EQ(volume + ": page 1 has 8 bits, not 16 as the volume's pages", why);

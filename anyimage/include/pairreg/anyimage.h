@@ -167,6 +167,10 @@ std::string MapGraySamples(const std::string &name, const GraySamples &samples,
                            const ImageReadOptions &options, GrayImage *image,
                            ImageReadReport *report = nullptr);
 
+// ReadGrayValues for samples in memory.
+std::string ReduceGraySamples(const std::string &name, const GraySamples &samples, int scale,
+                              GrayValues *values);
+
 // ReadSectionMask for a mask in memory, 0 unusable and any other value
 // usable, which must be `imageWidth` x `imageHeight`.
 std::string ReduceSectionMask(const std::string &name, const std::string &imageName,

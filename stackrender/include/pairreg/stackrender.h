@@ -59,6 +59,13 @@ std::string RenderSectionPage(const std::string &imagePath, const PageRendering 
                               const MapGrid &map, int frameWidth, int frameHeight,
                               GrayPage *out);
 
+// The 16-bit RenderSectionPage for a section's values already reduced by
+// 2^scale (as ReadGrayValues or ReduceGraySamples give them); `name`
+// stands for its file in messages.
+std::string RenderReducedValues(const std::string &name, const GrayValues &section,
+                                const MapGrid &map, int frameWidth, int frameHeight, int scale,
+                                GrayPage *out);
+
 // Fills `out` with page `page` (0 first) of a volume, or says why it cannot.
 using PageSource = std::function<std::string(int page, GrayImage *out)>;
 using GrayPageSource = std::function<std::string(int page, GrayPage *out)>;
