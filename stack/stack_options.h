@@ -1,4 +1,4 @@
-// stack_options.h -- what a stack run was asked to do: the list, the output folder, the neighbours, the engine and the renders (with their voxel size).
+// stack_options.h -- what a stack run was asked to do: the list, the output folder, the neighbours, the engine and the renders (with their voxel size and depth).
 #ifndef PAIRREG_STACK_OPTIONS_H
 #define PAIRREG_STACK_OPTIONS_H
 
@@ -19,6 +19,10 @@ struct StackOptions {
   std::string volumePath;    // the whole volume: a BigTIFF, or OME-Zarr for .zarr; "" when none
   int renderScale = 0;       // renders at 1 / 2^renderScale
   pairreg::VoxelSize voxel;  // of a full-resolution section's pixels, told in the renders
+  int depth = 0;             // bits of the renders: 8, 16, or 0 for the sections' own
+  // Each deeper section stretched on its own rather than the whole stack
+  // by one mapping (stack_gray.h), when no --range is given.
+  bool normaliseSection = false;
   // Asked before each pair when set: true ends the run there, unsolved,
   // as a stop signal does (for a caller that has no signal handler).
   std::function<bool()> shouldStop;

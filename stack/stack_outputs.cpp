@@ -33,14 +33,15 @@ pairreg::VoxelSize RenderedVoxel(const RenderRequest &request) {
 }
 
 std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
-                      const RenderRequest &request, pairreg::GrayImage *out) {
+                      const RenderRequest &request, pairreg::GrayPage *out) {
   const std::string mapPath = request.mapsDir + "/" + section.stem + ".map";
   FinestMap map;
   std::string problem = ReadMapFile(mapPath, &map);
   if (!problem.empty()) return problem;
   const MapGrid grid = map.Grid();
-  problem = pairreg::RenderSection(section.entry.imagePath, request.range, grid, frame.width,
-                                   frame.height, request.scale, out);
+  const pairreg::PageRendering rendering{request.bits, request.range, request.scale};
+  problem = pairreg::RenderSectionPage(section.entry.imagePath, rendering, grid, frame.width,
+                                       frame.height, out);
   if (problem.empty() && !request.renderDir.empty())
     problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out,
                                         RenderedVoxel(request));
@@ -52,7 +53,8 @@ std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
 std::string ZarrSource(const std::vector<StackSectionFile> &sections,
                        const RenderRequest &request) {
   const pairreg::GrayRange &range = request.range;
-  const std::string rendering = "scale " + std::to_string(request.scale) + " range " +
+  const std::string rendering = "scale " + std::to_string(request.scale) + " bits " +
+                                std::to_string(request.bits) + " range " +
                                 (range.given ? std::to_string(range.low) + " " +
                                                    std::to_string(range.high)
                                              : std::string("none"));
@@ -76,23 +78,26 @@ std::string RenderStack(const std::vector<StackSectionFile> &sections, const Sta
   const int width = ReducedSide(frame.width, request.scale);
   const int height = ReducedSide(frame.height, request.scale);
   progress->Begin("render", count, "sections");
-  const pairreg::PageSource page = [&](int z, pairreg::GrayImage *out) {
+  const pairreg::GrayPageSource page = [&](int z, pairreg::GrayPage *out) {
     progress->Step(z);
     if (!sections[z].entry.missing) return RenderOne(sections[z], frame, request, out);
-    out->width = width;
-    out->height = height;
-    out->pixels.assign(static_cast<std::size_t>(width) * height, 0);
+    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    *out = pairreg::GrayPage{width, height, request.bits, {}, {}};
+    if (request.bits == 16)
+      out->pixels16.assign(pixels, 0);
+    else
+      out->pixels8.assign(pixels, 0);
     return std::string();
   };
   std::string error;
   if (IsZarrVolume(request.volumePath)) {
-    error = WriteVolumeZarr(request.volumePath, sections, width, height, RenderedVoxel(request),
-                            ZarrSource(sections, request), page);
+    error = WriteVolumeZarr(request.volumePath, sections, width, height, request.bits,
+                            RenderedVoxel(request), ZarrSource(sections, request), page);
   } else if (!request.volumePath.empty()) {
-    error = pairreg::WriteVolumeTiff(request.volumePath, width, height, count, page,
+    error = pairreg::WriteVolumeTiff(request.volumePath, width, height, request.bits, count, page,
                                      RenderedVoxel(request));
   } else {
-    pairreg::GrayImage image;
+    pairreg::GrayPage image;
     for (int z = 0; z < count && error.empty(); ++z)
       if (!sections[z].entry.missing) error = page(z, &image);
   }

@@ -19,7 +19,8 @@ struct RenderRequest {
   std::string renderDir;   // <stem>.tif per section, "" for none
   std::string volumePath;  // one multi-page BigTIFF, or OME-Zarr for a .zarr name; "" for none
   int scale = 0;           // at 1 / 2^scale
-  pairreg::GrayRange range;
+  pairreg::GrayRange range;  // for 8-bit renders
+  int bits = 8;              // 8, or 16: the sections' own values
   std::string mapsDir;     // the sections' maps
   pairreg::VoxelSize voxel;  // of a full-resolution section's pixels, unknown when not told
 };

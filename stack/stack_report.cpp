@@ -21,9 +21,10 @@ void PutText(std::FILE *out, const std::string &text) {
 }  // namespace
 
 std::string WriteStackReport(const std::string &path, const StackFrame &frame,
-                             const std::vector<SectionReport> &rows) {
+                             const std::string &gray, const std::vector<SectionReport> &rows) {
   return WriteTextWhole(path, [&](std::FILE *out) {
     std::fprintf(out, "# frame %d %d\n", frame.width, frame.height);
+    std::fprintf(out, "# gray %s\n", gray.c_str());
     std::fputs("z\tsection\tstatus\tneighbours\trms\tp95\tlargest\tdisplacement\treason\t"
                "ncc_before\tncc_after\tpair_rms_px\tsuspect\n",
                out);

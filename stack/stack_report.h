@@ -31,10 +31,11 @@ struct StackFrame {
   int width = 0, height = 0;
 };
 
-// Writes the report whole: "# frame W H", a header of column names, then
+// Writes the report whole: "# frame W H", "# gray " and `gray` (how the
+// sections became 8 bits: stack_gray.h), a header of column names, then
 // the rows. Columns are only ever added at the end, so that readers of
 // the older ones keep working. Returns "" or one line.
 std::string WriteStackReport(const std::string &path, const StackFrame &frame,
-                             const std::vector<SectionReport> &rows);
+                             const std::string &gray, const std::vector<SectionReport> &rows);
 
 #endif  // PAIRREG_STACK_REPORT_H

@@ -77,7 +77,14 @@ StackRun::StackRun(const StackOptions &options, ProgressOutput output)
     : options_(options), output_(output), progress_(output) {
   std::string error = LoadStackSections(options.list, &sections_);
   if (error.empty()) error = CheckSectionScale(sections_, options.engine.scale);
+  if (error.empty()) error = ChooseStackGray(sections_, options, &gray_);
   if (!error.empty()) BatchFail(error);
+  // Every reader of the sections from here on, the pairs' and the
+  // pre-alignment's among them, maps them alike; the pre-alignment's and
+  // the pairs' records hold the range, so a resume redoes them when it moves.
+  grayText_ = GrayText(gray_, options);
+  options_.engine.range = gray_.range;
+  if (!gray_.warning.empty()) progress_.Say(gray_.warning);
   pairs_ = PlanNeighbourPairs(sections_, options.neighbours);
   batchPairs_ = BatchPairsOf(sections_, pairs_, Path("initial"), Path("pairs"));
   for (std::size_t p = 0; p < pairs_.size(); ++p) {
@@ -191,14 +198,16 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
     *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows,
                                  &reslice);
   }
-  if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, rows);
+  if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, grayText_, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
   if (error->empty()) *error = reslice.Write(Path("stack_reslice.png"));
   if (error->empty() && CountStatus(rows, kSolved) == 0)
     *error = NothingSolved(session.outcomes(), options_.outdir);
   if (error->empty() && Rendering()) {
-    const RenderRequest request{options_.renderDir, options_.volumePath, options_.renderScale,
-                                options_.engine.range, Path("maps"), options_.voxel};
+    const RenderRequest request{options_.renderDir,     options_.volumePath,
+                                options_.renderScale,   options_.engine.range,
+                                RenderBits(gray_, options_), Path("maps"),
+                                options_.voxel};
     *error = RenderStack(sections_, plan.frame, request, &progress_);
   }
   if (error->empty())

@@ -12,6 +12,7 @@
 #include "neighbour_pairs.h"
 #include "output_lock.h"
 #include "prealign.h"
+#include "stack_gray.h"
 #include "stack_options.h"
 #include "stack_sections.h"
 #include "stage_progress.h"
@@ -58,6 +59,8 @@ class StackRun {
   std::vector<NeighbourPair> pairs_;
   std::vector<BatchPair> batchPairs_;
   CoarsePlacements placements_;
+  StackGray gray_;
+  std::string grayText_;  // how the sections became 8 bits, for the report
 };
 
 #endif  // PAIRREG_STACK_RUN_H

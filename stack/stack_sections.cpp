@@ -43,7 +43,8 @@ std::string LoadStackSections(const std::string &listPath, std::vector<StackSect
     section.entry = entry;
     if (!entry.missing) {
       section.stem = StemOf(entry.image);
-      error = pairreg::ReadImageFileSize(entry.imagePath, &section.width, &section.height);
+      error = pairreg::ReadImageFileSize(entry.imagePath, &section.width, &section.height,
+                                          &section.bits);
       if (error.empty()) error = SizeProblem(section);
       if (error.empty()) error = MaskProblem(entry);
       if (!error.empty()) return AtListLine(listPath, entry, error);

@@ -11,6 +11,7 @@ struct StackSectionFile {
   StackListEntry entry;  // z, missing, names and paths
   std::string stem;      // its maps are maps/<stem>.map
   int width = 0, height = 0;  // the image file's size
+  int bits = 8;               // its bits per sample, 8 or 16
 };
 
 // Reads the list and the size of every present section's image. Returns

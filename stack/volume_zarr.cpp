@@ -1,4 +1,4 @@
-// volume_zarr.cpp -- each present section rendered and handed on as 8-bit pages; the sources named by their files' contents.
+// volume_zarr.cpp -- each present section rendered and handed on as 8- or 16-bit pages; the sources named by their files' contents.
 #include "volume_zarr.h"
 
 #include <pairreg/omezarr.h>
@@ -53,22 +53,24 @@ std::string VolumeSource(const std::vector<StackSectionFile> &sections, const st
 }
 
 std::string WriteVolumeZarr(const std::string &path, const std::vector<StackSectionFile> &sections,
-                            int width, int height, const pairreg::VoxelSize &voxel,
-                            const std::string &source, const pairreg::PageSource &page) {
+                            int width, int height, int bits, const pairreg::VoxelSize &voxel,
+                            const std::string &source, const pairreg::GrayPageSource &page) {
   pairreg::OmeZarrVolume volume;
   volume.width = width;
   volume.height = height;
   volume.sections = static_cast<int>(sections.size());
+  volume.sample = bits == 16 ? pairreg::ZarrSample::kUint16 : pairreg::ZarrSample::kUint8;
   volume.voxel = voxel;
   volume.source = source;
-  pairreg::GrayImage image;
+  pairreg::GrayPage image;
   return pairreg::WriteOmeZarr(path, volume, [&](int z, pairreg::OmeZarrSection *out) {
     out->missing = sections[z].entry.missing;
     if (out->missing) return std::string();
     std::string why = page(z, &image);
     out->width = image.width;
     out->height = image.height;
-    out->u8 = std::move(image.pixels);
+    out->u8 = std::move(image.pixels8);
+    out->u16 = std::move(image.pixels16);
     return why;
   });
 }

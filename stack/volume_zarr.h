@@ -17,10 +17,11 @@ bool IsZarrVolume(const std::string &path);
 std::string VolumeSource(const std::vector<StackSectionFile> &sections, const std::string &mapsDir,
                          const std::string &rendering);
 
-// The volume of width x height pages at `path`, a page asked of `page`
-// for each present section in turn. Returns "" or one line.
+// The volume of width x height pages of `bits` (8 or 16) at `path`, a
+// page asked of `page` for each present section in turn. Returns "" or
+// one line.
 std::string WriteVolumeZarr(const std::string &path, const std::vector<StackSectionFile> &sections,
-                            int width, int height, const pairreg::VoxelSize &voxel,
-                            const std::string &source, const pairreg::PageSource &page);
+                            int width, int height, int bits, const pairreg::VoxelSize &voxel,
+                            const std::string &source, const pairreg::GrayPageSource &page);
 
 #endif  // PAIRREG_STACK_VOLUME_ZARR_H

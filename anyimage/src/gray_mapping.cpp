@@ -62,6 +62,27 @@ bool StretchBetweenSpikes(const std::string &path, const std::vector<uint64_t> &
 
 }  // namespace
 
+std::string StretchOf(const std::string &path, const std::vector<uint64_t> &histogram,
+                      GrayMapping *mapping, std::string *warning) {
+  uint64_t count = 0;
+  for (uint64_t n : histogram) count += n;
+  if (count == 0) return path + ": no pixels to stretch";
+  if (StretchBetweenSpikes(path, histogram, count, mapping, warning)) return "";
+  const uint64_t last = count - 1;
+  int low = 0, high = 0;
+  Percentiles(histogram, 0, count, 0, &low, &high);
+  if (low == high) {
+    low = ValueAtRank(histogram, 0);
+    high = ValueAtRank(histogram, last);
+  }
+  if (low == high) {
+    return path + ": every pixel has the same value (" + std::to_string(low) +
+           "); nothing to register";
+  }
+  *mapping = {false, static_cast<double>(low), static_cast<double>(high)};
+  return "";
+}
+
 std::string ChooseMapping(const std::string &path, int bits, const pairreg::GrayRange &range,
                           const std::vector<uint16_t> &values, GrayMapping *mapping,
                           std::string *warning) {
@@ -77,20 +98,7 @@ std::string ChooseMapping(const std::string &path, int bits, const pairreg::Gray
   }
   std::vector<uint64_t> histogram(65536, 0);
   for (uint16_t v : values) ++histogram[v];
-  if (StretchBetweenSpikes(path, histogram, values.size(), mapping, warning)) return "";
-  const uint64_t last = values.size() - 1;
-  int low = 0, high = 0;
-  Percentiles(histogram, 0, values.size(), 0, &low, &high);
-  if (low == high) {
-    low = ValueAtRank(histogram, 0);
-    high = ValueAtRank(histogram, last);
-  }
-  if (low == high) {
-    return path + ": every pixel has the same value (" + std::to_string(low) +
-           "); nothing to register";
-  }
-  *mapping = {false, static_cast<double>(low), static_cast<double>(high)};
-  return "";
+  return StretchOf(path, histogram, mapping, warning);
 }
 
 std::vector<unsigned char> MapToBytes(const std::vector<uint16_t> &values,

@@ -26,6 +26,12 @@ std::string ChooseMapping(const std::string &path, int bits, const pairreg::Gray
                           const std::vector<uint16_t> &values, GrayMapping *mapping,
                           std::string *warning);
 
+// The stretch ChooseMapping takes for deeper values, of the values that
+// `histogram` (65536 counts) counts: so that many images' values, counted
+// together, share one stretch.
+std::string StretchOf(const std::string &path, const std::vector<uint64_t> &histogram,
+                      GrayMapping *mapping, std::string *warning);
+
 // round(clamp((v - low) * 255 / (high - low), 0, 255)) for every value.
 std::vector<unsigned char> MapToBytes(const std::vector<uint16_t> &values,
                                       const GrayMapping &mapping);

@@ -3,6 +3,7 @@
 #include <pairreg/anyimage.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 
 #include "gray_mapping.h"
@@ -20,36 +21,49 @@ enum class SizeRule { kSection, kAny };
 // Opens the rows of a file, or of samples in memory.
 using SourceOpener = std::function<std::string(std::unique_ptr<anyimage::RowSource> *)>;
 
-std::string ReadReduced(const std::string &path, const SourceOpener &open,
-                        const ImageReadOptions &options, SizeRule rule, GrayImage *image,
-                        ImageReadReport *report) {
+// The file's values reduced, as read; `layout` says what the file held.
+std::string ReduceValues(const std::string &path, const SourceOpener &open,
+                         const ImageReadOptions &options, SizeRule rule,
+                         std::unique_ptr<anyimage::BoxReducer> *reducer,
+                         anyimage::SampleLayout *layout) {
   if (std::string why = anyimage::CheckReadOptions(path, options); !why.empty()) return why;
   std::unique_ptr<anyimage::RowSource> source;
   if (std::string why = open(&source); !why.empty()) return why;
-  const anyimage::SampleLayout layout = source->layout();
+  *layout = source->layout();
   if (rule == SizeRule::kSection) {
     if (std::string why =
-            anyimage::CheckSectionSize(path, layout.width, layout.height, options.scale);
+            anyimage::CheckSectionSize(path, layout->width, layout->height, options.scale);
         !why.empty()) {
       return why;
     }
   }
-  anyimage::BoxReducer reducer(layout.width, layout.height, options.scale);
-  if (std::string why = anyimage::ReduceRows(*source, anyimage::RowValues::kAsRead, &reducer);
+  auto reduced =
+      std::make_unique<anyimage::BoxReducer>(layout->width, layout->height, options.scale);
+  if (std::string why = anyimage::ReduceRows(*source, anyimage::RowValues::kAsRead, reduced.get());
       !why.empty()) {
     return why;
   }
-  source.reset();
+  *reducer = std::move(reduced);
+  return "";
+}
+
+std::string ReadReduced(const std::string &path, const SourceOpener &open,
+                        const ImageReadOptions &options, SizeRule rule, GrayImage *image,
+                        ImageReadReport *report) {
+  std::unique_ptr<anyimage::BoxReducer> reducer;
+  anyimage::SampleLayout layout;
+  if (std::string why = ReduceValues(path, open, options, rule, &reducer, &layout); !why.empty())
+    return why;
   anyimage::GrayMapping mapping;
   std::string warning;
   if (std::string why = anyimage::ChooseMapping(path, layout.bits, options.range,
-                                                reducer.reduced(), &mapping, &warning);
+                                                reducer->reduced(), &mapping, &warning);
       !why.empty()) {
     return why;
   }
-  image->pixels = anyimage::MapToBytes(reducer.reduced(), mapping);
-  image->width = reducer.width();
-  image->height = reducer.height();
+  image->pixels = anyimage::MapToBytes(reducer->reduced(), mapping);
+  image->width = reducer->width();
+  image->height = reducer->height();
   if (report != nullptr) {
     *report = {layout.bits,  layout.channels, mapping.low,  mapping.high,
                layout.width, layout.height,   std::move(warning)};
@@ -110,12 +124,60 @@ std::string MapGraySamples(const std::string &name, const GraySamples &samples,
   return ReadWhole(name, MemoryOpener(name, samples), options, SizeRule::kAny, image, report);
 }
 
-std::string ReadImageFileSize(const std::string &path, int *width, int *height) {
+namespace {
+
+std::string ReduceUnmapped(const std::string &name, const SourceOpener &open, int scale,
+                           GrayValues *values) {
+  try {
+    std::unique_ptr<anyimage::BoxReducer> reducer;
+    anyimage::SampleLayout layout;
+    ImageReadOptions options;
+    options.scale = scale;
+    if (std::string why = ReduceValues(name, open, options, SizeRule::kAny, &reducer, &layout);
+        !why.empty())
+      return why;
+    values->width = reducer->width();
+    values->height = reducer->height();
+    values->bits = layout.bits;
+    values->values = std::move(reducer->reduced());
+    return "";
+  } catch (const std::bad_alloc &) {
+    return name + ": not enough memory to read the image at --scale " + std::to_string(scale);
+  }
+}
+
+}  // namespace
+
+std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values) {
+  return ReduceUnmapped(path, FileOpener(path), scale, values);
+}
+
+std::string ReduceGraySamples(const std::string &name, const GraySamples &samples, int scale,
+                              GrayValues *values) {
+  return ReduceUnmapped(name, MemoryOpener(name, samples), scale, values);
+}
+
+std::string StretchOfHistogram(const std::string &name, const std::vector<uint64_t> &histogram,
+                               GrayRange *range, std::string *warning) {
+  if (histogram.size() != 65536)
+    return name + ": a histogram of 16-bit values has 65536 counts, not " +
+           std::to_string(histogram.size());
+  anyimage::GrayMapping mapping;
+  std::string said;
+  if (std::string why = anyimage::StretchOf(name, histogram, &mapping, &said); !why.empty())
+    return why;
+  *range = {true, mapping.low, mapping.high};
+  if (warning != nullptr) *warning = std::move(said);
+  return "";
+}
+
+std::string ReadImageFileSize(const std::string &path, int *width, int *height, int *bits) {
   try {
     std::unique_ptr<anyimage::RowSource> source;
     if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
     *width = source->layout().width;
     *height = source->layout().height;
+    if (bits != nullptr) *bits = source->layout().bits;
     return "";
   } catch (const std::bad_alloc &) {
     return path + ": not enough memory to open the image";

@@ -57,8 +57,8 @@ class StackResult:
         return tuple(-(-side // step) for side in self.frame_shape)
 
     def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0) -> None:
-        """render_stack(sections, self, out, scale=scale, range=range, threads=threads)."""
-        render_stack(sections, self, out, scale=scale, range=range, threads=threads)
+        """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)."""
+        render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)
 
 
 def _count(sections) -> int:
@@ -305,13 +305,35 @@ def _terminations_unwind():
         signal.signal(signal.SIGTERM, signal.SIG_DFL)
 
 
-def _render(sections, result: StackResult, z: int, scale: int, low: float, high: float):
+def _render(sections, result: StackResult, z: int, scale: int, low: float, high: float,
+            depth: int):
     image, grid = _section(sections, z), result.maps[z]
     if image is None or grid is None:
-        return np.zeros(result.frame_shape_at(scale), np.uint8)
+        return np.zeros(result.frame_shape_at(scale), np.uint16 if depth == 16 else np.uint8)
     height, width = result.frame_shape
-    return _core.render_section(image, *grid._core_grid(f"the map of section {z}"), width,
-                                height, scale, low, high)
+    core_grid = grid._core_grid(f"the map of section {z}")
+    if depth == 16:
+        return _core.render_section_values(image, *core_grid, width, height, scale)
+    return _core.render_section(image, *core_grid, width, height, scale, low, high)
+
+
+def _depth(sections, depth, out) -> int:
+    """The bits of the render: `depth`, else 16 for uint16 sections into a `out` that holds them."""
+    kind = getattr(out, "dtype", None)
+    if depth is None:
+        dtype = getattr(sections, "dtype", None)
+        if dtype is not None:
+            deep = np.dtype(dtype) == np.uint16
+        else:
+            deep = any(item is not None and np.asarray(item).dtype == np.uint16
+                       for item in (sections[z] for z in _indices(sections)))
+        depth = 16 if deep and (kind is None or np.dtype(kind).itemsize >= 2) else 8
+    if depth not in (8, 16):
+        raise ValueError(f"render_stack: depth is 8 or 16, not {depth}")
+    if depth == 16 and kind is not None and np.dtype(kind).itemsize < 2:
+        raise ValueError(f"render_stack renders uint16 sections in 16 bits: give a uint16 out, "
+                         f"not {np.dtype(kind)}, or depth=8")
+    return depth
 
 
 def _check_rendering(sections, result: StackResult) -> None:
@@ -322,7 +344,7 @@ def _check_rendering(sections, result: StackResult) -> None:
 def render_stack(sections, result: StackResult, out, *, scale: int = 0,
                  range: tuple[float, float] | None = None, threads: int = 0,
                  overwrite: bool = False, voxel_size: tuple[float, float, float] | None = None,
-                 unit: str | None = None):
+                 unit: str | None = None, depth: int | None = None):
     """Draw every section through its map into the stack frame, as pairreg_stack --render does.
 
     Args:
@@ -343,6 +365,13 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
             the metadata tell the rendered voxels, 2**scale times as large in
             y and x. None: 1 in y, x and z, in no unit. An array has nowhere
             to keep them, and refuses them.
+        depth: 8 or 16 bits. None: 16 when the sections are uint16 (the
+            array's dtype, or any section's) and `out` holds 16 bits, else 8.
+            At 16 every section's own values are resampled as they are
+            (range unused; uint8 ones keep 0..255), and `out` must hold
+            16 bits; at 8, uint16 sections are mapped as align_stack maps
+            them one by one (or by `range`). A .zarr path is written in 8
+            bits.
 
     Returns:
         `out`. Missing sections are left black.
@@ -351,6 +380,8 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         if not os.fspath(out).rstrip("/").endswith(".zarr"):
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
         _check_rendering(sections, result)
+        if depth not in (None, 8):
+            raise ValueError(f"render_stack writes a .zarr path in 8 bits, not depth={depth}")
         write_ome_zarr(out, result, sections=sections, scale=scale, range=range, threads=threads,
                        overwrite=overwrite, unit=unit,
                        voxel_size=(1.0, 1.0, 1.0) if voxel_size is None else voxel_size)
@@ -359,6 +390,7 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         raise ValueError("render_stack tells voxel_size and unit only to a .zarr path; an array "
                          "has no place for them")
     _check_rendering(sections, result)
+    depth = _depth(sections, depth, out)
     scale = _checks.scale(scale)
     low, high = _checks.gray_range(range)
     workers = _checks.threads(threads) or os.cpu_count() or 1
@@ -367,7 +399,8 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
     with ThreadPoolExecutor(workers) as pool:
         pending = []
         for z in _indices(sections):
-            pending.append((z, pool.submit(_render, sections, result, z, scale, low, high)))
+            pending.append((z, pool.submit(_render, sections, result, z, scale, low, high,
+                                           depth)))
             if len(pending) >= workers:
                 done_z, future = pending.pop(0)
                 out[done_z] = future.result()

@@ -72,29 +72,62 @@ nb::ndarray<nb::numpy, uint8_t> Warp(AnyImage image, int level, int offsetX, int
   return ImageToNumpy(std::move(warped));
 }
 
+// `draw(samples, grid, &rendered)` with the GIL released, its refusal raised.
+template <typename Rendered, typename Draw>
+Rendered RenderReleased(const AnyImage &image, int level, int offsetX, int offsetY,
+                        const Nodes &nodes, const Draw &draw) {
+  const MapGrid grid = GridOf(level, offsetX, offsetY, nodes);
+  const pairreg::GraySamples samples = SamplesOf("the section", image);
+  Rendered rendered;
+  std::string problem;
+  {
+    nb::gil_scoped_release released;
+    problem = draw(samples, grid, &rendered);
+  }
+  RequireValue(problem);
+  return rendered;
+}
+
 // A section reduced by 2^scale and drawn through its map into the stack
 // frame reduced alike, as pairreg_stack renders a section file.
 nb::ndarray<nb::numpy, uint8_t> RenderSection(AnyImage image, int level, int offsetX,
                                               int offsetY, Nodes nodes, int frameWidth,
                                               int frameHeight, int scale, double rangeLow,
                                               double rangeHigh) {
-  const MapGrid grid = GridOf(level, offsetX, offsetY, nodes);
-  const pairreg::GraySamples samples = SamplesOf("the section", image);
-  pairreg::GrayImage rendered;
-  std::string problem;
-  {
-    nb::gil_scoped_release released;
+  const auto draw = [&](const pairreg::GraySamples &samples, const MapGrid &grid,
+                        pairreg::GrayImage *rendered) {
     pairreg::GrayImage section;
     pairreg::ImageReadOptions options;
     options.range = RangeOf(rangeLow, rangeHigh);
     options.scale = scale;
-    problem = pairreg::MapGraySamples("the section", samples, options, &section);
+    std::string problem = pairreg::MapGraySamples("the section", samples, options, &section);
     if (problem.empty())
       problem = pairreg::RenderReducedSection("the section", section, grid, frameWidth,
-                                              frameHeight, scale, &rendered);
-  }
-  RequireValue(problem);
-  return ImageToNumpy(std::move(rendered));
+                                              frameHeight, scale, rendered);
+    return problem;
+  };
+  return ImageToNumpy(
+      RenderReleased<pairreg::GrayImage>(image, level, offsetX, offsetY, nodes, draw));
+}
+
+// RenderSection of a section's own values, 8 or 16 bits as they are, as
+// pairreg_stack renders a deeper stack.
+nb::ndarray<nb::numpy, uint16_t> RenderSectionValues(AnyImage image, int level, int offsetX,
+                                                     int offsetY, Nodes nodes, int frameWidth,
+                                                     int frameHeight, int scale) {
+  const auto draw = [&](const pairreg::GraySamples &samples, const MapGrid &grid,
+                        pairreg::GrayPage *rendered) {
+    pairreg::GrayValues section;
+    std::string problem = pairreg::ReduceGraySamples("the section", samples, scale, &section);
+    if (problem.empty())
+      problem = pairreg::RenderReducedValues("the section", section, grid, frameWidth,
+                                             frameHeight, scale, rendered);
+    return problem;
+  };
+  pairreg::GrayPage rendered =
+      RenderReleased<pairreg::GrayPage>(image, level, offsetX, offsetY, nodes, draw);
+  const std::size_t height = rendered.height, width = rendered.width;
+  return ToNumpy(std::move(rendered.pixels16), {height, width});
 }
 
 }  // namespace
@@ -104,4 +137,5 @@ void BindImages(nb::module_ &m) {
   m.def("write_image", &WriteImage);
   m.def("warp", &Warp);
   m.def("render_section", &RenderSection);
+  m.def("render_section_values", &RenderSectionValues);
 }

@@ -98,6 +98,31 @@ def test_render_stack_into_arrays_and_ome_zarr(tmp_path, sections, solved):
     assert np.array_equal(group["0"][:], volume)
 
 
+def test_render_stack_keeps_uint16_sections_values_unless_told_depth_8(sections, solved):
+    gains, offsets = (40, 90, 1, 150, 220), (3000, 500, 0, 8000, 100)
+    deep = [None if s is None else s.astype(np.uint16) * gain + offset
+            for s, gain, offset in zip(sections, gains, offsets)]
+    shape = (SECTIONS,) + solved.frame_shape_at(1)
+    narrow = pairreg.render_stack(sections, solved, np.zeros(shape, np.uint8), scale=1)
+    wide = pairreg.render_stack(deep, solved, np.zeros(shape, np.uint16), scale=1)
+    assert wide.dtype == np.uint16 and not wide[2].any()
+    for z in (0, 1, 3, 4):
+        reached = narrow[z] > 0
+        expected = narrow[z][reached] * float(gains[z]) + offsets[z]
+        # The 8-bit render rounds twice, reduced and warped, by up to half
+        # a gray level each time.
+        assert np.abs(wide[z][reached] - expected).max() <= gains[z] + 1, z
+    with pytest.raises(ValueError, match="uint16 out"):
+        pairreg.render_stack(deep, solved, np.zeros(shape, np.uint8), scale=1, depth=16)
+    # Each section stretched to 8 bits on its own, whatever `out` holds.
+    for out in (np.zeros(shape, np.uint8), np.zeros(shape, np.uint16)):
+        stretched = pairreg.render_stack(deep, solved, out, scale=1, depth=8)
+        for z in (0, 1, 3, 4):
+            reached = narrow[z] > 0
+            assert stretched[z].max() >= 240, (out.dtype, z)
+            assert np.corrcoef(stretched[z][reached], narrow[z][reached])[0, 1] > 0.99
+
+
 def test_a_stack_that_splits_warns_and_is_solved_all_the_same():
     """Crops of real sections around one of pure noise: with first neighbours only nothing links
     the two sides, which align_stack says in a warning rather than an error."""

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "warp_values.h"
+
 namespace pairreg {
 namespace {
 
@@ -26,6 +28,30 @@ std::string CheckRender(const std::string &imagePath, const MapGrid &map, int fr
     return imagePath + ": cannot render at scale " + std::to_string(scale) +
            ", above its map's level " + std::to_string(map.level);
   return "";
+}
+
+// The frame at 1 / 2^scale, with room for its pixels.
+template <typename Pixels>
+std::string SizeRender(const std::string &name, int frameWidth, int frameHeight, int scale,
+                       int *width, int *height, Pixels *pixels) {
+  *width = static_cast<int>(ReducedSide(frameWidth, scale));
+  *height = static_cast<int>(ReducedSide(frameHeight, scale));
+  try {
+    pixels->resize(static_cast<std::size_t>(*width) * *height);
+  } catch (const std::bad_alloc &) {
+    return name + ": not enough memory for a " + std::to_string(*width) + " x " +
+           std::to_string(*height) + " render";
+  }
+  return "";
+}
+
+// A node at full-resolution pixel p = (i + ox) 2^m stands at p / 2^S in
+// the reduced image, which is level m - S there; its values, in units of
+// 2^m full-resolution pixels, are units of 2^(m - S) reduced ones alike.
+MapGrid ReducedMap(const MapGrid &map, int scale) {
+  MapGrid reduced = map;
+  reduced.level = map.level - scale;
+  return reduced;
 }
 
 std::string WarpInto(const std::string &imagePath, const GrayImage &section, const MapGrid &map,
@@ -57,22 +83,63 @@ std::string RenderReducedSection(const std::string &name, const GrayImage &secti
                                  GrayImage *out) {
   if (std::string why = CheckRender(name, map, frameWidth, frameHeight, scale); !why.empty())
     return why;
-  // A node at full-resolution pixel p = (i + ox) 2^m stands at p / 2^S in
-  // the reduced image, which is level m - S there; its values, in units of
-  // 2^m full-resolution pixels, are units of 2^(m - S) reduced ones alike.
-  MapGrid reduced = map;
-  reduced.level = map.level - scale;
+  const MapGrid reduced = ReducedMap(map, scale);
   GrayImage rendered;
-  rendered.width = static_cast<int>(ReducedSide(frameWidth, scale));
-  rendered.height = static_cast<int>(ReducedSide(frameHeight, scale));
-  try {
-    rendered.pixels.resize(static_cast<std::size_t>(rendered.width) * rendered.height);
-  } catch (const std::bad_alloc &) {
-    return name + ": not enough memory for a " + std::to_string(rendered.width) + " x " +
-           std::to_string(rendered.height) + " render";
-  }
+  if (std::string why = SizeRender(name, frameWidth, frameHeight, scale, &rendered.width,
+                                   &rendered.height, &rendered.pixels);
+      !why.empty())
+    return why;
   if (std::string why = WarpInto(name, section, reduced, &rendered); !why.empty()) return why;
   *out = std::move(rendered);
+  return "";
+}
+
+// The section's own values resampled, never their 8-bit stretch.
+std::string RenderReducedValues(const std::string &name, const GrayValues &section,
+                                const MapGrid &map, int frameWidth, int frameHeight, int scale,
+                                GrayPage *out) {
+  if (std::string why = CheckRender(name, map, frameWidth, frameHeight, scale); !why.empty())
+    return why;
+  GrayPage page;
+  page.bits = 16;
+  if (std::string why = SizeRender(name, frameWidth, frameHeight, scale, &page.width,
+                                   &page.height, &page.pixels16);
+      !why.empty())
+    return why;
+  if (std::string why = stackrender::WarpValues(name, section, ReducedMap(map, scale), page.width,
+                                                page.height, &page.pixels16);
+      !why.empty())
+    return why;
+  *out = std::move(page);
+  return "";
+}
+
+std::string RenderSectionPage(const std::string &imagePath, const PageRendering &rendering,
+                              const MapGrid &map, int frameWidth, int frameHeight,
+                              GrayPage *out) {
+  if (rendering.bits != 8 && rendering.bits != 16)
+    return imagePath + ": cannot render in " + std::to_string(rendering.bits) +
+           " bits (8 or 16)";
+  if (std::string why = CheckRender(imagePath, map, frameWidth, frameHeight, rendering.scale);
+      !why.empty())
+    return why;
+  if (rendering.bits == 16) {
+    GrayValues section;
+    if (std::string why = ReadGrayValues(imagePath, rendering.scale, &section); !why.empty())
+      return why;
+    return RenderReducedValues(imagePath, section, map, frameWidth, frameHeight, rendering.scale,
+                               out);
+  }
+  GrayImage image;
+  if (std::string why = RenderSection(imagePath, rendering.range, map, frameWidth, frameHeight,
+                                      rendering.scale, &image);
+      !why.empty())
+    return why;
+  out->width = image.width;
+  out->height = image.height;
+  out->bits = 8;
+  out->pixels8 = std::move(image.pixels);
+  out->pixels16.clear();
   return "";
 }
 

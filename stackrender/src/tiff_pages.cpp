@@ -27,6 +27,16 @@ int IgnoreWarning(TIFF *, void *, const char *, const char *, va_list) { return 
 
 }  // namespace
 
+PagePixels PixelsOf(const pairreg::GrayImage &image) {
+  return {image.width, image.height, 8, image.pixels.data()};
+}
+
+PagePixels PixelsOf(const pairreg::GrayPage &page) {
+  const void *data = page.bits == 16 ? static_cast<const void *>(page.pixels16.data())
+                                     : static_cast<const void *>(page.pixels8.data());
+  return {page.width, page.height, page.bits, data};
+}
+
 TiffPages::~TiffPages() {
   if (tiff_ != nullptr) TIFFClose(tiff_);
 }
@@ -50,12 +60,12 @@ std::string TiffPages::Open(const std::string &file, bool big, const pairreg::Vo
   return tiff_ == nullptr ? Failure("cannot create the TIFF") : "";
 }
 
-void TiffPages::SetTags(const pairreg::GrayImage &image, PagePlace place, int rowsPerStrip) {
+void TiffPages::SetTags(const PagePixels &image, PagePlace place, int rowsPerStrip) {
   TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
   TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
   TIFFSetField(tiff_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, image.bits);
   TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
@@ -87,22 +97,26 @@ void TiffPages::SetScale(PagePlace place) {
 
 // The predictor differences a strip in place: each goes through a copy so
 // that the caller's pixels stay as they were.
-bool TiffPages::WriteStrips(const pairreg::GrayImage &image, int rowsPerStrip) {
-  const std::size_t stripBytes = static_cast<std::size_t>(rowsPerStrip) * image.width;
+bool TiffPages::WriteStrips(const PagePixels &image, int rowsPerStrip) {
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * (image.bits / 8);
+  const std::size_t stripBytes = rowsPerStrip * rowBytes;
   std::vector<unsigned char> strip(stripBytes);
-  const std::size_t total = static_cast<std::size_t>(image.height) * image.width;
+  const std::size_t total = image.height * rowBytes;
+  const auto *pixels = static_cast<const unsigned char *>(image.data);
   uint32_t index = 0;
   for (std::size_t start = 0; start < total; start += stripBytes, ++index) {
     const std::size_t bytes = std::min(stripBytes, total - start);
-    std::memcpy(strip.data(), image.pixels.data() + start, bytes);
+    std::memcpy(strip.data(), pixels + start, bytes);
     if (TIFFWriteEncodedStrip(tiff_, index, strip.data(), static_cast<tmsize_t>(bytes)) < 0)
       return false;
   }
   return true;
 }
 
-std::string TiffPages::Write(const pairreg::GrayImage &image, PagePlace place) {
-  const int rowsPerStrip = std::clamp(kStripBytes / std::max(image.width, 1), 1, image.height);
+std::string TiffPages::Write(const PagePixels &image, PagePlace place) {
+  const long long rowBytes = std::max(1LL, static_cast<long long>(image.width) * (image.bits / 8));
+  const int rowsPerStrip =
+      static_cast<int>(std::clamp<long long>(kStripBytes / rowBytes, 1, image.height));
   SetTags(image, place, rowsPerStrip);
   const std::string which = place.pages == 0 ? "the image" : "page " + std::to_string(place.page);
   if (!WriteStrips(image, rowsPerStrip) || TIFFWriteDirectory(tiff_) != 1)

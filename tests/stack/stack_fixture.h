@@ -52,19 +52,24 @@ inline std::map<std::string, std::string> MapsIn(const TempDir &dir, const std::
   return maps;
 }
 
-// stack.tsv's rows by z, each split at its tabs; the frame's size from its header.
+// stack.tsv's rows by z, each split at its tabs; the frame's size and the
+// gray mapping from its header.
 struct StackReport {
   int width = 0, height = 0;
+  std::string gray;  // what follows "# gray "
   std::vector<std::vector<std::string>> rows;
 };
 
 inline StackReport ReadReport(const TempDir &dir, const std::string &outdir) {
   StackReport report;
   const std::vector<std::string> lines = Lines(dir.Read(dir.File(outdir + "/stack.tsv")));
-  if (lines.size() < 2 ||
-      std::sscanf(lines[0].c_str(), "# frame %d %d", &report.width, &report.height) != 2)
+  const std::string grayTag = "# gray ";
+  if (lines.size() < 3 ||
+      std::sscanf(lines[0].c_str(), "# frame %d %d", &report.width, &report.height) != 2 ||
+      lines[1].rfind(grayTag, 0) != 0)
     return report;
-  for (std::size_t i = 2; i < lines.size(); ++i) report.rows.push_back(TabFields(lines[i]));
+  report.gray = lines[1].substr(grayTag.size());
+  for (std::size_t i = 3; i < lines.size(); ++i) report.rows.push_back(TabFields(lines[i]));
   return report;
 }
 

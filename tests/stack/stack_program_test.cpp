@@ -68,7 +68,7 @@ double Median(std::vector<double> values) {
 
 TEST_F(SmallStack, ReportsEachSectionsNccAndSuspectsOnlyTheNoiseSection) {
   const std::vector<std::string> header =
-      TabFields(Lines(dir_.Read(dir_.File("whole/stack.tsv")))[1]);
+      TabFields(Lines(dir_.Read(dir_.File("whole/stack.tsv")))[2]);
   ASSERT_EQ(header.size(), static_cast<std::size_t>(kColumns));
   EXPECT_EQ(header[kNccBefore], "ncc_before");
   EXPECT_EQ(header[kSuspect], "suspect");

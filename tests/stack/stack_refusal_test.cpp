@@ -124,21 +124,11 @@ TEST(StackRefusal, BadInputGivesOneLineStatusOneAndWritesNothing) {
   }
 }
 
-// Checked with the rest of the command line, before anything is read.
-TEST(StackRefusal, AVoxelSizeThatIsNoneIsAUsageError) {
-  const std::string notPositive = "--voxel-size takes three positive numbers Z Y X, not ";
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--voxel-size", "0", "1", "1"}, notPositive + "0"},
-      {{"--voxel-size", "1", "-1", "1"}, notPositive + "-1"},
-      {{"--voxel-size", "1", "1", "inf"}, notPositive + "inf"},
-      {{"--voxel-size", "1", "1x", "1"}, notPositive + "1x"},
-      {{"--voxel-size", "1", "1"}, "--voxel-size needs three values, Z Y X"},
-      {{"--unit"}, "--unit needs a value"},
-      {{"--unit", "nm"}, "--unit names the unit of --voxel-size: give the voxel size too"},
-      {{"--voxel-size", "1", "1", "1", "--unit", "furlong"},
-       "--unit takes a length unit (picometer, angstrom, nanometer, micrometer, millimeter, "
-       "centimeter, meter, or nm, um, mm, ...), not furlong"},
-  };
+using UsageCase = std::pair<std::vector<std::string>, std::string>;
+
+// Each case's options refused as a usage error, before anything is read.
+template <std::size_t N>
+void ExpectUsageErrors(const UsageCase (&cases)[N]) {
   for (const auto &[options, what] : cases) {
     SCOPED_TRACE(what);
     TempDir dir;
@@ -150,6 +140,33 @@ TEST(StackRefusal, AVoxelSizeThatIsNoneIsAUsageError) {
               "pairreg_stack: " + what + "\nTry 'pairreg_stack --help' for more information.\n");
     EXPECT_TRUE(Listing(dir).empty());
   }
+}
+
+// Checked with the rest of the command line, before anything is read.
+TEST(StackRefusal, AVoxelSizeThatIsNoneIsAUsageError) {
+  const std::string notPositive = "--voxel-size takes three positive numbers Z Y X, not ";
+  const UsageCase cases[] = {
+      {{"--voxel-size", "0", "1", "1"}, notPositive + "0"},
+      {{"--voxel-size", "1", "-1", "1"}, notPositive + "-1"},
+      {{"--voxel-size", "1", "1", "inf"}, notPositive + "inf"},
+      {{"--voxel-size", "1", "1x", "1"}, notPositive + "1x"},
+      {{"--voxel-size", "1", "1"}, "--voxel-size needs three values, Z Y X"},
+      {{"--unit"}, "--unit needs a value"},
+      {{"--unit", "nm"}, "--unit names the unit of --voxel-size: give the voxel size too"},
+      {{"--voxel-size", "1", "1", "1", "--unit", "furlong"},
+       "--unit takes a length unit (picometer, angstrom, nanometer, micrometer, millimeter, "
+       "centimeter, meter, or nm, um, mm, ...), not furlong"},
+  };
+  ExpectUsageErrors(cases);
+}
+
+TEST(StackRefusal, ADepthOrNormalisationItDoesNotKnowIsAUsageError) {
+  const UsageCase cases[] = {
+      {{"--depth", "12"}, "--depth takes 8 or 16, not 12"},
+      {{"--depth"}, "--depth needs a value"},
+      {{"--normalise", "image"}, "--normalise takes stack or section, not image"},
+  };
+  ExpectUsageErrors(cases);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "mpi_batch.h"
 #include "mpi_program.h"
 #include "stack_arguments.h"
+#include "stack_gray.h"
 #include "stack_run.h"
 
 namespace {
@@ -51,7 +52,12 @@ int main(int argc, char **argv) {
   };
   program.work = [&](const Heartbeat &heartbeat) {
     if (options.engine.device) GPUInit();
-    WorkOnBatch(options.engine, heartbeat.interval);
+    // The workers read the pairs as rank 0 does, through the stack's one
+    // mapping; where they cannot choose it, rank 0 cannot either and ends
+    // the run before any pair.
+    EngineOptions engine = options.engine;
+    StackPairsRange(options, &engine.range);
+    WorkOnBatch(engine, heartbeat.interval);
   };
   return RunMpiProgram(argc, argv, program);
 }

@@ -45,7 +45,9 @@ const char kUsage[] =
     "     stack together there.\n"
     "  4. outputs: OUTDIR/maps/<section>.map, one per section (nodes over its image,\n"
     "     values where they lie in the stack frame, as pairalign's maps), and\n"
-    "     OUTDIR/stack.tsv: the frame's size (\"# frame W H\"), then per section its\n"
+    "     OUTDIR/stack.tsv: the frame's size (\"# frame W H\"), how deeper sections\n"
+    "     became 8 bits (\"# gray LO HI stack\", \"LO HI range\", \"section\", or\n"
+    "     \"as read\" for 8-bit sections), then per section its\n"
     "     z, status (solved, unmatched: placed by its pre-alignment alone, missing),\n"
     "     neighbours used, residual RMS, p95 and largest (pixels), mean displacement\n"
     "     from its rigid placement by its pairs (where the solve starts: how much it\n"
@@ -71,6 +73,14 @@ const char kUsage[] =
     "                          in .zarr writes OME-Zarr (NGFF 0.4) with its pyramid,\n"
     "                          resumed after a kill.\n"
     "  --render-scale S        render at 1/2^S (0 to 5, default 0).\n"
+    "  --depth 8|16            bits of the renders and the volume (default: 16 when a\n"
+    "                          section is deeper than 8 bits, else 8); 16 keeps the\n"
+    "                          sections' own values, 8 maps them as the pairs read them.\n"
+    "  --normalise stack|section\n"
+    "                          without --range, deeper sections become 8 bits through\n"
+    "                          one stretch for the whole stack: the 0.1st and 99.9th\n"
+    "                          percentiles of all sections' values together (default),\n"
+    "                          or each through its own. 8-bit sections stay as they are.\n"
     "  --voxel-size Z Y X      a full-resolution section's voxel size (its thickness, a\n"
     "                          pixel's height and width), told to ImageJ and Fiji in the\n"
     "                          renders and the volume (Y and X times 2^S at scale S).\n"
@@ -115,6 +125,18 @@ std::string LengthUnit(const char *text) {
   return unit;
 }
 
+int RenderDepth(const char *text) {
+  if (std::strcmp(text, "8") == 0) return 8;
+  if (std::strcmp(text, "16") == 0) return 16;
+  ThrowBadArguments(std::string("--depth takes 8 or 16, not ") + text);
+}
+
+bool NormalisesEachSection(const char *text) {
+  if (std::strcmp(text, "section") == 0) return true;
+  if (std::strcmp(text, "stack") == 0) return false;
+  ThrowBadArguments(std::string("--normalise takes stack or section, not ") + text);
+}
+
 bool EndsWithTiff(const std::string &name) {
   for (const char *ending : {".tif", ".tiff"}) {
     const std::size_t length = std::strlen(ending);
@@ -136,6 +158,10 @@ bool TakeStackOption(int argc, char **argv, int *i, StackOptions *options, std::
     options->volumePath = value;
   else if ((value = OptionValue("--render-scale", argc, argv, i)))
     options->renderScale = WholeNumber("--render-scale", value, 0, kMostRenderScale);
+  else if ((value = OptionValue("--depth", argc, argv, i)))
+    options->depth = RenderDepth(value);
+  else if ((value = OptionValue("--normalise", argc, argv, i)))
+    options->normaliseSection = NormalisesEachSection(value);
   else if (std::strcmp(argv[*i], "--voxel-size") == 0)
     options->voxel = VoxelSizeAt(argc, argv, i);
   else if ((value = OptionValue("--unit", argc, argv, i)))

@@ -64,6 +64,7 @@
 #ifndef PAIRREG_ANYIMAGE_H
 #define PAIRREG_ANYIMAGE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,28 @@ std::string ReadSectionImage(const std::string &path, const ImageReadOptions &op
 std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
                           GrayImage *image, ImageReadReport *report = nullptr);
 
-// The size of the image in the file, read from its header where the format
-// allows.
-std::string ReadImageFileSize(const std::string &path, int *width, int *height);
+// The size of the image in the file, and when asked its bits per sample as
+// ImageReadReport counts them, read from its header where the format allows.
+std::string ReadImageFileSize(const std::string &path, int *width, int *height,
+                              int *bits = nullptr);
+
+// An image's gray values as its file holds them (8 or 16 bits), reduced by
+// 2^scale as ReadGrayImage reduces them, but mapped to nothing: for what
+// keeps a section's own depth, and for a stretch shared by many sections.
+struct GrayValues {
+  int width = 0, height = 0;
+  int bits = 8;
+  std::vector<uint16_t> values;  // row-major, top row first
+};
+std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values);
+
+// The robust stretch that deeper data without a range get (see "To 8
+// bits"), of the values `histogram` counts (65536 counts, value v at v):
+// counted over many images, it gives them all one mapping. `range` gets it,
+// marked given; `warning`, when not null, the line about a saturation or
+// floor level left out, else "". `name` starts the messages.
+std::string StretchOfHistogram(const std::string &name, const std::vector<uint64_t> &histogram,
+                               GrayRange *range, std::string *warning = nullptr);
 
 // `imageName` names the image the mask belongs to, for the size message;
 // `fileWidth` x `fileHeight` is that image's size in its file.
@@ -146,6 +166,10 @@ std::string MapSectionSamples(const std::string &name, const GraySamples &sample
 std::string MapGraySamples(const std::string &name, const GraySamples &samples,
                            const ImageReadOptions &options, GrayImage *image,
                            ImageReadReport *report = nullptr);
+
+// ReadGrayValues for samples in memory.
+std::string ReduceGraySamples(const std::string &name, const GraySamples &samples, int scale,
+                              GrayValues *values);
 
 // ReadSectionMask for a mask in memory, 0 unusable and any other value
 // usable, which must be `imageWidth` x `imageHeight`.
