@@ -15,7 +15,7 @@ int AskShouldStop(void *question) {
 float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
                       const SectionImage &reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
-                      MapUpdateCallback callback, void *userData) {
+                      MapUpdateCallback callback, void *userData, KeptMap *kept) {
   // The device runs only the exact search, on the square pairs it takes.
   if (engine.device)
     return GPUAlign(image.width, image.height, image.pixels, nullptr, reference.width,
@@ -24,8 +24,8 @@ float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
   const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads,
                               engine.shouldStop ? &AskShouldStop : nullptr,
                               const_cast<std::function<bool()> *>(&engine.shouldStop)};
-  return AlignSectionPair(&choice, &image, &reference, mapLevel, mapWidth, mapHeight,
-                          mapOffsetX, mapOffsetY, initialMap, callback, userData);
+  return AlignSectionPairReporting(&choice, &image, &reference, mapLevel, mapWidth, mapHeight,
+                                   mapOffsetX, mapOffsetY, initialMap, callback, userData, kept);
 }
 
 void PrepareEngine(const EngineOptions &engine) {

@@ -22,11 +22,13 @@ struct EngineOptions {
 };
 
 // The device's exact search, or AlignSectionPair on the host. Compiled into
-// each program for the device backend that program is built for.
+// each program for the device backend that program is built for. On the
+// host `kept`, when given, learns which map the refined search handed over
+// (see AlignSectionPairReporting); the device leaves it as it was.
 float AlignWithEngine(const EngineOptions &engine, const SectionImage &image,
                       const SectionImage &reference, int mapLevel, int mapWidth, int mapHeight,
                       int mapOffsetX, int mapOffsetY, const MapElement *initialMap,
-                      MapUpdateCallback callback, void *userData);
+                      MapUpdateCallback callback, void *userData, KeptMap *kept = nullptr);
 
 // Chooses the device, when the engine runs on one: once, before any device
 // work. Compiled into each program like AlignWithEngine.

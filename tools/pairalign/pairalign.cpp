@@ -37,20 +37,6 @@ void CheckOutputs(const PairFiles &files, const PairalignOptions &options) {
     Fail(std::string("cannot write picture ") + options.overlay + ": it is the map " + outputName);
 }
 
-// The engine's search, on the host saying which map the refined search
-// hands over, so that the level report can tell.
-float AlignReporting(const EngineOptions &engine, const InitialMap &initial, LevelReport *report) {
-  if (engine.device)
-    return AlignWithEngine(engine, report->image, report->reference, initial.level,
-                           initial.width, initial.height, initial.offsetX, initial.offsetY,
-                           initial.nodes, ReportLevel, report);
-  const AlignChoice choice = {engine.refined ? 1 : 0, engine.threads, nullptr, nullptr};
-  return AlignSectionPairReporting(&choice, &report->image, &report->reference, initial.level,
-                                   initial.width, initial.height, initial.offsetX,
-                                   initial.offsetY, initial.nodes, ReportLevel, report,
-                                   &report->kept);
-}
-
 // Registers the pair, reporting each level; fails unless it gave a map
 // worth writing. Returns the aligner's correlation.
 float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelReport *report) {
@@ -62,7 +48,10 @@ float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelR
   // The device is chosen once, before any device work.
   if (options.engine.device) GPUInit();
   SeedPairRandom(options.names[0], options.names[1]);
-  const float correlation = AlignReporting(options.engine, initial, report);
+  const float correlation = AlignWithEngine(options.engine, report->image, report->reference,
+                                            initial.level, initial.width, initial.height,
+                                            initial.offsetX, initial.offsetY, initial.nodes,
+                                            ReportLevel, report, &report->kept);
   const FinestMap &finest = report->finest;
   if (finest.Empty()) Fail("the aligner handed back no map");
   Require(CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size())));
