@@ -81,6 +81,15 @@ std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, 
   return "";
 }
 
+std::string CheckUsableInitialMap(const MapElement *nodes, int level, int width, int height,
+                                  int offsetX, int offsetY, int imageSide) {
+  std::string problem = CheckInitialMap(width, height);
+  if (problem.empty()) problem = CheckInitialMapReach(level, offsetX, offsetY);
+  if (problem.empty())
+    problem = CheckInitialMapNodes(nodes, level, width, height, offsetX, offsetY, imageSide);
+  return problem;
+}
+
 std::string CheckRegistration(float correlation, const MapElement *nodes, int count) {
   // The aligners' value for a correlation they could not form.
   constexpr float kNoCorrelation = -1000000.0f;

@@ -35,6 +35,12 @@ double MapAreaRatio(const MapElement *nodes, int width, int height);
 std::string CheckInitialMapNodes(const MapElement *nodes, int level, int width, int height,
                                  int offsetX, int offsetY, int imageSide);
 
+// The three checks above in turn, on one initial map over an image of
+// `imageSide` pixels: its grid, its reach and its nodes. "" or the first
+// reason, one line.
+std::string CheckUsableInitialMap(const MapElement *nodes, int level, int width, int height,
+                                  int offsetX, int offsetY, int imageSide);
+
 // A result worth writing: the aligner could form its correlation (flat
 // images give it none) and every value of the map is finite.
 std::string CheckRegistration(float correlation, const MapElement *nodes, int count);

@@ -64,15 +64,6 @@ std::string ReadMapFile(const std::string &path, InitialMap *map) {
   return "";
 }
 
-std::string CheckMap(const InitialMap &map, int imageSide) {
-  std::string problem = CheckInitialMap(map.width, map.height);
-  if (problem.empty()) problem = CheckInitialMapReach(map.level, map.offsetX, map.offsetY);
-  if (problem.empty())
-    problem = CheckInitialMapNodes(map.nodes, map.level, map.width, map.height, map.offsetX,
-                                   map.offsetY, imageSide);
-  return problem;
-}
-
 // The initial map at the registration's resolution: the same nodes and
 // values, a level `scale` lower.
 std::string ToWorkingResolution(int scale, InitialMap *map) {
@@ -122,9 +113,11 @@ std::string CheckLoadedPair(const EngineOptions &engine, LoadedPair *pair) {
   pair->scale = engine.scale;
   std::string problem = CheckSizes(*pair, engine);
   if (problem.empty()) problem = ToWorkingResolution(engine.scale, &pair->initial);
+  const InitialMap &map = pair->initial;
   if (problem.empty())
-    problem = CheckMap(pair->initial,
-                       std::max(pair->image.image.width, pair->image.image.height));
+    problem = CheckUsableInitialMap(map.nodes, map.level, map.width, map.height, map.offsetX,
+                                    map.offsetY,
+                                    std::max(pair->image.image.width, pair->image.image.height));
   return problem;
 }
 

@@ -17,11 +17,8 @@ std::string CheckUserMap(const std::string &path, const StackSectionFile &a) {
   FinestMap map;
   std::string problem = ReadMapFile(path, &map);
   if (!problem.empty()) return problem;
-  problem = CheckInitialMap(map.width, map.height);
-  if (problem.empty()) problem = CheckInitialMapReach(map.level, map.offsetX, map.offsetY);
-  if (problem.empty())
-    problem = CheckInitialMapNodes(map.nodes.data(), map.level, map.width, map.height,
-                                   map.offsetX, map.offsetY, std::max(a.width, a.height));
+  problem = CheckUsableInitialMap(map.nodes.data(), map.level, map.width, map.height, map.offsetX,
+                                  map.offsetY, std::max(a.width, a.height));
   // A rigid placement cannot mirror a section, so a mirroring map would
   // mislead the whole stack's pre-alignment.
   if (problem.empty() && MapAreaRatio(map.nodes.data(), map.width, map.height) < 0)
