@@ -10,15 +10,18 @@
 namespace pairreg {
 namespace {
 
+bool PowerOfTwoFrom(int pixels, int topLevel) {
+  return pixels >= (1 << topLevel) && (pixels & (pixels - 1)) == 0;
+}
+
 void CheckPairSize(int width, int height, int topLevel) {
-  const int side = 1 << topLevel;
-  if (width != side || height != side) {
+  if (!PowerOfTwoFrom(width, topLevel) || !PowerOfTwoFrom(height, topLevel)) {
     Error("Image size must be a power of 2 and must match other image size.\n");
   }
 }
 
-float *ConvertPixels(const unsigned char *pixels, int side) {
-  const std::size_t count = static_cast<std::size_t>(side) * side;
+float *ConvertPixels(const unsigned char *pixels, int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
   float *level = AllocateArrayOrDie<float>(count, "pyramid level 0");
   for (std::size_t i = 0; i < count; ++i) level[i] = pixels[i];
   return level;
@@ -66,8 +69,8 @@ void HalveMaskedLevel(const float *below, const float *belowWeight,
   }
 }
 
-float *MaskWeights(const unsigned char *mask, int side) {
-  const std::size_t count = static_cast<std::size_t>(side) * side;
+float *MaskWeights(const unsigned char *mask, int width, int height) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
   float *level = AllocateArrayOrDie<float>(count, "weight level 0");
   for (std::size_t i = 0; i < count; ++i) level[i] = mask[i] / 255.0f;
   return level;
@@ -81,7 +84,7 @@ void StartPyramid(int width, int height, const unsigned char *pixels,
   pyramid->topLevel = topLevel;
   pyramid->width[0] = width;
   pyramid->height[0] = height;
-  pyramid->level[0] = ConvertPixels(pixels, width);
+  pyramid->level[0] = ConvertPixels(pixels, width, height);
 }
 
 // Sizes and allocates level k of `pyramid` from level k - 1.
@@ -120,7 +123,7 @@ void BuildMaskedImagePyramid(int width, int height, const unsigned char *pixels,
   weights->topLevel = topLevel;
   weights->width[0] = width;
   weights->height[0] = height;
-  weights->level[0] = MaskWeights(mask, width);
+  weights->level[0] = MaskWeights(mask, width, height);
   for (int k = 1; k <= topLevel; ++k) {
     float *above = AddLevel(pyramid, k, "pyramid level");
     float *aboveWeight = AddLevel(weights, k, "weight level");

@@ -6,7 +6,7 @@
 
 namespace pairreg {
 
-// Levels 0 ... topLevel of one image; level k is (S >> k) x (S >> k)
+// Levels 0 ... topLevel of one image; level k is (W >> k) x (H >> k)
 // floats, row-major, each a malloc block owned by the pyramid.
 struct ImagePyramid {
   int topLevel = -1;
@@ -19,7 +19,8 @@ struct ImagePyramid {
 // above 30 (a wider image cannot be a power of two held in an int).
 int TopLevelFor(int imageWidth);
 
-// Checks that the image is 2^topLevel pixels square, then fills `pyramid`
+// Checks that both sides are powers of two of at least 2^topLevel pixels
+// (the caller checks the pair's shape), then fills `pyramid`
 // with levels 0 ... topLevel: level 0 holds the pixels as floats, every
 // further pixel is 0.25 * (((a + b) + c) + d) of the four below it. A wrong
 // size ends the process with the size message through Error, a null

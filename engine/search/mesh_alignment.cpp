@@ -75,6 +75,27 @@ EvalLevel DescribeLevel(const CallState &call, int mapLevel) {
   return level;
 }
 
+// The sides a call's images must have and the levels they reach: the
+// image's power-of-two square, or with `rectangles` the power of two of
+// each of its sides, up to the shorter one's level.
+struct PairShape {
+  int width, height, topLevel;
+};
+
+PairShape ShapeOf(int imageWidth, int imageHeight, bool rectangles) {
+  if (!rectangles) {
+    const int top = TopLevelFor(imageWidth);
+    return {1 << top, 1 << top, top};
+  }
+  const int across = TopLevelFor(imageWidth), down = TopLevelFor(imageHeight);
+  return {1 << across, 1 << down, std::min(across, down)};
+}
+
+void CheckShape(int width, int height, const PairShape &shape) {
+  if (width != shape.width || height != shape.height)
+    Error("Image size must be a power of 2 and must match other image size.\n");
+}
+
 // The pyramid of one image, weighted when a mask is given and read.
 void BuildPyramid(int width, int height, const unsigned char *pixels,
                   const unsigned char *mask, bool readMask, int topLevel,
@@ -131,9 +152,12 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
                        SimilarityEvaluator &evaluator, const SearchOptions &options) {
   evaluator.BeginCall();
   CallState call;
-  call.topLevel = TopLevelFor(imageWidth);
+  const PairShape shape = ShapeOf(imageWidth, imageHeight, options.rectangles);
+  call.topLevel = shape.topLevel;
+  CheckShape(imageWidth, imageHeight, shape);
   BuildPyramid(imageWidth, imageHeight, image, imageAux, options.auxMasks, call.topLevel,
                "image", &call.image, &call.imageWeight);
+  CheckShape(referenceWidth, referenceHeight, shape);
   BuildPyramid(referenceWidth, referenceHeight, reference, referenceAux, options.auxMasks,
                call.topLevel, "reference", &call.reference, &call.referenceWeight);
   if (mapCallback == nullptr) Error("The map callback is missing (null pointer).\n");
@@ -149,10 +173,9 @@ float RunMeshAlignment(int imageWidth, int imageHeight,
 
   double correlation = 0.0;
   for (int mapLevel = startLevel; mapLevel >= finestLevel; --mapLevel) {
-    correlation = SearchLevel(&call, mapLevel, evaluator,
-                              options.SweepFactorFor(call.image.width[mapLevel]));
     const int w = call.image.width[mapLevel];
     const int h = call.image.height[mapLevel];
+    correlation = SearchLevel(&call, mapLevel, evaluator, options.SweepFactorFor(std::max(w, h)));
     ReportLevelMap(mapCallback, userData, call.nodeMap[mapLevel], mapLevel, w, h);
     if (mapLevel > finestLevel) {
       RefineNodeMap(call.nodeMap[mapLevel], w, h, call.nodeMap[mapLevel - 1]);

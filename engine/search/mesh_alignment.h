@@ -29,12 +29,17 @@ struct SearchOptions {
   // sampled at every node of this level. An image much longer than wide
   // sits in a square whose top cells hold almost nothing of it.
   int coarsestLevel = kMaxTopLevel;
+  // Takes a pair of 2^a x 2^b pixels (a, b >= 6; the reference the image's
+  // size) instead of the aligners' squares, its levels up to the shorter
+  // side's: a pair far from square costs no square of its longer side.
+  bool rectangles = false;
 
   // And a second factor from a second mesh size on (off by default).
   float fineSweepFactor = kSweepFactor;
   int fineSweepFactorFromCells = 1 << 30;
 
-  // The sweep factor of a level whose mesh has `cells` cells per side.
+  // The sweep factor of a level whose mesh has `cells` cells along its
+  // longer side.
   float SweepFactorFor(int cells) const {
     if (cells >= fineSweepFactorFromCells) return fineSweepFactor;
     return cells >= sweepFactorFromCells ? sweepFactor : kSweepFactor;
@@ -42,9 +47,10 @@ struct SearchOptions {
 };
 
 // Registers the image with the reference, both S x S pixels with S = 2^P,
-// P >= 6, starting from the initial map (level, nodes per row, rows,
-// offsets, grid). Builds both pyramids, resamples the initial map into the
-// one-cell mesh of level P and runs the mesh search at map levels P down
+// P >= 6 (or rectangles, see SearchOptions), starting from the initial map
+// (level, nodes per row, rows, offsets, grid). Builds both pyramids,
+// resamples the initial map into the one-cell mesh of level P (P of the
+// shorter side for a rectangle) and runs the mesh search at map levels P down
 // to options.finestLevel (6 by default; never below 6, never above P),
 // evaluating trial maps through `evaluator`; after each level calls
 // `mapCallback` once (see ReportLevelMap) and refines the map for the next.

@@ -226,32 +226,78 @@ TEST(MeshAlignment, FlatOrInvalidSearchReturnsMinusAMillion) {
   ASSERT_EQ(1u, reports.size());
 }
 
-void AlignSizes(int imageWidth, int imageHeight, int referenceWidth, int referenceHeight) {
-  FakeEvaluator evaluator;
-  std::vector<ReportedMap> reports;
+void AlignSizes(int imageWidth, int imageHeight, int referenceWidth, int referenceHeight,
+                const pairreg::SearchOptions &options = pairreg::SearchOptions(),
+                FakeEvaluator *evaluator = nullptr, std::vector<ReportedMap> *reports = nullptr) {
+  FakeEvaluator ownEvaluator;
+  std::vector<ReportedMap> ownReports;
   const std::vector<unsigned char> image(static_cast<size_t>(imageWidth) * imageHeight, 1);
   const std::vector<unsigned char> reference(static_cast<size_t>(referenceWidth) * referenceHeight, 1);
   const std::vector<MapElement> map = IdentityMap(2);
   pairreg::RunMeshAlignment(imageWidth, imageHeight, image.data(), nullptr, referenceWidth,
                             referenceHeight, reference.data(), nullptr, 6, 2, 2, 0, 0,
-                            map.data(), RecordMap, &reports, evaluator);
+                            map.data(), RecordMap, reports ? reports : &ownReports,
+                            evaluator ? *evaluator : ownEvaluator, options);
+}
+
+// A strip's meshes keep its shape: cells along both sides from the level
+// its shorter side holds one of, and its levels' own pixels.
+TEST(MeshAlignment, ARectangleIsSearchedOnItsOwnShapeFromItsShorterSidesLevel) {
+  struct Case {
+    const char *name;
+    int width, height;
+  };
+  for (const Case &c : {Case{"wide", 1024, 128}, Case{"tall", 128, 1024}}) {
+    SCOPED_TRACE(c.name);
+    FakeEvaluator evaluator(0.1f, -0.05f);
+    std::vector<ReportedMap> reports;
+    pairreg::SearchOptions options;
+    options.rectangles = true;
+    AlignSizes(c.width, c.height, c.width, c.height, options, &evaluator, &reports);
+    ExpectReports({{7, (c.width >> 7) + 1, (c.height >> 7) + 1},
+                   {6, (c.width >> 6) + 1, (c.height >> 6) + 1}},
+                  reports, &reports);
+    ASSERT_EQ(2u, evaluator.levels.size());
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const pairreg::EvalLevel &level = evaluator.levels[i];
+      const int mapLevel = 7 - i, imageLevel = mapLevel - 6;
+      EXPECT_EQ(c.width >> imageLevel, level.width);
+      EXPECT_EQ(c.height >> imageLevel, level.height);
+      EXPECT_EQ(c.width >> imageLevel, level.refWidth);
+      EXPECT_EQ(c.height >> imageLevel, level.refHeight);
+      EXPECT_EQ((c.width >> imageLevel) / 32, level.tilesX);
+      EXPECT_EQ((c.height >> imageLevel) / 32, level.tilesY);
+      EXPECT_EQ(static_cast<float>(c.width >> mapLevel), level.limitX);
+      EXPECT_EQ(static_cast<float>(c.height >> mapLevel), level.limitY);
+      // The sweeps of the square of its longer side, level for level.
+      EXPECT_EQ(4 << mapLevel, evaluator.sweepsOfLevel[i]);
+    }
+  }
 }
 
 TEST(MeshAlignmentDeathTest, SizeCheckEndsWithTheMessageAndAnAbort) {
   struct Case {
     const char *name;
     int iw, ih, rw, rh;
+    bool rectangles;  // SearchOptions::rectangles
   };
   const Case kCases[] = {
-      {"32 x 32: P stays 6", 32, 32, 32, 32},
-      {"100 x 100: P becomes 7", 100, 100, 100, 100},
-      {"128 x 64", 128, 64, 128, 64},
-      {"reference of another size", 64, 64, 128, 128},
-      {"reference not square", 64, 64, 64, 32},
+      {"32 x 32: P stays 6", 32, 32, 32, 32, false},
+      {"100 x 100: P becomes 7", 100, 100, 100, 100, false},
+      {"128 x 64", 128, 64, 128, 64, false},
+      {"reference of another size", 64, 64, 128, 128, false},
+      {"reference not square", 64, 64, 64, 32, false},
+      {"rectangle 1000 x 128", 1000, 128, 1000, 128, true},
+      {"rectangle 1024 x 32", 1024, 32, 1024, 32, true},
+      {"rectangle, reference of another shape", 1024, 128, 1024, 256, true},
+      {"rectangle, reference turned", 1024, 128, 128, 1024, true},
   };
   for (const Case &c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(AlignSizes(c.iw, c.ih, c.rw, c.rh), testing::KilledBySignal(SIGABRT),
+    pairreg::SearchOptions options;
+    options.rectangles = c.rectangles;
+    EXPECT_EXIT(AlignSizes(c.iw, c.ih, c.rw, c.rh, options), testing::KilledBySignal(SIGABRT),
                 "Image size must be a power of 2 and must match other image size\\.\n");
   }
 }
