@@ -70,9 +70,10 @@ constexpr float kOneCellChanceCorrelation = 0.3f;
 // The search RefinedAlign runs before it refines; masks, when given,
 // travel in the aux buffers. It starts at `coarsest`, and a pair whose
 // shorter side is one cell is searched at level 6, as a 64-pixel pair is.
-SearchOptions RefinedSearchOptions(bool masks, int coarsest) {
+SearchOptions RefinedSearchOptions(bool masks, int coarsest, bool rectangles = false) {
   SearchOptions options;
   options.auxMasks = masks;
+  options.rectangles = rectangles;
   options.coarsestLevel = coarsest;
   options.finestLevel = coarsest >= kShallowFinishFrom ? kShallowFinish : std::min(7, coarsest);
   options.sweepFactor = kCoarseSweepFactor;
@@ -250,7 +251,7 @@ int CoarsestLevelFor(const PairExtents &extents) {
   return level;
 }
 
-// Whole cells over `pixels`, within the canvas.
+// Whole cells over `pixels`, within the canvas's `side`.
 int CoveringCells(int pixels, int side) {
   return std::min(side, (pixels + kCellPixels - 1) / kCellPixels * kCellPixels);
 }
@@ -259,9 +260,8 @@ int CoveringCells(int pixels, int side) {
 RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
                             const PairExtents *extents, OwnedPlane kept[2]) {
   if (extents == nullptr) return {image, reference, image.width, image.height};
-  const int side = image.width;
-  kept[0] = TopLeft(image, CoveringCells(extents->imageWidth, side),
-                    CoveringCells(extents->imageHeight, side));
+  kept[0] = TopLeft(image, CoveringCells(extents->imageWidth, image.width),
+                    CoveringCells(extents->imageHeight, image.height));
   kept[1] = TopLeft(reference, extents->referenceWidth, extents->referenceHeight);
   return {kept[0].View(), kept[1].View(), extents->imageWidth, extents->imageHeight};
 }
@@ -272,6 +272,10 @@ RefinementPair PairOnCanvas(const PlaneView &image, const PlaneView &reference,
 
 namespace pairreg {
 namespace {
+
+// The top level of a canvas: its shorter side's, so that every level's
+// mesh has a cell across it.
+int TopLevelOf(int width, int height) { return TopLevelFor(std::min(width, height)); }
 
 // The sweeps at `level` of a search from `coarsest` on a canvas of `size`.
 int SearchSweeps(int size, int coarsest, int level) {
@@ -292,9 +296,12 @@ extern "C" int RefinedSearchSweeps(int size, int level) {
 extern "C" int SectionSearchSweeps(const SectionImage *image, const SectionImage *reference,
                                    int level) {
   using namespace pairreg;
-  const int side = SectionCanvasSide(image, reference);
+  int width, height;
+  SectionCanvasSize(image, reference, &width, &height);
   const PairExtents extents{image->width, image->height, reference->width, reference->height};
-  return SearchSweeps(side, std::min(TopLevelFor(side), CoarsestLevelFor(extents)), level);
+  return SearchSweeps(std::max(width, height), std::min(TopLevelOf(width, height),
+                                                        CoarsestLevelFor(extents)),
+                      level);
 }
 
 namespace pairreg {
@@ -308,7 +315,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
                      KeptMap *keptMap, const std::function<bool()> &shouldStop) {
   SearchedMap searched{mapCallback, userData, {}};
   const bool masks = imageAux != nullptr || referenceAux != nullptr;
-  const int top = TopLevelFor(imageWidth);
+  const int top = TopLevelOf(imageWidth, imageHeight);
   const int coarsest = extents != nullptr ? std::min(top, CoarsestLevelFor(*extents)) : top;
   float searchCorrelation;
   {
@@ -317,7 +324,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
         imageWidth, imageHeight, image, imageAux, referenceWidth, referenceHeight, reference,
         referenceAux, initialMapLevel, initialMapWidth, initialMapHeight, initialMapOffsetX,
         initialMapOffsetY, initialMap, &KeepAndForward, &searched, evaluator,
-        RefinedSearchOptions(masks, coarsest));
+        RefinedSearchOptions(masks, coarsest, extents != nullptr));
   }
   OwnedPlane kept[2];
   RefinementPair pair =

@@ -1,4 +1,4 @@
-// section_align.cpp -- AlignSectionPair: sections of any size and with masks through the refined search's square canvas.
+// section_align.cpp -- AlignSectionPair: sections of any size and with masks through the refined search's power-of-two canvas.
 #include <pairreg/refine.h>
 
 #include "host_memory.h"
@@ -22,22 +22,25 @@ extern "C" float AlignSectionPairReporting(const AlignChoice *choice, const Sect
   // Where the search ends the process for want of memory, a tool fails the
   // one pair instead.
   const AllocationFailureThrows throwing;
-  const int side = SectionCanvasSide(image, reference);
-  if (FillsCanvas(*image, side) && FillsCanvas(*reference, side))
-    return RefinedAlignOn(threads, side, side, image->pixels, nullptr, side, side,
+  int width, height;
+  SectionCanvasSize(image, reference, &width, &height);
+  if (width == height && FillsCanvas(*image, width, height) &&
+      FillsCanvas(*reference, width, height))
+    return RefinedAlignOn(threads, width, height, image->pixels, nullptr, width, height,
                           reference->pixels, nullptr, initialMapLevel, initialMapWidth,
                           initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
                           mapCallback, userData, nullptr, kept, StopQuestionOf(*choice));
   // Both images keep their pixel frames at the canvas's origin, so the
   // initial map needs no change and the maps only lose their outer nodes.
-  const Canvas moving = PlaceOnCanvas(*image, side);
-  const Canvas fixed = PlaceOnCanvas(*reference, side);
+  const Canvas moving = PlaceOnCanvas(*image, width, height);
+  const Canvas fixed = PlaceOnCanvas(*reference, width, height);
   CroppedReport cropped{mapCallback, userData, image->width, image->height};
   const PairExtents extents{image->width, image->height, reference->width, reference->height};
-  return RefinedAlignOn(threads, side, side, moving.pixels.data(), moving.mask.data(), side, side,
-                        fixed.pixels.data(), fixed.mask.data(), initialMapLevel, initialMapWidth,
-                        initialMapHeight, initialMapOffsetX, initialMapOffsetY, initialMap,
-                        &ForwardCropped, &cropped, &extents, kept, StopQuestionOf(*choice));
+  return RefinedAlignOn(threads, width, height, moving.pixels.data(), moving.mask.data(), width,
+                        height, fixed.pixels.data(), fixed.mask.data(), initialMapLevel,
+                        initialMapWidth, initialMapHeight, initialMapOffsetX, initialMapOffsetY,
+                        initialMap, &ForwardCropped, &cropped, &extents, kept,
+                        StopQuestionOf(*choice));
 }
 
 extern "C" float AlignSectionPair(const AlignChoice *choice, const SectionImage *image,

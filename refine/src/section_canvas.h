@@ -1,4 +1,4 @@
-// section_canvas.h -- images of any size placed on the power-of-two square the search works on, and its maps cut back to each image.
+// section_canvas.h -- images of any size placed on the power-of-two canvas the search works on, and its maps cut back to each image.
 #ifndef PAIRREG_REFINE_SECTION_CANVAS_H
 #define PAIRREG_REFINE_SECTION_CANVAS_H
 
@@ -11,7 +11,7 @@ namespace pairreg {
 
 // Whether the image is the whole canvas with no mask: it can go to the
 // search as it is.
-bool FillsCanvas(const SectionImage &image, int side);
+bool FillsCanvas(const SectionImage &image, int width, int height);
 
 // An image at the canvas's origin, so that its pixel frame is the canvas's
 // and maps need no shift. The mask marks the padding unusable beside
@@ -19,7 +19,7 @@ bool FillsCanvas(const SectionImage &image, int side);
 struct Canvas {
   std::vector<unsigned char> pixels, mask;
 };
-Canvas PlaceOnCanvas(const SectionImage &image, int side);
+Canvas PlaceOnCanvas(const SectionImage &image, int width, int height);
 
 // A callback that passes each map on cut to the nodes covering an image of
 // width x height pixels, so that the caller never sees the padding.

@@ -91,8 +91,8 @@ typedef struct SectionImage {
 } SectionImage;
 
 /* AlignPair for sections of any size and with masks. The refined search
- * places both images at the origin of the smallest power-of-two square
- * that holds them and marks the padding unusable, so a padded or masked
+ * places both images at the origin of their canvas (SectionCanvasSize)
+ * and marks the padding unusable, so a padded or masked
  * pixel never counts in a correlation; every map the callback sees is in
  * the moving image's own pixel frame, its nodes covering the image and no
  * more (SectionMapNodes of its width by SectionMapNodes of its height). Two
@@ -123,9 +123,15 @@ float AlignSectionPairReporting(const AlignChoice *choice, const SectionImage *i
  * ceil(pixels / 2^level) + 1, so that it covers the far edge too. */
 int SectionMapNodes(int pixels, int level);
 
-/* The side of the square AlignSectionPair's refined search works on: the
- * smallest power of two, at least 64, that holds both images. */
-int SectionCanvasSide(const SectionImage *image, const SectionImage *reference);
+/* The canvas AlignSectionPair's refined search works on, stored in *width
+ * and *height: the smallest power-of-two square, at least 64 a side, that
+ * holds both images; but where that square is at least four times the
+ * smallest power-of-two rectangle that holds them (sides of at least 64),
+ * that rectangle, so that a pair far from square costs memory in
+ * proportion to its pixels. A pair whose sides differ by less than a
+ * factor of two always works on its square. */
+void SectionCanvasSize(const SectionImage *image, const SectionImage *reference, int *width,
+                       int *height);
 
 /* The sweeps AlignSectionPair's refined search runs at map level `level`
  * of this pair (0 for the levels it refines instead of searching). */
@@ -157,7 +163,7 @@ void SeedRandom48(unsigned long long seed);
 
 /* The sweeps RefinedAlign's search runs at map level `level` of a pair of
  * `size` pixels (0 for the levels it refines instead of searching); for
- * AlignSectionPair, `size` is SectionCanvasSide. */
+ * AlignSectionPair, `size` is the longer side of SectionCanvasSize. */
 int RefinedSearchSweeps(int size, int level);
 
 #ifdef __cplusplus
