@@ -1,4 +1,4 @@
-// any_image_test.cpp -- pairalign, the batch and pairreg_warp on sections of any size, depth and format, with masks and at reduced scale, measured against known truth.
+// any_image_test.cpp -- pairalign, the batch, pairreg_warp and the stack on sections of any size, depth and format, with masks and at reduced scale, measured against known truth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +175,80 @@ TEST(AnySize, AStripRegistersAlongItsWholeLength) {
   EXPECT_LE(stripError.rms, 2.5 * squareError.rms)
       << "strip " << stripError.rms << " px, square " << squareError.rms << " px";
   EXPECT_LE(stripError.largest, 2.0);
+}
+
+// The image file's pixels, row-major.
+std::vector<unsigned char> PixelsOf(const std::string &path, int *width, int *height) {
+  char error[4096];
+  EXPECT_EQ(1, ReadImageSize(path.c_str(), width, height, error)) << error;
+  unsigned char *pixels = nullptr;
+  EXPECT_EQ(1, ReadImage(path.c_str(), &pixels, width, height, 0, *width - 1, 0, *height - 1,
+                         error))
+      << error;
+  std::vector<unsigned char> copy;
+  if (pixels != nullptr) copy.assign(pixels, pixels + static_cast<std::size_t>(*width) * *height);
+  std::free(pixels);
+  return copy;
+}
+
+// The correlation of two images of one size over their pixels at least
+// `margin` from every edge.
+double InnerCorrelation(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
+                        int width, int height, int margin) {
+  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (int y = margin; y < height - margin; ++y)
+    for (int x = margin; x < width - margin; ++x) {
+      const double u = a[static_cast<std::size_t>(y) * width + x];
+      const double v = b[static_cast<std::size_t>(y) * width + x];
+      n += 1, sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v;
+    }
+  const double cov = sab - sa * sb / n;
+  return cov / std::sqrt((saa - sa * sa / n) * (sbb - sb * sb / n));
+}
+
+// A strip's map, as the search on its own rectangle writes it, serves every
+// reader: the warp lays the strip over its reference, and the stack takes
+// it as the pair's initial map and registers and solves the strips.
+TEST(AnySize, AStripsMapServesTheWarpAndTheStack) {
+  const Scene scene(1152, 5);
+  TempDir dir;
+  const int width = 1100, height = 256;
+  dir.Write("a.pgm", CutPgm(scene.pair.image, scene.pair.size, width, height));
+  dir.Write("b.pgm", CutPgm(scene.pair.reference, scene.pair.size, width, height));
+  dir.Write("start.map", IdentityOver(width, height));
+  const ProgramRun align = Pairalign(dir, {"a.pgm", "b.pgm", "start.map", "ab.map"});
+  ASSERT_EQ(0, align.exitStatus) << align.err;
+
+  const ProgramRun warp =
+      RunToEnd(WARP_PROGRAM, {"a.pgm", "ab.map", "warped.pgm"}, dir.path().string());
+  ASSERT_EQ(0, warp.exitStatus) << warp.err;
+  int w = 0, h = 0;
+  const std::vector<unsigned char> warped = PixelsOf(dir.File("warped.pgm"), &w, &h);
+  ASSERT_EQ(width, w);
+  ASSERT_EQ(height, h);
+  const std::vector<unsigned char> moving = PixelsOf(dir.File("a.pgm"), &w, &h);
+  const std::vector<unsigned char> reference = PixelsOf(dir.File("b.pgm"), &w, &h);
+  // Deformed by up to 20 pixels, the strip matches its reference only once
+  // warped (as well as two sections of their noise and grain can).
+  const double before = InnerCorrelation(moving, reference, width, height, 24);
+  const double after = InnerCorrelation(warped, reference, width, height, 24);
+  EXPECT_GT(after, 0.6) << "before " << before;
+  EXPECT_GT(after, before + 0.3) << "before " << before;
+
+  std::filesystem::create_directories(dir.path() / "initial");
+  std::filesystem::copy_file(dir.File("ab.map"), dir.File("initial/a--b.map"));
+  dir.Write("sections.lst", "a.pgm\nb.pgm\n");
+  const ProgramRun stack = RunToEnd(STACK_PROGRAM, {"sections.lst", "out", "--initial", "initial"},
+                                    dir.path().string(), 600);
+  ASSERT_EQ(0, stack.exitStatus) << stack.err;
+  EXPECT_EQ(1, pairreg_test::CountLines(stack.err, "2 sections solved, 0 unmatched")) << stack.err;
+  for (const char *map : {"out/pairs/a--b.map", "out/maps/a.map", "out/maps/b.map"}) {
+    SCOPED_TRACE(map);
+    const ReadBack read(dir.File(map));
+    EXPECT_EQ(5, read.level);
+    EXPECT_EQ((width + 31) / 32 + 1, read.width);
+    EXPECT_EQ((height + 31) / 32 + 1, read.height);
+  }
 }
 
 // A lattice value in [-1, 1] from a hash of its coordinates.
