@@ -9,13 +9,14 @@
 
 namespace pairreg {
 
-// Where the images of a canvas pair end: the rest of each square is padding.
+// Where the images of a canvas pair end: the rest of each canvas is padding.
 struct PairExtents {
   int imageWidth, imageHeight, referenceWidth, referenceHeight;
 };
 
 // RefinedAlign on `threads` threads (0: one per hardware thread). With
-// `extents`, the images are such a canvas pair: the refinement works on
+// `extents`, the images are such a canvas pair, a power-of-two square or
+// rectangle (see SectionCanvasSize): the refinement works on
 // the cells that cover the image and on the reference's own pixels, and
 // reports maps over those cells only. With `keptMap`, stores there which map
 // it hands over, before it does. `shouldStop`, when set, is asked between
