@@ -122,7 +122,9 @@ TEST(SectionCanvas, StripsOnTheirRectanglesLandAboutAsCloseToTheTruthAsTheirSqua
       const MapError error = CutError(pair, kCases[k].width, kCases[k].height);
       EXPECT_EQ((kCases[k].width / 64 + 1) * (kCases[k].height / 64 + 1), error.nodes);
       rms[k].push_back(error.rms);
-      if (k > 0) EXPECT_LE(error.largest, 2.0) << "scene " << seed;
+      if (k > 0) {
+        EXPECT_LE(error.largest, 2.0) << "scene " << seed;
+      }
     }
     FreeDemoPair(&pair);
   }
