@@ -35,8 +35,16 @@ def _sequence(items, what: str):
                         f"not {type(items).__name__}") from None
 
 
-def _count(items) -> int:
-    return int(items.shape[0]) if _volume(items) else len(items)
+def count(sections) -> int:
+    """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
+    shape = getattr(sections, "shape", None)
+    if shape is not None:
+        return int(shape[0])
+    try:
+        return len(sections)
+    except TypeError:
+        raise TypeError(f"sections must be a sequence with len() or a 3-D array, "
+                        f"not {type(sections).__name__}") from None
 
 
 def _layout(item, dtype, name: str) -> tuple[int, int, int]:
@@ -67,14 +75,14 @@ class StackSections:
     def __init__(self, sections, masks=None, names=None, missing=None):
         self.sections = _sequence(sections, "sections")
         self.masks = _sequence(masks, "masks")
-        count = _count(self.sections)
-        if self.masks is not None and _count(self.masks) != count:
-            raise ValueError(f"{_count(self.masks)} masks for {count} sections")
+        total = count(self.sections)
+        if self.masks is not None and count(self.masks) != total:
+            raise ValueError(f"{count(self.masks)} masks for {total} sections")
         self.named = names is not None
-        self.names = self._names(names, count)
-        lost = self._missing(missing, count)
+        self.names = self._names(names, total)
+        lost = self._missing(missing, total)
         self.layouts, self.displays, self.masked = [], [], []
-        for z in range(count):
+        for z in range(total):
             item = None if z in lost else self._item(self.sections, z)
             if item is not None and self.names[z] is None:
                 raise ValueError(f"names[{z}] is None, but section {z} is not missing")

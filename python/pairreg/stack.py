@@ -16,7 +16,7 @@ import numpy as np
 
 from . import _checks, _core
 from ._progress import Progress
-from ._sections import StackSections
+from ._sections import StackSections, count as _count
 from .maps import Map
 from .omezarr import write_ome_zarr
 
@@ -58,18 +58,6 @@ class StackResult:
     def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0) -> None:
         """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)."""
         render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)
-
-
-def _count(sections) -> int:
-    """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
-    shape = getattr(sections, "shape", None)
-    if shape is not None:
-        return int(shape[0])
-    try:
-        return len(sections)
-    except TypeError:
-        raise TypeError(f"sections must be a sequence with len() or a 3-D array, "
-                        f"not {type(sections).__name__}") from None
 
 
 def _indices(sections) -> range:
