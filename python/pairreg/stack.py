@@ -55,9 +55,20 @@ class StackResult:
         step = 1 << scale
         return tuple(-(-side // step) for side in self.frame_shape)
 
-    def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0) -> None:
-        """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)."""
-        render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)
+    def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0,
+                    depth: int = 8) -> None:
+        """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=depth)."""
+        render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=depth)
+
+    def render_depth(self, sections, depth=None, range=None) -> int:
+        """The bits a volume of its own (one with no dtype yet) renders `sections` in.
+
+        `depth` when given; else 16 for uint16 sections, unless a `range`
+        says how to map them to 8 bits; else 8.
+        """
+        if depth is None and range is not None:
+            return 8
+        return _depth(sections, depth, None)
 
 
 def _indices(sections) -> range:
@@ -322,8 +333,10 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
             At 16 every section's own values are resampled as they are
             (range unused; uint8 ones keep 0..255), and `out` must hold
             16 bits; at 8, uint16 sections are mapped as align_stack maps
-            them one by one (or by `range`). A .zarr path is written in 8
-            bits.
+            them one by one (or by `range`). A .zarr path holds what
+            `depth` says; None: 16 bits for uint16 sections (a <u2 volume,
+            as pairreg_stack --volume writes), unless `range` is given,
+            which says how to map them to 8.
 
     Returns:
         `out`. Missing sections are left black.
@@ -332,10 +345,8 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         if not os.fspath(out).rstrip("/").endswith(".zarr"):
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
         _check_rendering(sections, result)
-        if depth not in (None, 8):
-            raise ValueError(f"render_stack writes a .zarr path in 8 bits, not depth={depth}")
         write_ome_zarr(out, result, sections=sections, scale=scale, range=range, threads=threads,
-                       overwrite=overwrite, unit=unit,
+                       overwrite=overwrite, unit=unit, depth=depth,
                        voxel_size=(1.0, 1.0, 1.0) if voxel_size is None else voxel_size)
         return out
     if voxel_size is not None or unit is not None:
