@@ -69,8 +69,12 @@ def test_sections_are_read_from_the_array_a_band_at_a_time_and_never_copied(
 
 
 def test_names_make_the_maps_pairreg_stacks_byte_for_byte(volume, tmp_path):
+    """A mask too, read from its array as the program reads its file."""
     pairreg_stack = program("PAIRREG_STACK")
     names = [f"slice_{z:02d}.tif" for z in range(SECTIONS)]
+    masks = [None] * SECTIONS
+    masks[1] = np.ones((SIZE, SIZE), bool)
+    masks[1][:, :60] = False
     lines = []
     for z, name in enumerate(names):
         if z == LOST:
@@ -78,15 +82,20 @@ def test_names_make_the_maps_pairreg_stacks_byte_for_byte(volume, tmp_path):
             continue
         pairreg.write_image(tmp_path / name, volume[z])
         lines.append(name)
+    pairreg.write_image(tmp_path / "mask_01.pgm", masks[1].astype(np.uint8) * 255)
+    lines[1] += " mask_01.pgm"
     (tmp_path / "sections.lst").write_text("\n".join(lines) + "\n")
     run(pairreg_stack, tmp_path / "sections.lst", tmp_path / "program", "--threads", "2")
-    pairreg.align_stack(list(volume), names=names, missing=[LOST], workdir=tmp_path / "work",
-                        threads=2)
+    pairreg.align_stack(list(volume), names=names, missing=[LOST], masks=masks,
+                        workdir=tmp_path / "work", threads=2)
     maps = sorted(os.listdir(tmp_path / "program" / "maps"))
     assert maps == sorted(f"slice_{z:02d}.map" for z in range(SECTIONS) if z != LOST)
     for name in maps:
         assert ((tmp_path / "work" / "maps" / name).read_bytes()
                 == (tmp_path / "program" / "maps" / name).read_bytes()), name
+    unmasked = pairreg.align_stack(list(volume), names=names, missing=[LOST], threads=2)
+    assert unmasked.maps[1].nodes.tobytes() != pairreg.Map.read(
+        tmp_path / "work" / "maps" / "slice_01.map").nodes.tobytes()
 
 
 def test_progress_is_told_once_per_pair_and_a_rerun_in_its_workdir_redoes_only_what_changed(
