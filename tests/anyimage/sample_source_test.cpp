@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <pairreg/anyimage.h>
 
-#include <cstring>
 #include <memory>
 
+#include "held_samples.h"
 #include "section_fixtures.h"
 #include "temp_dir.h"
 
@@ -12,33 +12,11 @@ namespace {
 
 using anyimage_test::Samples;
 
-class HeldSamples : public pairreg::SampleSource {
- public:
-  HeldSamples(const Samples &samples, int bits)
-      : samples_(samples), bits_(bits), bytes_(anyimage_test::Bytes(samples, bits)) {}
-
-  std::string Layout(int *width, int *height, int *bits) const override {
-    *width = samples_.width;
-    *height = samples_.height;
-    *bits = bits_;
-    return "";
-  }
-
-  std::string ReadRows(int first, int count, void *samples) const override {
-    if (!failure_.empty()) return failure_;
-    const std::size_t row = static_cast<std::size_t>(samples_.width) * (bits_ / 8);
-    std::memcpy(samples, bytes_.data() + row * first, row * count);
-    return "";
-  }
-
-  void Fail(std::string why) { failure_ = std::move(why); }
-
- private:
-  Samples samples_;
-  int bits_;
-  std::vector<unsigned char> bytes_;
-  std::string failure_;
-};
+// The fixture's values as a caller's samples of `bits`.
+std::shared_ptr<pairreg_test::HeldSamples> Held(const Samples &samples, int bits) {
+  return std::make_shared<pairreg_test::HeldSamples>(samples.width, samples.height, bits,
+                                                     samples.values);
+}
 
 // Tissue-like 16-bit values with a saturated spot, so that the stretch
 // steps over a saturation level.
@@ -60,7 +38,7 @@ TEST_P(ReadAlike, EveryReaderGivesTheFilesPixels) {
   pairreg_test::TempDir dir;
   const Samples samples = c.bits == 16 ? Tissue() : anyimage_test::Pattern8(300, 270);
   const std::string file = dir.Write("s.pgm", anyimage_test::PgmBytes(samples, c.bits == 16 ? 65535 : 255));
-  const pairreg::ImageInput held("section 3 (s.pgm)", std::make_shared<HeldSamples>(samples, c.bits));
+  const pairreg::ImageInput held("section 3 (s.pgm)", Held(samples, c.bits));
   const pairreg::ImageReadOptions options{{}, c.scale};
 
   pairreg::GrayImage fromFile, fromSource;
@@ -90,7 +68,7 @@ TEST(SampleSource, AMaskOfSamplesReducesAsAMaskFile) {
   pairreg_test::TempDir dir;
   const Samples mask = anyimage_test::Gray(300, 270, [](int x, int y) { return x + y > 90 ? 255u : 0u; });
   const std::string file = dir.Write("m.pgm", anyimage_test::PgmBytes(mask, 255));
-  const pairreg::ImageInput held("the mask of section 3", std::make_shared<HeldSamples>(mask, 8));
+  const pairreg::ImageInput held("the mask of section 3", Held(mask, 8));
   std::vector<unsigned char> fromFile, fromSource;
   ASSERT_EQ(pairreg::ReadSectionMask(file, "s", 300, 270, 2, &fromFile), "");
   ASSERT_EQ(pairreg::ReadSectionMask(held, "s", 300, 270, 2, &fromSource), "");
@@ -99,12 +77,12 @@ TEST(SampleSource, AMaskOfSamplesReducesAsAMaskFile) {
 
 TEST(SampleSource, ItsFailureIsNamedAndItsFingerprintFollowsEverySample) {
   Samples samples = Tissue();
-  auto source = std::make_shared<HeldSamples>(samples, 16);
+  const auto source = Held(samples, 16);
   std::string before, same, after;
   ASSERT_EQ(source->Fingerprint(&before), "");
-  ASSERT_EQ(HeldSamples(samples, 16).Fingerprint(&same), "");
+  ASSERT_EQ(Held(samples, 16)->Fingerprint(&same), "");
   samples.values.back() += 1;
-  ASSERT_EQ(HeldSamples(samples, 16).Fingerprint(&after), "");
+  ASSERT_EQ(Held(samples, 16)->Fingerprint(&after), "");
   EXPECT_EQ(before, same);
   EXPECT_NE(before, after);
   EXPECT_EQ(before.rfind("samples:300x270x16:", 0), 0u) << before;
