@@ -98,12 +98,12 @@ class StackSections:
         self.failure = None
 
     @staticmethod
-    def _names(names, count: int) -> list:
+    def _names(names, total: int) -> list:
         if names is None:
-            return [_DEFAULT_NAME.format(z) for z in range(count)]
+            return [_DEFAULT_NAME.format(z) for z in range(total)]
         names = list(names)
-        if len(names) != count:
-            raise ValueError(f"{len(names)} names for {count} sections")
+        if len(names) != total:
+            raise ValueError(f"{len(names)} names for {total} sections")
         for z, name in enumerate(names):
             if name is not None and (not isinstance(name, str) or not name.strip()
                                      or any(c in name for c in "\t\n\r")):
@@ -111,11 +111,11 @@ class StackSections:
         return names
 
     @staticmethod
-    def _missing(missing, count: int) -> set:
+    def _missing(missing, total: int) -> set:
         lost = set() if missing is None else set(missing)
         for z in lost:
-            if not isinstance(z, (int, np.integer)) or not 0 <= z < count:
-                raise ValueError(f"missing holds z from 0 to {count - 1}, not {z!r}")
+            if not isinstance(z, (int, np.integer)) or not 0 <= z < total:
+                raise ValueError(f"missing holds z from 0 to {total - 1}, not {z!r}")
         return {int(z) for z in lost}
 
     @staticmethod

@@ -17,13 +17,14 @@ class HeldSamples : public pairreg::SampleSource {
   template <typename Value>
   HeldSamples(int width, int height, int bits, const std::vector<Value> &values)
       : width_(width), height_(height), bits_(bits) {
-    for (Value v : values) {
-      if (bits == 16) {
-        const uint16_t native = static_cast<uint16_t>(v);
-        const auto *p = reinterpret_cast<const unsigned char *>(&native);
-        bytes_.insert(bytes_.end(), p, p + 2);
+    const std::size_t size = bits / 8;
+    bytes_.resize(values.size() * size);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const uint16_t value = static_cast<uint16_t>(values[i]);
+      if (size == 2) {
+        std::memcpy(bytes_.data() + 2 * i, &value, 2);  // in the machine's order
       } else {
-        bytes_.push_back(static_cast<unsigned char>(v));
+        bytes_[i] = static_cast<unsigned char>(value);
       }
     }
   }
