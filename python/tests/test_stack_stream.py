@@ -1,7 +1,13 @@
 """align_stack reads each section from its array as the run needs it: names, lost sections, progress and resume."""
 
+import fcntl
 import os
+import pty
+import struct
+import subprocess
+import sys
 import tempfile
+import termios
 
 import numpy as np
 import pytest
@@ -138,3 +144,42 @@ def test_a_progress_callback_that_raises_ends_the_run_with_its_exception(volume)
 
     with pytest.raises(KeyError, match="enough"):
         pairreg.align_stack(volume, missing={LOST}, threads=2, progress=progress)
+
+
+DEFAULT_PROGRESS = """
+import pairreg
+pairreg.align_stack(pairreg.demo_stack(3, 256, seed=4), threads=2)
+"""
+
+
+def stderr_of(script: str, terminal: bool) -> str:
+    """What a child running `script` writes on its standard error: a terminal, or a pipe."""
+    if not terminal:
+        child = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+        assert child.returncode == 0, child.stderr
+        return child.stderr
+    main, side = pty.openpty()
+    # A terminal of 24 x 80: a new pty has no size, which leaves tqdm no room.
+    fcntl.ioctl(side, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+    child = subprocess.Popen([sys.executable, "-c", script], stdout=subprocess.DEVNULL,
+                             stderr=side)
+    os.close(side)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:  # the child closed its side
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(main)
+    assert child.wait() == 0, written
+    return written.decode(errors="replace")
+
+
+@pytest.mark.parametrize("terminal", [True, False])
+def test_by_default_a_tqdm_bar_counts_the_pairs_on_a_terminal_only(terminal):
+    pytest.importorskip("tqdm")
+    written = stderr_of(DEFAULT_PROGRESS, terminal)
+    assert ("align_stack:" in written and "/3 [" in written) == terminal, written
