@@ -21,9 +21,9 @@
 
 namespace pairreg {
 
-// The section `input` (a file or a caller's samples: any format and size ReadGrayImage reads,
-// mapped to 8 bits through `range`) reduced by 2^scale while it is read,
-// drawn through `map` into the frame reduced alike:
+// The section `input` (a file or a caller's samples: any format and size
+// ReadGrayImage reads, mapped to 8 bits through `range`) reduced by 2^scale
+// while it is read, drawn through `map` into the frame reduced alike:
 // ceil(frameWidth / 2^scale) x ceil(frameHeight / 2^scale) pixels, 0 where
 // the section does not reach. The scale runs from 0 to the map's level.
 std::string RenderSection(const ImageInput &input, const GrayRange &range, const MapGrid &map,
