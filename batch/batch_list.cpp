@@ -78,8 +78,8 @@ bool LoadBatchList(const std::string &listPath, const std::string &outdir,
     pair.imagePath = Beside(folder, pair.image);
     pair.referencePath = Beside(folder, pair.reference);
     pair.initialMapPath = folder + "cmaps/" + list[i].mapName + ".map";
-    pair.imageMaskPath = MaskBeside(pair.imagePath);
-    pair.referenceMaskPath = MaskBeside(pair.referencePath);
+    pair.imageMaskPath = MaskBeside(pair.imagePath.path);
+    pair.referenceMaskPath = MaskBeside(pair.referencePath.path);
     pair.output = outdir + "/" + MapNameOf(pair.image);
     pairs->push_back(pair);
   }

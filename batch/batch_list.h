@@ -2,13 +2,16 @@
 #ifndef PAIRREG_BATCH_LIST_H
 #define PAIRREG_BATCH_LIST_H
 
+#include <pairreg/sample_source.h>
+
 #include <string>
 #include <vector>
 
 struct BatchPair {
   std::string image, reference;  // as written in the list: the map header's names
-  std::string imagePath, referencePath, initialMapPath;  // files to read
-  std::string imageMaskPath, referenceMaskPath;          // "" when there is none
+  pairreg::ImageInput imagePath, referencePath;  // files to read, or a caller's samples
+  std::string initialMapPath;
+  pairreg::ImageInput imageMaskPath, referenceMaskPath;  // empty when there is none
   std::string output;            // OUTDIR/<image>.map
 };
 

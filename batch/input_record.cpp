@@ -55,8 +55,20 @@ std::string WhyStale(const InputRecord &then, const InputRecord &now) {
   return names.empty() ? "" : "changed: " + names;
 }
 
-const std::string &FingerprintCache::Of(const std::string &path) {
-  auto found = known_.find(path);
-  if (found == known_.end()) found = known_.emplace(path, FileFingerprint(path)).first;
+namespace {
+
+// A caller's samples have no file to stat: their own hash stands for them.
+std::string InputFingerprint(const pairreg::ImageInput &input) {
+  if (!input.samples) return FileFingerprint(input.path);
+  std::string print;
+  return input.samples->Fingerprint(&print).empty() ? print : "unreadable";
+}
+
+}  // namespace
+
+const std::string &FingerprintCache::Of(const pairreg::ImageInput &input) {
+  const Key key(input.path, input.samples.get());
+  auto found = known_.find(key);
+  if (found == known_.end()) found = known_.emplace(key, InputFingerprint(input)).first;
   return found->second;
 }

@@ -2,6 +2,8 @@
 #ifndef PAIRREG_BATCH_INPUT_RECORD_H
 #define PAIRREG_BATCH_INPUT_RECORD_H
 
+#include <pairreg/sample_source.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -28,13 +30,17 @@ std::vector<std::string> ChangedParts(const InputRecord &then, const InputRecord
 // names at most, then "and N more").
 std::string WhyStale(const InputRecord &then, const InputRecord &now);
 
-// Fingerprints by path, so that a file used by several results is read once a run.
+// Fingerprints by input, so that a file (or a caller's samples) used by
+// several results is read once a run: a file's FileFingerprint, or the
+// samples' own (SampleSource::Fingerprint, "unreadable" when they cannot be
+// read).
 class FingerprintCache {
  public:
-  const std::string &Of(const std::string &path);
+  const std::string &Of(const pairreg::ImageInput &input);
 
  private:
-  std::map<std::string, std::string> known_;
+  using Key = std::pair<std::string, const void *>;
+  std::map<Key, std::string> known_;
 };
 
 #endif  // PAIRREG_BATCH_INPUT_RECORD_H

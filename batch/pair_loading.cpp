@@ -18,7 +18,9 @@ namespace {
 
 // picfile calls an empty file or a folder "not binary pgm"; a user needs to
 // hear what the name actually holds.
-std::string WhatIsThere(const std::string &path) {
+std::string WhatIsThere(const pairreg::ImageInput &input) {
+  if (input.samples) return "";
+  const std::string &path = input.path;
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return "";
   if (S_ISDIR(info.st_mode)) return path + " is a folder";
@@ -26,9 +28,9 @@ std::string WhatIsThere(const std::string &path) {
   return "";
 }
 
-std::string ReadSectionFile(const std::string &path, const EngineOptions &engine, Section *section,
-                            std::vector<std::string> *warnings) {
-  const std::string prefix = "cannot read image " + path + ": ";
+std::string ReadSectionFile(const pairreg::ImageInput &path, const EngineOptions &engine,
+                            Section *section, std::vector<std::string> *warnings) {
+  const std::string prefix = "cannot read image " + path.path + ": ";
   const std::string unusable = WhatIsThere(path);
   if (!unusable.empty()) return prefix + unusable;
   pairreg::ImageReadReport report;
@@ -42,14 +44,14 @@ std::string ReadSectionFile(const std::string &path, const EngineOptions &engine
   return "";
 }
 
-std::string ReadMaskFile(const std::string &path, const std::string &imagePath, int scale,
-                         Section *section) {
+std::string ReadMaskFile(const pairreg::ImageInput &path, const pairreg::ImageInput &image,
+                         int scale, Section *section) {
   if (path.empty()) return "";
-  const std::string prefix = "cannot read mask " + path + ": ";
+  const std::string prefix = "cannot read mask " + path.path + ": ";
   const std::string unusable = WhatIsThere(path);
   if (!unusable.empty()) return prefix + unusable;
   const std::string problem = pairreg::ReadSectionMask(
-      path, imagePath, section->fileWidth, section->fileHeight, scale, &section->mask);
+      path, image.path, section->fileWidth, section->fileHeight, scale, &section->mask);
   return problem.empty() ? "" : "cannot read mask " + problem;
 }
 
@@ -145,7 +147,7 @@ std::string CheckPairOutput(const PairFiles &files, const std::string &output, c
   char error[4096];
   if (!CheckOutputPath(output.c_str(), error)) return prefix + OneLine(error);
   const struct {
-    const std::string &path;
+    pairreg::ImageInput input;
     const char *role;
     std::string (*find)(const std::string &, std::string *);
   } inputs[] = {{files.imagePath, "the image", pairreg::FindSectionFile},
@@ -153,14 +155,14 @@ std::string CheckPairOutput(const PairFiles &files, const std::string &output, c
                 {files.initialMapPath, "the initial map", nullptr},
                 {files.imageMaskPath, "the image's mask", pairreg::FindMaskFile},
                 {files.referenceMaskPath, "the reference's mask", pairreg::FindMaskFile}};
-  for (const auto &input : inputs) {
-    if (input.path.empty()) continue;
+  for (const auto &[input, role, find] : inputs) {
+    // A caller's samples are in no file that the output could replace.
+    if (input.empty() || input.samples) continue;
     // An image named without its extension is read from the file the name
     // search finds: that file is the one to spare.
     std::string found = input.path;
-    if (input.find != nullptr && !input.find(input.path, &found).empty()) found = input.path;
-    if (IsSameFile(output.c_str(), found.c_str()))
-      return prefix + "it is " + input.role + " " + found;
+    if (find != nullptr && !find(input.path, &found).empty()) found = input.path;
+    if (IsSameFile(output.c_str(), found.c_str())) return prefix + "it is " + role + " " + found;
   }
   return "";
 }

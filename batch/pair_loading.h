@@ -13,8 +13,9 @@
 
 struct PairFiles {
   std::string image, reference;                          // the names a map header stores
-  std::string imagePath, referencePath, initialMapPath;  // the files to read
-  std::string imageMaskPath, referenceMaskPath;          // "" when there is none
+  pairreg::ImageInput imagePath, referencePath;  // the files to read, or a caller's samples
+  std::string initialMapPath;
+  pairreg::ImageInput imageMaskPath, referenceMaskPath;  // empty when there is none
 };
 
 struct LoadedPair {

@@ -7,12 +7,13 @@
 
 namespace {
 
-// The names in the order they travel; const or not, as the pair is.
+// The names in the order they travel; const or not, as the pair is. Only
+// files travel: a caller's samples stay in the process that holds them.
 template <typename Pair>
 auto Fields(Pair &pair) {
-  return std::array{&pair.image,          &pair.reference,     &pair.imagePath,
-                    &pair.referencePath,  &pair.initialMapPath, &pair.imageMaskPath,
-                    &pair.referenceMaskPath, &pair.output};
+  return std::array{&pair.image,          &pair.reference,          &pair.imagePath.path,
+                    &pair.referencePath.path, &pair.initialMapPath, &pair.imageMaskPath.path,
+                    &pair.referenceMaskPath.path, &pair.output};
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 RunInputs::RunInputs(const std::string &listPath, const std::vector<BatchPair> &pairs) {
   Add(listPath);
   for (const BatchPair &pair : pairs) {
-    Add(pair.imagePath);
-    Add(pair.referencePath);
+    for (const pairreg::ImageInput *input :
+         {&pair.imagePath, &pair.referencePath, &pair.imageMaskPath, &pair.referenceMaskPath})
+      // A caller's samples are in no file that an output could land on.
+      if (!input->empty() && !input->samples) Add(input->path);
     Add(pair.initialMapPath);
-    if (!pair.imageMaskPath.empty()) Add(pair.imageMaskPath);
-    if (!pair.referenceMaskPath.empty()) Add(pair.referenceMaskPath);
   }
 }
 

@@ -2,6 +2,8 @@
 #ifndef PAIRREG_BATCH_STACK_LIST_H
 #define PAIRREG_BATCH_STACK_LIST_H
 
+#include <pairreg/sample_source.h>
+
 #include <string>
 #include <vector>
 
@@ -9,7 +11,8 @@ struct StackListEntry {
   int z = 0;             // place in the stack, lost sections counted
   bool missing = false;  // the word "missing": a lost section keeps its place
   std::string image, mask;          // as written in the list ("" when none)
-  std::string imagePath, maskPath;  // the files to read
+  // The files to read, or the caller's samples (StackOptions::sections).
+  pairreg::ImageInput imagePath, maskPath;
   int line = 0;                     // where the list names it
 };
 

@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
       // The last section, or one no pair reaches: where its pixels are.
       int width = 0, height = 0;
       char message[4096];
-      if (!ReadImageSize(a.imagePath.c_str(), &width, &height, message)) {
+      if (!ReadImageSize(a.imagePath.path.c_str(), &width, &height, message)) {
         std::fprintf(stderr, "stack_chain: %s", message);
         return 1;
       }

@@ -75,7 +75,7 @@ std::string DrawFrameViews(const StackSectionFile &section, const StackAffine &p
   const std::vector<MapElement> nodes = AffineMapNodes(
       IntoFrame(placed, frame), section.width, section.height, solved.level, &width, &height);
   const MapGrid prealigned{nodes.data(), solved.level, width, height, 0, 0};
-  const std::string &name = section.entry.imagePath;
+  const std::string &name = section.entry.imagePath.path;
   error = DrawView(name, image, usable, prealigned, frame, scale, &views->before);
   if (error.empty())
     error = DrawView(name, image, usable, solved.Grid(), frame, scale, &views->after);

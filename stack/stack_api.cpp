@@ -15,10 +15,13 @@ int RunStages(const StackOptions &options, ProgressOutput output, std::string *e
   const std::unique_ptr<BatchSession> session = run.OpenPairs();
   if (!session->pending().empty()) PrepareEngine(options.engine);
   bool asked = false;
+  const int total = static_cast<int>(session->pairs().size());
+  int done = total - static_cast<int>(session->pending().size());
   for (int index : session->pending()) {
     asked = options.shouldStop && options.shouldStop();
     if (asked || session->Stopping()) break;
     session->Record(index, RegisterPair(session->pairs()[index], session->engine()));
+    if (options.pairDone) options.pairDone(++done, total);
   }
   const int pairStatus = session->Finish(error);
   if (!error->empty()) return pairStatus;

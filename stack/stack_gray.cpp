@@ -66,7 +66,7 @@ int RenderBits(const StackGray &gray, const StackOptions &options) {
 std::string StackPairsRange(const StackOptions &options, pairreg::GrayRange *range) {
   std::vector<StackSectionFile> sections;
   StackGray gray;
-  std::string error = LoadStackSections(options.list, &sections);
+  std::string error = LoadRunSections(options, &sections);
   if (error.empty()) error = ChooseStackGray(sections, options, &gray);
   if (error.empty()) *range = gray.range;
   return error;

@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine_call.h"
+#include "stack_list.h"
 
 struct StackOptions {
   std::string list, outdir;  // SECTIONS OUTDIR
@@ -26,6 +28,14 @@ struct StackOptions {
   // Asked before each pair when set: true ends the run there, unsolved,
   // as a stop signal does (for a caller that has no signal handler).
   std::function<bool()> shouldStop;
+  // The sections themselves when the caller holds them rather than files a
+  // list names (`list` is then unused): in z order as a list would give
+  // them, each present one's name (its maps' stem) in `image` and its
+  // samples, and its mask's, in imagePath and maskPath, which messages show.
+  std::vector<StackListEntry> sections;
+  // Told after each pair registered in this run: how many of the pairs
+  // have their outcome, those kept from an earlier run among them, of all.
+  std::function<void(int done, int total)> pairDone;
 };
 
 #endif  // PAIRREG_STACK_OPTIONS_H

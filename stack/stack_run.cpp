@@ -75,7 +75,7 @@ std::string NothingSolved(const std::vector<PairOutcome> &outcomes, const std::s
 
 StackRun::StackRun(const StackOptions &options, ProgressOutput output)
     : options_(options), output_(output), progress_(output) {
-  std::string error = LoadStackSections(options.list, &sections_);
+  std::string error = LoadRunSections(options, &sections_);
   if (error.empty()) error = CheckSectionScale(sections_, options.engine.scale);
   if (error.empty()) error = ChooseStackGray(sections_, options, &gray_);
   if (!error.empty()) BatchFail(error);

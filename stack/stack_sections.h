@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stack_list.h"
+#include "stack_options.h"
 
 struct StackSectionFile {
   StackListEntry entry;  // z, missing, names and paths
@@ -19,6 +20,11 @@ struct StackSectionFile {
 // of a size no pair registration takes, or two sections whose maps would
 // share a name.
 std::string LoadStackSections(const std::string &listPath, std::vector<StackSectionFile> *sections);
+
+// The sections of a run: the caller's own (StackOptions::sections), checked
+// as a list's are and named by themselves, when it gives them; else those
+// of its list.
+std::string LoadRunSections(const StackOptions &options, std::vector<StackSectionFile> *sections);
 
 // A side of an image read at 1 / 2^scale: a partial block of pixels
 // still makes a pixel.

@@ -20,9 +20,15 @@ std::string Contents(const std::string &file) {
   return text.str();
 }
 
-// An image is named by its size and time, not read again; a map, rewritten
-// by every solve, by what it holds.
-std::string FileIdentity(const std::string &file) {
+// An image is named by its size and time, not read again (a caller's
+// samples, which have neither, by their hash); a map, rewritten by every
+// solve, by what it holds.
+std::string FileIdentity(const pairreg::ImageInput &input) {
+  const std::string &file = input.path;
+  if (input.samples) {
+    std::string print;
+    return file + " " + (input.samples->Fingerprint(&print).empty() ? print : "unreadable");
+  }
   struct stat status {};
   if (stat(file.c_str(), &status) != 0) return file + " absent";
   return file + " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtime);

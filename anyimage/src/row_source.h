@@ -47,6 +47,13 @@ std::string OpenBitmapSource(const std::string &path, bool gzipped,
 // lives; never fails.
 std::unique_ptr<RowSource> OpenMemorySource(const pairreg::GraySamples &samples);
 
+// Rows of a caller's source, read in bands; messages start with `name`.
+std::string OpenCallerSource(const std::string &name, const pairreg::SampleSource &samples,
+                             std::unique_ptr<RowSource> *source);
+
+// The caller's samples when `input` has them, else the file it names.
+std::string OpenInputSource(const pairreg::ImageInput &input, std::unique_ptr<RowSource> *source);
+
 // Makes a T from `arguments`, opens it with its Open() and hands it over
 // only when that succeeded.
 template <typename T, typename... Arguments>

@@ -86,9 +86,9 @@ std::string ReadWhole(const std::string &path, const SourceOpener &open,
   }
 }
 
-SourceOpener FileOpener(const std::string &path) {
-  return [&path](std::unique_ptr<anyimage::RowSource> *source) {
-    return anyimage::OpenRowSource(path, source);
+SourceOpener InputOpener(const ImageInput &input) {
+  return [&input](std::unique_ptr<anyimage::RowSource> *source) {
+    return anyimage::OpenInputSource(input, source);
   };
 }
 
@@ -102,14 +102,14 @@ SourceOpener MemoryOpener(const std::string &name, const GraySamples &samples) {
 
 }  // namespace
 
-std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
+std::string ReadSectionImage(const ImageInput &input, const ImageReadOptions &options,
                              GrayImage *image, ImageReadReport *report) {
-  return ReadWhole(path, FileOpener(path), options, SizeRule::kSection, image, report);
+  return ReadWhole(input.path, InputOpener(input), options, SizeRule::kSection, image, report);
 }
 
-std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
+std::string ReadGrayImage(const ImageInput &input, const ImageReadOptions &options,
                           GrayImage *image, ImageReadReport *report) {
-  return ReadWhole(path, FileOpener(path), options, SizeRule::kAny, image, report);
+  return ReadWhole(input.path, InputOpener(input), options, SizeRule::kAny, image, report);
 }
 
 std::string MapSectionSamples(const std::string &name, const GraySamples &samples,
@@ -148,8 +148,8 @@ std::string ReduceUnmapped(const std::string &name, const SourceOpener &open, in
 
 }  // namespace
 
-std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values) {
-  return ReduceUnmapped(path, FileOpener(path), scale, values);
+std::string ReadGrayValues(const ImageInput &input, int scale, GrayValues *values) {
+  return ReduceUnmapped(input.path, InputOpener(input), scale, values);
 }
 
 std::string ReduceGraySamples(const std::string &name, const GraySamples &samples, int scale,
@@ -171,16 +171,16 @@ std::string StretchOfHistogram(const std::string &name, const std::vector<uint64
   return "";
 }
 
-std::string ReadImageFileSize(const std::string &path, int *width, int *height, int *bits) {
+std::string ReadImageFileSize(const ImageInput &input, int *width, int *height, int *bits) {
   try {
     std::unique_ptr<anyimage::RowSource> source;
-    if (std::string why = anyimage::OpenRowSource(path, &source); !why.empty()) return why;
+    if (std::string why = anyimage::OpenInputSource(input, &source); !why.empty()) return why;
     *width = source->layout().width;
     *height = source->layout().height;
     if (bits != nullptr) *bits = source->layout().bits;
     return "";
   } catch (const std::bad_alloc &) {
-    return path + ": not enough memory to open the image";
+    return input.path + ": not enough memory to open the image";
   }
 }
 

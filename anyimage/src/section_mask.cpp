@@ -14,7 +14,9 @@
 namespace pairreg {
 namespace {
 
-std::string OpenMask(const std::string &name, std::unique_ptr<anyimage::RowSource> *source) {
+std::string OpenMask(const ImageInput &input, std::unique_ptr<anyimage::RowSource> *source) {
+  if (input.samples) return anyimage::OpenCallerSource(input.path, *input.samples, source);
+  const std::string &name = input.path;
   std::string path;
   if (std::string why = anyimage::FindImageFile(name, anyimage::NameUse::kMask, &path);
       !why.empty()) {
@@ -51,11 +53,11 @@ std::string ReduceMask(const std::string &path, std::unique_ptr<anyimage::RowSou
   return "";
 }
 
-std::string ReadReducedMask(const std::string &path, const std::string &imageName, int fileWidth,
+std::string ReadReducedMask(const ImageInput &input, const std::string &imageName, int fileWidth,
                             int fileHeight, int scale, std::vector<unsigned char> *mask) {
   std::unique_ptr<anyimage::RowSource> source;
-  if (std::string why = OpenMask(path, &source); !why.empty()) return why;
-  return ReduceMask(path, std::move(source), imageName, fileWidth, fileHeight, scale, mask);
+  if (std::string why = OpenMask(input, &source); !why.empty()) return why;
+  return ReduceMask(input.path, std::move(source), imageName, fileWidth, fileHeight, scale, mask);
 }
 
 std::string ReduceSamplesMask(const std::string &name, const GraySamples &samples,
@@ -83,10 +85,10 @@ std::string Whole(const std::string &path, int scale, std::vector<unsigned char>
 
 }  // namespace
 
-std::string ReadSectionMask(const std::string &path, const std::string &imageName, int fileWidth,
+std::string ReadSectionMask(const ImageInput &input, const std::string &imageName, int fileWidth,
                             int fileHeight, int scale, std::vector<unsigned char> *mask) {
-  return Whole(path, scale, mask, [&](std::vector<unsigned char> *read) {
-    return ReadReducedMask(path, imageName, fileWidth, fileHeight, scale, read);
+  return Whole(input.path, scale, mask, [&](std::vector<unsigned char> *read) {
+    return ReadReducedMask(input, imageName, fileWidth, fileHeight, scale, read);
   });
 }
 

@@ -30,19 +30,23 @@ def _open_group(path: str):
         return zarr.open_group(path, mode="w")
 
 
-def _create(group, name: str, shape, chunks):
+def _create(group, name: str, shape, chunks, dtype):
     make = getattr(group, "create_array", None) or group.create_dataset
-    return make(name=name, shape=shape, chunks=chunks, dtype="uint8", fill_value=0)
+    return make(name=name, shape=shape, chunks=chunks, dtype=dtype, fill_value=0)
 
 
 def halve(section: np.ndarray) -> np.ndarray:
-    """Block means of 2 x 2 pixels, rounded half up; odd edges average what they have."""
+    """Block means of 2 x 2 pixels, rounded half up; odd edges average what they have.
+
+    uint16 sections keep 16 bits; any other, 8.
+    """
     h, w = section.shape
     counts = np.pad(np.ones((h, w), np.uint32), ((0, h % 2), (0, w % 2)))
     values = np.pad(section.astype(np.uint32), ((0, h % 2), (0, w % 2)))
     sums = values[0::2, 0::2] + values[1::2, 0::2] + values[0::2, 1::2] + values[1::2, 1::2]
     n = counts[0::2, 0::2] + counts[1::2, 0::2] + counts[0::2, 1::2] + counts[1::2, 1::2]
-    return ((2 * sums + n) // (2 * n)).astype(np.uint8)
+    return ((2 * sums + n) // (2 * n)).astype(np.uint16 if section.dtype == np.uint16
+                                              else np.uint8)
 
 
 def pyramid_shapes(shape: tuple[int, int, int], levels: int | None) -> list[tuple[int, int, int]]:
@@ -58,7 +62,7 @@ def pyramid_shapes(shape: tuple[int, int, int], levels: int | None) -> list[tupl
 
 
 def _create_levels(path: str, shape: tuple[int, int, int], *, chunks, levels, voxel_size,
-                   unit, name: str = "pairreg"):
+                   unit, dtype=np.uint8, name: str = "pairreg"):
     """An empty OME-Zarr volume with its metadata in the new folder `path`.
 
     voxel_size is that of the volume's own voxels (level 0). Returns the
@@ -66,7 +70,7 @@ def _create_levels(path: str, shape: tuple[int, int, int], *, chunks, levels, vo
     """
     group = _open_group(path)
     shapes = pyramid_shapes(shape, levels)
-    arrays = [_create(group, str(k), s, tuple(min(c, n) for c, n in zip(chunks, s)))
+    arrays = [_create(group, str(k), s, tuple(min(c, n) for c, n in zip(chunks, s)), dtype)
               for k, s in enumerate(shapes)]
     axes = [{"name": a, "type": "space"} for a in "zyx"]
     if unit:
@@ -92,10 +96,10 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
                    chunks: tuple[int, int, int] = (1, 256, 256), levels: int | None = None,
                    voxel_size: tuple[float, float, float] = (1.0, 1.0, 1.0),
                    unit: str | None = None, range: tuple[float, float] | None = None,
-                   threads: int = 0, overwrite: bool = False) -> None:
+                   threads: int = 0, overwrite: bool = False, depth: int | None = None) -> None:
     """Write a volume, or a solved stack rendered into its frame, as OME-Zarr, whole or not at all.
 
-    The group holds arrays "0", "1", ... (z, y, x, uint8), each level half the
+    The group holds arrays "0", "1", ... (z, y, x, uint8 or uint16), each level half the
     one before in y and x, and the OME-NGFF 0.4 "multiscales" metadata, so that
     napari (with its OME-Zarr reader) and neuroglancer open it. Written through
     the zarr package, one section at a time, into a new folder beside `path`
@@ -107,8 +111,9 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
             exists there raises FileExistsError unless `overwrite`. A path
             that holds or lies within the volume's (or the sections') own
             files raises ValueError, overwrite or not.
-        volume: a 3-D uint8 array-like (z, y, x), read one section at a time,
-            or a StackResult, rendered from `sections`.
+        volume: a 3-D uint8 or uint16 array-like (z, y, x), read one section
+            at a time and written in its own dtype, or a StackResult,
+            rendered from `sections`.
         sections: the stack's sections, for a StackResult (see render_stack).
         scale: for a StackResult, render at 1 / 2**scale.
         chunks: chunk shape (z, y, x) of every level.
@@ -125,6 +130,9 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
         range: for a StackResult of uint16 sections, as render_stack.
         threads: for a StackResult, sections rendered at once (0: every core).
         overwrite: replace whatever `path` holds.
+        depth: for a StackResult, 8 or 16 bits (uint8 or <u2 arrays); None:
+            16 for uint16 sections unless `range` is given, which says how to
+            map them to 8 (see render_stack).
     """
     import zarr  # noqa: F401  (before anything is checked or written: the package is needed)
 
@@ -140,14 +148,20 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
         voxel_size = (voxel_size[0], voxel_size[1] * 2**scale, voxel_size[2] * 2**scale)
         _checks.gray_range(range)
         _checks.threads(threads)
+        depth = volume.render_depth(sections, depth, range)
+        dtype = np.uint16 if depth == 16 else np.uint8
         sources = sections
     else:
         shape = tuple(getattr(volume, "shape", ()))
         if len(shape) != 3:
             raise ValueError("write_ome_zarr takes a 3-D volume (z, y, x) or a StackResult")
-        dtype = getattr(volume, "dtype", None)
-        if dtype is not None and np.dtype(dtype) not in (np.uint8, np.bool_):
-            raise ValueError(f"write_ome_zarr: the volume must be uint8, not {np.dtype(dtype)}")
+        if depth is not None:
+            raise ValueError("write_ome_zarr: depth is for a StackResult; a volume is written "
+                             "in its own dtype")
+        dtype = np.dtype(getattr(volume, "dtype", np.uint8))
+        if dtype not in (np.uint8, np.uint16, np.bool_):
+            raise ValueError(f"write_ome_zarr: the volume must be uint8 or uint16, not {dtype}")
+        dtype = np.uint16 if dtype == np.uint16 else np.uint8
         if min(shape) < 1:
             raise ValueError(f"write_ome_zarr: a volume of {shape} holds no voxel")
         sources = volume
@@ -155,14 +169,16 @@ def write_ome_zarr(path: str | os.PathLike, volume, *, sections=None, scale: int
 
     def fill(arrays):
         if stack:
-            volume.render_into(sections, arrays[0], scale=scale, range=range, threads=threads)
+            volume.render_into(sections, arrays[0], scale=scale, range=range, threads=threads,
+                               depth=depth)
         else:
             for z in builtins.range(shape[0]):
-                arrays[0][z] = _checks.image(f"section {z}", volume[z], (np.uint8,))
+                arrays[0][z] = _checks.image(f"section {z}", volume[z], (dtype,))
         fill_pyramid(arrays)
 
     _write_whole(target, lambda folder: fill(_create_levels(
-        folder, shape, chunks=chunks, levels=levels, voxel_size=voxel_size, unit=unit)))
+        folder, shape, chunks=chunks, levels=levels, voxel_size=voxel_size, unit=unit,
+        dtype=dtype)))
 
 
 def _write_whole(target: str, write) -> None:

@@ -2,11 +2,8 @@
 
 from __future__ import annotations
 
-import builtins
 import contextlib
-import itertools
 import os
-import re
 import shutil
 import signal
 import tempfile
@@ -18,6 +15,8 @@ from dataclasses import dataclass, field
 import numpy as np
 
 from . import _checks, _core
+from ._progress import Progress
+from ._sections import StackSections, count as _count
 from .maps import Map
 from .omezarr import write_ome_zarr
 
@@ -56,36 +55,20 @@ class StackResult:
         step = 1 << scale
         return tuple(-(-side // step) for side in self.frame_shape)
 
-    def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0) -> None:
-        """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)."""
-        render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=8)
+    def render_into(self, sections, out, *, scale: int = 0, range=None, threads: int = 0,
+                    depth: int = 8) -> None:
+        """render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=depth)."""
+        render_stack(sections, self, out, scale=scale, range=range, threads=threads, depth=depth)
 
+    def render_depth(self, sections, depth=None, range=None) -> int:
+        """The bits a volume of its own (one with no dtype yet) renders `sections` in.
 
-def _count(sections) -> int:
-    """Sections in a sequence or along the first axis of an array (tensorstore has no len)."""
-    shape = getattr(sections, "shape", None)
-    if shape is not None:
-        return int(shape[0])
-    try:
-        return len(sections)
-    except TypeError:
-        raise TypeError(f"sections must be a sequence with len() or a 3-D array, "
-                        f"not {type(sections).__name__}") from None
-
-
-def _each(sections):
-    """Each section in turn, of a sequence, a lazily indexed 3-D array or any iterable."""
-    shape = getattr(sections, "shape", None)
-    if shape is not None:
-        return (sections[z] for z in builtins.range(int(shape[0])))
-    return iter(sections)
-
-
-def _known_count(items):
-    try:
-        return _count(items)
-    except TypeError:
-        return None
+        `depth` when given; else 16 for uint16 sections, unless a `range`
+        says how to map them to 8 bits; else 8.
+        """
+        if depth is None and range is not None:
+            return 8
+        return _depth(sections, depth, None)
 
 
 def _indices(sections) -> range:
@@ -100,73 +83,6 @@ def _section(sections, z: int, what: str = "section"):
 
 def _image(item, name: str):
     return None if item is None else _checks.image(name, np.asarray(item))
-
-
-def _name(item, z: int) -> str:
-    """How messages name section z: its index, and the file it maps where it is a memmap."""
-    filename = getattr(item, "filename", None)
-    return f"section {z} (of {filename})" if filename else f"section {z}"
-
-
-def _write_pgm(path: str, image: np.ndarray) -> None:
-    """Binary PGM: bytes, or big-endian 16-bit samples under a maxval of 65535."""
-    deep = image.dtype == np.uint16
-    with open(path, "wb") as out:
-        out.write(b"P5\n%d %d\n%d\n" % (image.shape[1], image.shape[0], 65535 if deep else 255))
-        out.write(image.astype(">u2" if deep else np.uint8, copy=False).tobytes())
-
-
-_MISSING = object()  # what an iterable that ran out gives
-
-
-class _WrittenSections:
-    """The sections (and masks) written one at a time as files of `folder`, and the list naming them."""
-
-    def __init__(self, sections, masks, folder: str):
-        self.folder = folder
-        self.names = []
-        lines = []
-        masked = masks is not None
-        pairs = itertools.zip_longest(_each(sections), _each(masks) if masked else (),
-                                      fillvalue=_MISSING)
-        for z, (item, mask) in enumerate(pairs):
-            if item is _MISSING:
-                raise ValueError(f"more masks than the {z} sections")
-            if masked and mask is _MISSING:
-                raise ValueError(f"fewer masks ({z}) than sections")
-            self.names.append(_name(item, z))
-            lines.append(self._write(z, item, mask if masked else None))
-        if len(lines) < 2:
-            raise ValueError(f"align_stack needs 2 sections or more, not {len(lines)}")
-        self.list = os.path.join(folder, "sections.lst")
-        with open(self.list, "w") as out:
-            out.write("\n".join(lines) + "\n")
-
-    def _write(self, z: int, item, mask) -> str:
-        image = _image(item, self.names[z])
-        if image is None:
-            return "missing"
-        name = f"section-{z:05d}.pgm"
-        _write_pgm(os.path.join(self.folder, name), image)
-        mask = _image(mask, f"the mask of {self.names[z]}")
-        if mask is None:
-            return name
-        os.makedirs(os.path.join(self.folder, "masks"), exist_ok=True)
-        _write_pgm(os.path.join(self.folder, "masks", name), (mask != 0).astype(np.uint8) * 255)
-        return name + f"\tmasks/{name}"
-
-    def told(self, text: str) -> str:
-        """A line of the run's with the temporary files it names told as the sections they hold."""
-        def section(match):
-            z = int(match.group(2))
-            name = self.names[z] if z < len(self.names) else f"section {z}"
-            return f"the mask of {name}" if match.group(1) else name
-
-        folder = re.escape(self.folder)
-        # The list's line number says no more than the section's own index.
-        text = re.sub(r"section list " + folder + r"/sections\.lst, line \d+: ", "", text)
-        text = re.sub(r"(?:" + folder + r"/)?(masks/)?section-(\d{5})\.pgm", section, text)
-        return text.replace(self.folder, "the temporary folder")
 
 
 def _number(text: str):
@@ -196,39 +112,63 @@ def _read_report(path: str) -> tuple[tuple[int, int], list]:
     return frame, records
 
 
-def _read_result(outdir: str, count: int, told) -> StackResult:
+def _read_result(outdir: str, held: StackSections) -> StackResult:
     frame, records = _read_report(os.path.join(outdir, "stack.tsv"))
     for row in records:
         if row["reason"] is not None:
-            row["reason"] = told(row["reason"])
+            row["reason"] = held.told(row["reason"])
     maps = []
-    for z in range(count):
-        path = os.path.join(outdir, "maps", f"section-{z:05d}.map")
-        maps.append(Map.read(path) if os.path.exists(path) else None)
+    for z, name in enumerate(held.names):
+        path = os.path.join(outdir, "maps", _core.stem_of(name) + ".map") if name else ""
+        maps.append(Map.read(path) if held.layouts[z] and os.path.exists(path) else None)
     return StackResult(maps, records, frame)
 
 
 def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
-                range: tuple[float, float] | None = None, threads: int = 0) -> StackResult:
+                range: tuple[float, float] | None = None, threads: int = 0, names=None,
+                missing=None, workdir=None, progress=None) -> StackResult:
     """Align a series of sections into one frame: pairreg_stack's run, in this process.
 
     The sections are pre-aligned by phase correlation, each registered to its
     next `neighbours` by pairalign's refined search, and all meshes solved
-    together, exactly as pairreg_stack does. Sections are read one at a time
-    (never the whole volume) into a temporary folder that is removed after.
+    together, exactly as pairreg_stack does. Each stage reads the sections it
+    needs from `sections` itself, a band of rows at a time through the same
+    readers as pairreg_stack's files (the same reduction and stretch), so
+    no copy of the volume is made: a 3-D array is indexed as
+    sections[z, y0:y1], a sequence as sections[z][y0:y1]. The run's own
+    files (pre-alignment, pair maps, report) go to `workdir`, or to a
+    temporary folder removed after.
 
     Args:
-        sections: 2-D uint8 / uint16 arrays (None for a lost section), in a
-            sequence or any iterable (a generator), or a lazily indexed 3-D
-            array (z, y, x): a numpy memmap, a zarr array, a tensorstore
-            array. Two or more.
+        sections: 2-D uint8 / uint16 arrays (None for a lost section) in a
+            sequence, or a lazily indexed 3-D array (z, y, x): a numpy
+            memmap, a zarr array, a tensorstore array. Two or more present.
+            Any other iterable (a generator) is listed first, its sections
+            then held in memory.
         neighbours: each section is registered to the next k (1 to 8).
-        masks: None, or an iterable / 3-D array like `sections` of masks (0
+        masks: None, or a sequence / 3-D array like `sections` of masks (0
             unusable: folds, cracks), None for a section without one.
         scale: register at 1 / 2**scale (0 to 10), for large sections.
-        range: (LO, HI) for uint16 sections; None: each section's 0.1st to
-            99.9th percentile.
+        range: (LO, HI) for uint16 sections; None: one stretch of all the
+            sections' values, 0.1st to 99.9th percentile, as pairreg_stack's.
         threads: host threads, 0 for one per core.
+        names: None, or per z the file name pairreg_stack's list would give
+            the section ("s012.tif"; None for a lost one): its maps are then
+            named by it and are pairreg_stack's on files of those names, bit
+            for bit, and messages call it "section Z (NAME)". None: the names
+            are section-00000.pgm and on, and messages say "section Z".
+        missing: z of sections that are lost (a slice of a 3-D array that is
+            blank or unusable): never read, kept in place as None is in a
+            sequence.
+        workdir: a folder (made if need be) that keeps the run's files, as
+            pairreg_stack's OUTDIR: a later call with the same sections,
+            options and workdir redoes nothing, and one in which some
+            sections changed redoes only the pairs and stages they touch.
+            The sections' own samples are hashed to tell.
+        progress: called as progress(done, total) once after each pair is
+            registered, `done` counting the pairs kept from `workdir` too;
+            what it raises ends the run and is raised. None: a tqdm bar when
+            tqdm is installed and standard error is a terminal; False: none.
 
     Returns:
         StackResult with one map and one report row per section. Where no
@@ -240,39 +180,62 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
         ValueError: bad input, with the run's line naming the section by its
             index; or a run in which no pair registered, so that nothing was
             solved.
+        RuntimeError: reading a section from its array raised: "section Z
+            (NAME): reading it raised ...", that exception its cause. The run
+            ends at once, its finished pairs kept in `workdir`.
         KeyboardInterrupt: on Ctrl-C, before the next pair is registered.
             SIGTERM ends the process as it would, once the temporary folder
             is removed.
     """
     neighbours = _checks.whole("neighbours", neighbours, 1, _MOST_NEIGHBOURS)
-    counts = _known_count(sections), None if masks is None else _known_count(masks)
-    if None not in counts and counts[0] != counts[1]:
-        raise ValueError(f"{counts[1]} masks for {counts[0]} sections")
     low, high = _checks.gray_range(range)
     scale, threads = _checks.scale(scale), _checks.threads(threads)
-    with _terminations_unwind():
-        work = tempfile.mkdtemp(prefix="pairreg-stack-")
+    held = StackSections(sections, masks, names, missing)
+    reporter = Progress(progress)
+    with _terminations_unwind(), _run_folder(workdir) as outdir:
+        refused = None
         try:
-            written = _WrittenSections(sections, masks, work)
-            outdir = os.path.join(work, "out")
-            try:
-                split = _core.run_stack(written.list, outdir, neighbours, scale, threads, low,
-                                        high)
-            except ValueError as error:
-                raise ValueError(written.told(str(error))) from None
-            result = _read_result(outdir, len(written.names), written.told)
+            split = _core.run_stack([name or "" for name in held.names], held.displays, held.layouts, held.masked,
+                                    held.read, reporter.report(), outdir, neighbours, scale,
+                                    threads, low, high)
+        except ValueError as error:
+            refused = str(error)
         finally:
-            shutil.rmtree(work, ignore_errors=True)
+            reporter.close()
+        # What a read or the callback raised is why the run ended, whatever
+        # line the run then gave.
+        held.raise_failure()
+        reporter.raise_failure()
+        if refused is not None:
+            refused = held.told(refused)
+            if workdir is None:
+                refused = refused.replace(os.path.dirname(outdir), "the temporary folder")
+            raise ValueError(refused)
+        result = _read_result(outdir, held)
     if not any(row["status"] == "solved" for row in result.records):
-        reasons = [f"{written.names[r['z']]}: {r['reason']}" for r in result.records
+        reasons = [f"{held.displays[r['z']]}: {r['reason']}" for r in result.records
                    if r["status"] == "unmatched"]
         raise ValueError("no pair of the stack registered, so no section was solved"
                          + (f" ({reasons[0]})" if reasons else ""))
     if split:
         # Solved and written all the same: the pieces are placed against
         # each other by the pre-alignment alone, which the caller must know.
-        warnings.warn(written.told(split), RuntimeWarning, stacklevel=2)
+        warnings.warn(held.told(split), RuntimeWarning, stacklevel=2)
     return result
+
+
+@contextlib.contextmanager
+def _run_folder(workdir):
+    """The run's OUTDIR: `workdir`, made if need be and kept, or a temporary folder removed after."""
+    if workdir is not None:
+        os.makedirs(workdir, exist_ok=True)
+        yield os.fspath(workdir)
+        return
+    work = tempfile.mkdtemp(prefix="pairreg-stack-")
+    try:
+        yield os.path.join(work, "out")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 class _Terminated(BaseException):
@@ -370,8 +333,10 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
             At 16 every section's own values are resampled as they are
             (range unused; uint8 ones keep 0..255), and `out` must hold
             16 bits; at 8, uint16 sections are mapped as align_stack maps
-            them one by one (or by `range`). A .zarr path is written in 8
-            bits.
+            them one by one (or by `range`). A .zarr path holds what
+            `depth` says; None: 16 bits for uint16 sections (a <u2 volume,
+            as pairreg_stack --volume writes), unless `range` is given,
+            which says how to map them to 8.
 
     Returns:
         `out`. Missing sections are left black.
@@ -380,10 +345,8 @@ def render_stack(sections, result: StackResult, out, *, scale: int = 0,
         if not os.fspath(out).rstrip("/").endswith(".zarr"):
             raise ValueError(f"render_stack writes a path only as OME-Zarr (.zarr), not {out}")
         _check_rendering(sections, result)
-        if depth not in (None, 8):
-            raise ValueError(f"render_stack writes a .zarr path in 8 bits, not depth={depth}")
         write_ome_zarr(out, result, sections=sections, scale=scale, range=range, threads=threads,
-                       overwrite=overwrite, unit=unit,
+                       overwrite=overwrite, unit=unit, depth=depth,
                        voxel_size=(1.0, 1.0, 1.0) if voxel_size is None else voxel_size)
         return out
     if voxel_size is not None or unit is not None:

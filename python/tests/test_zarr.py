@@ -118,6 +118,30 @@ def test_render_stack_to_ome_zarr_keeps_the_range_and_the_render_scale(tmp_path,
     assert np.array_equal(group["0"][:], expected)
 
 
+def test_16_bit_sections_make_a_16_bit_volume_that_keeps_its_voxel_size(tmp_path):
+    """As pairreg_stack --volume writes one: <u2 at every level, the sections' own values."""
+    deep = np.random.default_rng(4).integers(300, 64000, (2, 600, 300), dtype=np.uint16)
+    result = identity_stack(deep)
+    shape = (len(deep),) + result.frame_shape_at(1)
+    expected = pairreg.render_stack(deep, result, np.zeros(shape, np.uint16), scale=1)
+    pairreg.render_stack(deep, result, tmp_path / "v.zarr", scale=1, voxel_size=(45, 4, 5),
+                         unit="nm")
+    pairreg.write_ome_zarr(tmp_path / "w.zarr", deep, voxel_size=(45, 4, 5), unit="nm")
+    for path, level0, size in (("v.zarr", expected, [45.0, 8.0, 10.0]),
+                               ("w.zarr", deep, [45.0, 4.0, 5.0])):
+        group = zarr.open_group(str(tmp_path / path), mode="r")
+        assert all(group[str(k)].dtype == np.dtype("<u2") for k in range(2)), path
+        assert np.array_equal(group["0"][:], level0), path
+        assert group["1"][0, 0, 0] == pairreg.omezarr.halve(level0[0])[0, 0] > 255, path
+        assert scales_of(multiscale_of(tmp_path / path))[0] == size, path
+    models = pytest.importorskip("ome_zarr_models.v04.image",
+                                 reason="ome-zarr-models (the test extra) is not installed")
+    image = models.Image.from_zarr(zarr.open_group(str(tmp_path / "v.zarr"), mode="r"))
+    (multiscale,) = image.ome_attributes.multiscales
+    assert list(multiscale.datasets[0].coordinateTransformations[0].scale) == [45.0, 8.0, 10.0]
+    assert [a.unit for a in multiscale.axes] == ["nanometer"] * 3
+
+
 # OME-NGFF 0.4's names of length units (of the UCUM's), of which the axes' unit must be one.
 NGFF_LENGTH_UNITS = {
     "angstrom", "attometer", "centimeter", "decimeter", "exameter", "femtometer", "foot",

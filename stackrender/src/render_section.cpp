@@ -67,12 +67,13 @@ std::string WarpInto(const std::string &imagePath, const GrayImage &section, con
 
 }  // namespace
 
-std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
+std::string RenderSection(const ImageInput &input, const GrayRange &range, const MapGrid &map,
                           int frameWidth, int frameHeight, int scale, GrayImage *out) {
+  const std::string &imagePath = input.path;
   if (std::string why = CheckRender(imagePath, map, frameWidth, frameHeight, scale); !why.empty())
     return why;
   GrayImage section;
-  if (std::string why = ReadGrayImage(imagePath, ImageReadOptions{range, scale}, &section);
+  if (std::string why = ReadGrayImage(input, ImageReadOptions{range, scale}, &section);
       !why.empty())
     return why;
   return RenderReducedSection(imagePath, section, map, frameWidth, frameHeight, scale, out);
@@ -114,9 +115,10 @@ std::string RenderReducedValues(const std::string &name, const GrayValues &secti
   return "";
 }
 
-std::string RenderSectionPage(const std::string &imagePath, const PageRendering &rendering,
+std::string RenderSectionPage(const ImageInput &input, const PageRendering &rendering,
                               const MapGrid &map, int frameWidth, int frameHeight,
                               GrayPage *out) {
+  const std::string &imagePath = input.path;
   if (rendering.bits != 8 && rendering.bits != 16)
     return imagePath + ": cannot render in " + std::to_string(rendering.bits) +
            " bits (8 or 16)";
@@ -125,13 +127,13 @@ std::string RenderSectionPage(const std::string &imagePath, const PageRendering 
     return why;
   if (rendering.bits == 16) {
     GrayValues section;
-    if (std::string why = ReadGrayValues(imagePath, rendering.scale, &section); !why.empty())
+    if (std::string why = ReadGrayValues(input, rendering.scale, &section); !why.empty())
       return why;
     return RenderReducedValues(imagePath, section, map, frameWidth, frameHeight, rendering.scale,
                                out);
   }
   GrayImage image;
-  if (std::string why = RenderSection(imagePath, rendering.range, map, frameWidth, frameHeight,
+  if (std::string why = RenderSection(input, rendering.range, map, frameWidth, frameHeight,
                                       rendering.scale, &image);
       !why.empty())
     return why;

@@ -25,13 +25,13 @@ TEST(StackList, PlacesSectionsInZWithLostOnesAndMasks) {
   ASSERT_TRUE(LoadStackList(list, &sections, &error)) << error;
   ASSERT_EQ(4u, sections.size());
   const std::string folder = dir.path().string() + "/";
-  EXPECT_EQ(folder + "s0.tif", sections[0].imagePath);
-  EXPECT_EQ("", sections[0].maskPath);
-  EXPECT_EQ(folder + "masks/s1.pbm", sections[1].maskPath);
+  EXPECT_EQ(folder + "s0.tif", sections[0].imagePath.path);
+  EXPECT_EQ("", sections[0].maskPath.path);
+  EXPECT_EQ(folder + "masks/s1.pbm", sections[1].maskPath.path);
   EXPECT_EQ("s1.tif", sections[1].image);
   EXPECT_TRUE(sections[2].missing);
   EXPECT_EQ(5, sections[2].line);
-  EXPECT_EQ("/data/s3.png", sections[3].imagePath);
+  EXPECT_EQ("/data/s3.png", sections[3].imagePath.path);
   for (int z = 0; z < 4; ++z) EXPECT_EQ(z, sections[z].z);
 }
 

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <functional>
 
+#include <pairreg/anyimage.h>
+
+#include "held_samples.h"
 #include "stack_api.h"
 #include "stack_fixture.h"
+#include "stack_list.h"
 
 namespace pairreg_test {
 namespace {
@@ -133,6 +137,61 @@ TEST(StackApi, FailsWithTheProgramsLineAndStatusAndPrintsNothing) {
     EXPECT_EQ(run.error, line.substr(prefix.size()));
     EXPECT_EQ(run.printed, "");
   }
+}
+
+// The list's sections, each image's samples read into memory and handed
+// over as the caller's, named "section Z (NAME)".
+std::vector<StackListEntry> HeldSections(const TempDir &dir) {
+  std::vector<StackListEntry> entries;
+  std::string error;
+  EXPECT_TRUE(LoadStackList(dir.File("sections.lst"), &entries, &error)) << error;
+  for (StackListEntry &entry : entries) {
+    if (entry.missing) continue;
+    pairreg::GrayValues values;
+    EXPECT_EQ(pairreg::ReadGrayValues(entry.imagePath, 0, &values), "");
+    entry.imagePath = pairreg::ImageInput(
+        "section " + std::to_string(entry.z) + " (" + entry.image + ")",
+        std::make_shared<HeldSamples>(values.width, values.height, values.bits, values.values));
+  }
+  return entries;
+}
+
+TEST(StackApi, TakesTheCallersSectionsAsTheFilesTellsEachPairAndResumesByTheirSamples) {
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(WriteSmallStack(dir));
+  const ProgramRun program = RunToEnd(kStack, {"sections.lst", "program"}, dir.path().string());
+  ASSERT_EQ(program.exitStatus, 0) << program.out << program.err;
+
+  StackOptions options;
+  options.sections = HeldSections(dir);
+  options.outdir = dir.File("held");
+  std::vector<std::pair<int, int>> told;
+  options.pairDone = [&](int done, int total) { told.emplace_back(done, total); };
+  std::string error;
+  ASSERT_EQ(RunStack(options, false, &error), 0) << error;
+  EXPECT_EQ(MapsIn(dir, "held"), MapsIn(dir, "program"));
+  const int pairs = static_cast<int>(told.size());
+  ASSERT_GT(pairs, 0);
+  for (int k = 0; k < pairs; ++k) EXPECT_EQ(told[k], std::pair(k + 1, pairs));
+
+  told.clear();
+  options.sections = HeldSections(dir);
+  ASSERT_EQ(RunStack(options, false, &error), 0) << error;
+  EXPECT_TRUE(told.empty()) << told.size() << " pairs registered again";
+
+  // A section whose store fails is named in the run's one line.
+  options.sections = HeldSections(dir);
+  const int last = kSections - 1;
+  int width, height, bits;
+  ASSERT_EQ(options.sections[last].imagePath.samples->Layout(&width, &height, &bits), "");
+  auto failing = std::make_shared<HeldSamples>(width, height, bits,
+                                               std::vector<int>(width * height));
+  failing->Fail("the store is offline");
+  options.sections[last].imagePath.samples = failing;
+  EXPECT_NE(RunStack(options, false, &error), 0);
+  const std::string named = "section " + std::to_string(last) + " (" +
+                            options.sections[last].image + "): the store is offline";
+  EXPECT_NE(error.find(named), std::string::npos) << error;
 }
 
 }  // namespace

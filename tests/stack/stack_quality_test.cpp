@@ -55,7 +55,7 @@ StackSectionFile Section(const TempDir &dir, const std::string &name, int left, 
   section.stem = name;
   section.width = section.height = kCrop;
   char error[4096];
-  EXPECT_EQ(1, WriteImage(section.entry.imagePath.c_str(), Tissue(left, top).data(), kCrop, kCrop,
+  EXPECT_EQ(1, WriteImage(section.entry.imagePath.path.c_str(), Tissue(left, top).data(), kCrop, kCrop,
                           0, error))
       << error;
   if (maskedColumns > 0) {
@@ -63,7 +63,7 @@ StackSectionFile Section(const TempDir &dir, const std::string &name, int left, 
     for (int y = 0; y < kCrop; ++y)
       for (int x = 0; x < maskedColumns; ++x) mask[y * kCrop + x] = 0;
     section.entry.maskPath = dir.File(name + "-mask.pgm");
-    EXPECT_EQ(1, WriteImage(section.entry.maskPath.c_str(), mask.data(), kCrop, kCrop, 0, error))
+    EXPECT_EQ(1, WriteImage(section.entry.maskPath.path.c_str(), mask.data(), kCrop, kCrop, 0, error))
         << error;
   }
   int width, height;

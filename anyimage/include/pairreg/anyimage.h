@@ -58,6 +58,11 @@
 // like the image, each output value the share of usable pixels in its
 // block scaled to 0..255.
 //
+// A caller's samples (sample_source.h) go the same way: each reader below
+// that takes an ImageInput reads its source when it has one, 8- or 16-bit
+// gray (a mask's 0 unusable, any other value usable), and names it by its
+// `path`.
+//
 // Errors are values: each function returns "" on success, or one line
 // naming the file that says why. On failure the outputs are left untouched
 // and nothing is left allocated or open. Nothing is printed.
@@ -67,6 +72,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <pairreg/sample_source.h>
 
 namespace pairreg {
 
@@ -103,17 +110,17 @@ struct ImageReadReport {
 
 // Each side of the file must be from kMinSectionSide to kMaxSectionSide,
 // and each side of the reduced image at least kMinSectionSide.
-std::string ReadSectionImage(const std::string &path, const ImageReadOptions &options,
+std::string ReadSectionImage(const ImageInput &input, const ImageReadOptions &options,
                              GrayImage *image, ImageReadReport *report = nullptr);
 
 // ReadSectionImage for an image of any size (at least 1 x 1), for tools
 // that resample or measure an image rather than register it.
-std::string ReadGrayImage(const std::string &path, const ImageReadOptions &options,
+std::string ReadGrayImage(const ImageInput &input, const ImageReadOptions &options,
                           GrayImage *image, ImageReadReport *report = nullptr);
 
 // The size of the image in the file, and when asked its bits per sample as
 // ImageReadReport counts them, read from its header where the format allows.
-std::string ReadImageFileSize(const std::string &path, int *width, int *height,
+std::string ReadImageFileSize(const ImageInput &input, int *width, int *height,
                               int *bits = nullptr);
 
 // An image's gray values as its file holds them (8 or 16 bits), reduced by
@@ -124,7 +131,7 @@ struct GrayValues {
   int bits = 8;
   std::vector<uint16_t> values;  // row-major, top row first
 };
-std::string ReadGrayValues(const std::string &path, int scale, GrayValues *values);
+std::string ReadGrayValues(const ImageInput &input, int scale, GrayValues *values);
 
 // The robust stretch that deeper data without a range get (see "To 8
 // bits"), of the values `histogram` counts (65536 counts, value v at v):
@@ -136,7 +143,7 @@ std::string StretchOfHistogram(const std::string &name, const std::vector<uint64
 
 // `imageName` names the image the mask belongs to, for the size message;
 // `fileWidth` x `fileHeight` is that image's size in its file.
-std::string ReadSectionMask(const std::string &path, const std::string &imageName,
+std::string ReadSectionMask(const ImageInput &input, const std::string &imageName,
                             int fileWidth, int fileHeight, int scale,
                             std::vector<unsigned char> *mask);
 

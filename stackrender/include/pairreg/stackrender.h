@@ -21,12 +21,12 @@
 
 namespace pairreg {
 
-// The section at `imagePath` (any format and size ReadGrayImage reads,
-// mapped to 8 bits through `range`) reduced by 2^scale while it is read,
-// drawn through `map` into the frame reduced alike:
+// The section `input` (a file or a caller's samples: any format and size
+// ReadGrayImage reads, mapped to 8 bits through `range`) reduced by 2^scale
+// while it is read, drawn through `map` into the frame reduced alike:
 // ceil(frameWidth / 2^scale) x ceil(frameHeight / 2^scale) pixels, 0 where
 // the section does not reach. The scale runs from 0 to the map's level.
-std::string RenderSection(const std::string &imagePath, const GrayRange &range, const MapGrid &map,
+std::string RenderSection(const ImageInput &input, const GrayRange &range, const MapGrid &map,
                           int frameWidth, int frameHeight, int scale, GrayImage *out);
 
 // RenderSection for a section already read at `scale` (as ReadGrayImage
@@ -55,7 +55,7 @@ struct PageRendering {
 
 // RenderSection at either depth. At 8 bits the page holds exactly what
 // RenderSection gives.
-std::string RenderSectionPage(const std::string &imagePath, const PageRendering &rendering,
+std::string RenderSectionPage(const ImageInput &input, const PageRendering &rendering,
                               const MapGrid &map, int frameWidth, int frameHeight,
                               GrayPage *out);
 
