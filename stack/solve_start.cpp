@@ -89,14 +89,21 @@ SolveStart StartFromPairs(const std::vector<StackSectionFile> &sections,
                           const std::vector<NeighbourPair> &pairs,
                           const std::vector<BatchPair> &batchPairs,
                           const std::vector<StackAffine> &coarse, int level,
-                          std::vector<PairUse> *uses, StageItems *items) {
+                          std::vector<PairUse> *uses, StageItems *items,
+                          StageProgress *progress) {
   std::vector<int> usable;
   for (std::size_t p = 0; p < pairs.size(); ++p)
     if ((*uses)[p].usable) usable.push_back(static_cast<int>(p));
   const std::string context = ItemWriter().Number(level).Finish();
   std::vector<PairFit> found(pairs.size());
+  progress->Begin(kPairFitStage, static_cast<int>(usable.size()), "pairs");
+  int taken = 0;
   items->Run(kPairFitStage, context, usable, PairFitWork(sections, pairs, batchPairs, context),
-             [&](int p, const std::string &result) { found[p] = FitFromText(result); });
+             [&](int p, const std::string &result) {
+               found[p] = FitFromText(result);
+               progress->Step(++taken);
+             });
+  progress->End();
   // In the order of the pairs, whoever fitted them.
   std::vector<PairRigid> fits;
   std::vector<double> spreads;

@@ -8,6 +8,7 @@
 #include "pair_evidence.h"
 #include "section_placement.h"
 #include "stage_items.h"
+#include "stage_progress.h"
 
 struct SolveStart {
   std::vector<StackAffine> placements;  // section pixels to the pre-aligned frame
@@ -26,7 +27,8 @@ SolveStart StartFromPairs(const std::vector<StackSectionFile> &sections,
                           const std::vector<NeighbourPair> &pairs,
                           const std::vector<BatchPair> &batchPairs,
                           const std::vector<StackAffine> &coarse, int level,
-                          std::vector<PairUse> *uses, StageItems *items);
+                          std::vector<PairUse> *uses, StageItems *items,
+                          StageProgress *progress);
 
 constexpr const char *kPairFitStage = "pair fits";
 

@@ -171,10 +171,11 @@ std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
 
 // Where the solve starts: the pre-alignment's frame, each section placed
 // rigidly again by its registered pairs.
-StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const {
+StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) {
   const int level = StackMeshLevel(sections_);
   const SolveStart fromPairs =
-      StartFromPairs(sections_, pairs_, batchPairs_, placements_.placement, level, uses, items_);
+      StartFromPairs(sections_, pairs_, batchPairs_, placements_.placement, level, uses, items_,
+                     &progress_);
   *start = placements_;
   start->placement = fromPairs.placements;
   return StackPlan{&sections_, &pairs_, &batchPairs_, start, FrameOf(sections_, *start),

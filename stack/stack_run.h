@@ -55,7 +55,7 @@ class StackRun {
   PrealignSettings PrealignSettingsOf() const;
   void PreAlign();
   void NameFlatSections(std::vector<SectionReport> *rows) const;
-  StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const;
+  StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start);
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 
   StackOptions options_;
