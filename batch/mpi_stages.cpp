@@ -29,7 +29,12 @@ class StageRound {
       bool progressed = CollectLocal();
       while (ServeMessage()) progressed = true;
       EndIfSilent();
-      if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Nothing came in: wait a little, but no longer than rank 0's own item.
+      if (progressed) continue;
+      if (local_.valid())
+        local_.wait_for(std::chrono::milliseconds(1));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
 
