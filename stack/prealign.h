@@ -8,15 +8,11 @@
 #include <vector>
 
 #include "coarse_file.h"
+#include "coarse_match.h"
 #include "neighbour_pairs.h"
 #include "stage_items.h"
 #include "stack_sections.h"
 #include "stage_progress.h"
-
-// The least significance of a usable coarse match: how far the thumbnails'
-// correlation at the chosen placement stands above its values at
-// placements that cannot be right (CorrelationSignificance).
-constexpr double kLeastCoarseSignificance = 4;
 
 struct PrealignSettings {
   pairreg::GrayRange range;
