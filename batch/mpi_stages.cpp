@@ -42,7 +42,7 @@ class StageRound {
   bool CollectLocal() {
     if (local_.valid()) {
       if (local_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-      take_(localItem_, local_.get());
+      Taken(take_(localItem_, local_.get()));
       return true;
     }
     if (next_ >= items_.size()) return false;
@@ -84,7 +84,12 @@ class StageRound {
       MPI_Abort(MPI_COMM_WORLD, 1);
     }
     watch_.Holds(rank, -1);
-    take_(static_cast<int>(item), text.substr(end + 1));
+    Taken(take_(static_cast<int>(item), text.substr(end + 1)));
+  }
+
+  // A failed stage hands out no more items.
+  void Taken(bool goOn) {
+    if (!goOn) next_ = items_.size();
   }
 
   // A stage's items leave nothing to resume by but their outputs, so the

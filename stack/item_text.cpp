@@ -12,7 +12,10 @@ ItemWriter &ItemWriter::Number(double value) {
 }
 
 ItemWriter &ItemWriter::Line(const std::string &line) {
-  text_ += line + "\n";
+  std::string one = line;
+  for (char &c : one)
+    if (c == '\n') c = ' ';
+  text_ += one + "\n";
   return *this;
 }
 

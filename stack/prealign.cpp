@@ -190,6 +190,7 @@ std::string Prealign(const std::vector<StackSectionFile> &sections,
                  waiting.erase(next);
                  progress->Step(static_cast<int>(++placed));
                }
+               return error.empty();
              });
   if (!error.empty()) return error;
   progress->End();

@@ -102,6 +102,7 @@ SolveStart StartFromPairs(const std::vector<StackSectionFile> &sections,
              [&](int p, const std::string &result) {
                found[p] = FitFromText(result);
                progress->Step(++taken);
+               return true;
              });
   progress->End();
   // In the order of the pairs, whoever fitted them.

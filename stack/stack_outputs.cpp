@@ -80,7 +80,8 @@ class StackRender {
   }
 
  private:
-  using Done = std::function<void(int z, const std::string &error, pairreg::GrayPage page)>;
+  // Takes a section's render; false once the stage has failed.
+  using Done = std::function<bool(int z, const std::string &error, pairreg::GrayPage page)>;
 
   int Count() const { return static_cast<int>(sections_.size()); }
 
@@ -89,7 +90,7 @@ class StackRender {
       pairreg::GrayPage page{width_, height_, request_.bits, {}, {}};
       const std::string error = PageOfResult(result, &page);
       progress_.Step(++rendered_);
-      done(z, error, std::move(page));
+      return done(z, error, std::move(page));
     });
   }
 
@@ -111,9 +112,10 @@ class StackRender {
     if (error.empty())
       Render(todo, [&](int z, const std::string &why, pairreg::GrayPage) {
         if (!why.empty()) failed[z] = why;
-        if (!why.empty() || !error.empty()) return;
+        if (!why.empty() || !error.empty()) return false;
         complete[z] = true;
         error = pairreg::RecordOmeZarrSections(request_.volumePath, volume, complete);
+        return error.empty();
       });
     if (error.empty() && !failed.empty()) error = failed.begin()->second;
     if (error.empty()) error = pairreg::FinishOmeZarr(request_.volumePath);
@@ -134,6 +136,7 @@ class StackRender {
       if (!pages.count(z))
         Render(NextSections(z), [&](int k, const std::string &why, pairreg::GrayPage rendered) {
           pages[k] = {why, std::move(rendered)};
+          return why.empty();
         });
       const std::string why = pages[z].first;
       *out = std::move(pages[z].second);
@@ -158,6 +161,7 @@ class StackRender {
     std::map<int, std::string> failed;
     Render(present, [&](int z, const std::string &why, pairreg::GrayPage) {
       if (!why.empty()) failed[z] = why;
+      return why.empty();
     });
     return failed.empty() ? "" : failed.begin()->second;
   }

@@ -153,6 +153,7 @@ std::string MeasureStackQuality(const std::vector<StackSectionFile> &sections,
                  reslice->TakeLines(drawn[k], lines.substr(k * bytes, bytes));
                measured += starts[r + 1] - starts[r];
                progress->Step(measured);
+               return errors[r].empty();
              });
   for (const std::string &error : errors)
     if (!error.empty()) return error;
