@@ -2,10 +2,14 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <pairreg/picfile.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
+#include "deep_pgm.h"
 #include "stack_fixture.h"
 
 namespace pairreg_test {
@@ -36,9 +40,29 @@ std::map<std::string, std::string> FilesIn(const TempDir &dir, const std::string
   return files;
 }
 
+// Every section of the list made 16-bit, each with a gain and offset of
+// its own, so that the ranks must share rank 0's one gray mapping.
+void DeepenSections(const TempDir &dir) {
+  int z = 0;
+  for (const std::string &line : Lines(dir.Read(dir.File("sections.lst")))) {
+    ++z;
+    if (line == "missing" || line.empty()) continue;
+    unsigned char *pixels = nullptr;
+    int width = 0, height = 0;
+    char error[4096];
+    ASSERT_EQ(1, ReadPgmImage(dir.File(line).c_str(), &pixels, &width, &height, error)) << error;
+    std::vector<uint16_t> deep;
+    for (int i = 0; i < width * height; ++i)
+      deep.push_back(static_cast<uint16_t>(300 * z + (40 + 9 * z) * pixels[i]));
+    std::free(pixels);
+    ASSERT_TRUE(WriteDeepPgm(dir.File(line), width, height, deep));
+  }
+}
+
 struct RankCase {
   int ranks;
   const char *volume;  // its extension chooses OME-Zarr or BigTIFF
+  bool deep;           // 16-bit sections
 };
 
 class StackMpi : public testing::TestWithParam<RankCase> {};
@@ -47,12 +71,14 @@ TEST_P(StackMpi, WritesTheSerialRunsOutputs) {
   const RankCase c = GetParam();
   TempDir dir;
   WriteSmallStack(dir);
+  if (c.deep) DeepenSections(dir);
   const auto outputs = [&](const std::string &name) {
     return std::vector<std::string>{"sections.lst", name, "--render", name + "-renders",
                                     "--volume", name + "-" + c.volume};
   };
   const ProgramRun serial = RunToEnd(kStack, outputs("serial"), dir.path().string());
   ASSERT_EQ(serial.exitStatus, 0) << serial.err;
+  if (c.deep) EXPECT_NE(ReadReport(dir, "serial").gray.find(" stack"), std::string::npos);
   std::string arguments;
   for (const std::string &argument : outputs("out")) arguments += " " + argument;
   const ProgramRun run = RunMpi(dir, "\"$0\" " + MpirunOptions(c.ranks) + " \"$1\" --threads 1" +
@@ -71,10 +97,13 @@ TEST_P(StackMpi, WritesTheSerialRunsOutputs) {
   EXPECT_EQ(FilesIn(dir, std::string("out-") + c.volume), volume);
 }
 
-// MPI with 3 ranks gives the serial chunks; 2 the serial BigTIFF.
+// MPI with 3 ranks gives the serial chunks; 2 the serial BigTIFF, and the
+// serial 16-bit chunks of 16-bit sections.
 INSTANTIATE_TEST_SUITE_P(Ranks, StackMpi,
-                         testing::Values(RankCase{1, "volume.zarr"}, RankCase{2, "volume.tif"},
-                                         RankCase{3, "volume.zarr"}));
+                         testing::Values(RankCase{1, "volume.zarr", false},
+                                         RankCase{2, "volume.tif", false},
+                                         RankCase{3, "volume.zarr", false},
+                                         RankCase{2, "volume.zarr", true}));
 
 // Rank 2 is stopped as rank 0 begins the pre-alignment, whose items it
 // shares out: rank 0 must not wait for it. A stack long enough that the
