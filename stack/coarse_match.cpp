@@ -9,10 +9,6 @@
 
 namespace {
 
-// Thumbnails of about this many pixels on the longer side are plenty for
-// the coarse search, which reduces them further.
-constexpr int kThumbnailSide = 512;
-
 // Turns of sections against their neighbours are sought up to this either
 // way, degrees.
 constexpr double kLargestTurn = 30;
@@ -56,25 +52,6 @@ pairreg::CoarseImage CoarseImageOf(const Thumbnail &t) {
 
 }  // namespace
 
-// One reduction for every section, so that thumbnails share a pixel size.
-int ThumbnailScale(const std::vector<StackSectionFile> &sections) {
-  int longest = 0;
-  for (const StackSectionFile &s : sections) longest = std::max({longest, s.width, s.height});
-  int scale = 0;
-  while ((longest >> (scale + 1)) >= kThumbnailSide) ++scale;
-  return scale;
-}
-
-std::string ReadThumbnail(const StackSectionFile &s, const pairreg::GrayRange &range, int scale,
-                          Thumbnail *thumbnail) {
-  std::string error = pairreg::ReadGrayImage(s.entry.imagePath, {range, scale},
-                                             &thumbnail->image);
-  if (error.empty() && !s.entry.maskPath.empty())
-    error = pairreg::ReadSectionMask(s.entry.maskPath, s.entry.image, s.width, s.height, scale,
-                                     &thumbnail->mask);
-  return error;
-}
-
 CoarsePairMatch FitUserMap(const std::string &path) {
   CoarsePairMatch match;
   FinestMap map;
@@ -86,18 +63,6 @@ CoarsePairMatch FitUserMap(const std::string &path) {
   else
     match.error = path + ": the map has no shape to fit a rigid transform to";
   return match;
-}
-
-// A section whose usable pixels are all one gray, or that has none.
-std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
-  int low = 256, high = -1;
-  for (std::size_t i = 0; i < t.image.pixels.size(); ++i) {
-    if (!t.mask.empty() && t.mask[i] == 0) continue;
-    low = std::min<int>(low, t.image.pixels[i]);
-    high = std::max<int>(high, t.image.pixels[i]);
-  }
-  if (high < 0) return s.entry.image + ": its mask " + s.entry.mask + " leaves no pixel to match";
-  return high > low ? "" : s.entry.image + " has no usable contrast";
 }
 
 // The phase correlation's best candidate against the plain alternative of

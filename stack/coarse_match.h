@@ -30,16 +30,6 @@ struct CoarsePairMatch {
   std::string error;
 };
 
-// One reduction for every section, so that thumbnails share a pixel size.
-int ThumbnailScale(const std::vector<StackSectionFile> &sections);
-
-std::string ReadThumbnail(const StackSectionFile &s, const pairreg::GrayRange &range, int scale,
-                          Thumbnail *thumbnail);
-
-// Why a section's thumbnail shows nothing to match (all one gray, or
-// masked whole), "" when it shows something.
-std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t);
-
 // The rigid fit of the user's own initial map, a certain match.
 CoarsePairMatch FitUserMap(const std::string &path);
 

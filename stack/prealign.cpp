@@ -13,6 +13,41 @@
 
 namespace {
 
+// Thumbnails of about this many pixels on the longer side are plenty for
+// the coarse search, which reduces them further.
+constexpr int kThumbnailSide = 512;
+
+// One reduction for every section, so that thumbnails share a pixel size.
+int ThumbnailScale(const std::vector<StackSectionFile> &sections) {
+  int longest = 0;
+  for (const StackSectionFile &s : sections) longest = std::max({longest, s.width, s.height});
+  int scale = 0;
+  while ((longest >> (scale + 1)) >= kThumbnailSide) ++scale;
+  return scale;
+}
+
+std::string ReadThumbnail(const StackSectionFile &s, const PrealignSettings &settings, int scale,
+                          Thumbnail *thumbnail) {
+  std::string error = pairreg::ReadGrayImage(s.entry.imagePath, {settings.range, scale},
+                                             &thumbnail->image);
+  if (error.empty() && !s.entry.maskPath.empty())
+    error = pairreg::ReadSectionMask(s.entry.maskPath, s.entry.image, s.width, s.height, scale,
+                                     &thumbnail->mask);
+  return error;
+}
+
+// A section whose usable pixels are all one gray, or that has none.
+std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
+  int low = 256, high = -1;
+  for (std::size_t i = 0; i < t.image.pixels.size(); ++i) {
+    if (!t.mask.empty() && t.mask[i] == 0) continue;
+    low = std::min<int>(low, t.image.pixels[i]);
+    high = std::max<int>(high, t.image.pixels[i]);
+  }
+  if (high < 0) return s.entry.image + ": its mask " + s.entry.mask + " leaves no pixel to match";
+  return high > low ? "" : s.entry.image + " has no usable contrast";
+}
+
 // Each section's pairs with the sections before it, the earlier first.
 std::vector<std::vector<int>> PartnersOf(const std::vector<StackSectionFile> &sections,
                                          const std::vector<NeighbourPair> &pairs) {
@@ -49,7 +84,7 @@ class Proposer {
 
  private:
   std::string Read(int s, std::map<int, Thumbnail> *thumbnails, std::set<int> *flat) const {
-    const std::string error = ReadThumbnail(sections_[s], settings_.range, scale_, &(*thumbnails)[s]);
+    const std::string error = ReadThumbnail(sections_[s], settings_, scale_, &(*thumbnails)[s]);
     if (error.empty() && !WhyFlat(sections_[s], thumbnails->at(s)).empty()) flat->insert(s);
     return error;
   }
@@ -90,7 +125,7 @@ class Chain {
   }
 
   std::string Place(int z, const std::string &proposals) {
-    const std::string error = ReadThumbnail(sections_[z], settings_.range, scale_, &thumbnails_[z]);
+    const std::string error = ReadThumbnail(sections_[z], settings_, scale_, &thumbnails_[z]);
     if (!error.empty()) return error;
     const std::vector<int> &partners = partners_[z];
     ItemReader text(proposals);
@@ -154,7 +189,7 @@ std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
                     const PrealignSettings &settings) {
   Thumbnail thumbnail;
   const int scale = ThumbnailScale(sections);
-  if (!ReadThumbnail(sections[z], settings.range, scale, &thumbnail).empty()) return "";
+  if (!ReadThumbnail(sections[z], settings, scale, &thumbnail).empty()) return "";
   return WhyFlat(sections[z], thumbnail);
 }
 

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "failure_reason.h"
-#include "section_render.h"
+#include "map_file.h"
+#include "render_item_text.h"
 #include "suspect_sections.h"
 #include "volume_zarr.h"
 
@@ -26,6 +28,31 @@ StackPlotRow PlotRow(const SectionReport &row) {
   return {row.z,           PlotState(row), row.rms,      row.p95,      row.largest,
           row.displacement, 1,             row.nccBefore, row.nccAfter, row.pairRms,
           suspect};
+}
+
+// A render at 1 / 2^scale has pixels 2^scale times as wide and high; its
+// sections stay as thick.
+pairreg::VoxelSize RenderedVoxel(const RenderRequest &request) {
+  pairreg::VoxelSize voxel = request.voxel;
+  voxel.y *= 1 << request.scale;
+  voxel.x *= 1 << request.scale;
+  return voxel;
+}
+
+std::string RenderOne(const StackSectionFile &section, const StackFrame &frame,
+                      const RenderRequest &request, pairreg::GrayPage *out) {
+  const std::string mapPath = request.mapsDir + "/" + section.stem + ".map";
+  FinestMap map;
+  std::string problem = ReadMapFile(mapPath, &map);
+  if (!problem.empty()) return problem;
+  const MapGrid grid = map.Grid();
+  const pairreg::PageRendering rendering{request.bits, request.range, request.scale};
+  problem = pairreg::RenderSectionPage(section.entry.imagePath, rendering, grid, frame.width,
+                                       frame.height, out);
+  if (problem.empty() && !request.renderDir.empty())
+    problem = pairreg::WriteSectionTiff(request.renderDir + "/" + section.stem + ".tif", *out,
+                                        RenderedVoxel(request));
+  return problem;
 }
 
 // Whatever changes the rendered pages changes the description, so that a
@@ -50,6 +77,42 @@ pairreg::GrayPage BlankPage(int width, int height, int bits) {
     page.pixels8.assign(pixels, 0);
   return page;
 }
+
+pairreg::OmeZarrVolume ZarrVolume(const std::vector<StackSectionFile> &sections, int width,
+                                  int height, const RenderRequest &request) {
+  return ZarrVolumeOf(width, height, static_cast<int>(sections.size()), request.bits,
+                      RenderedVoxel(request));
+}
+
+// An item of the render: section z drawn and written, as a TIFF of its own
+// and its OME-Zarr chunks where asked; for a BigTIFF volume, which is one
+// file written in order, the page itself comes back after the error line.
+class SectionRender {
+ public:
+  SectionRender(const std::vector<StackSectionFile> &sections, const std::string &context)
+      : sections_(sections) {
+    RenderRequestFrom(context, &frame_, &request_);
+    width_ = ReducedSide(frame_.width, request_.scale);
+    height_ = ReducedSide(frame_.height, request_.scale);
+  }
+
+  std::string Render(int z) const {
+    pairreg::GrayPage page;
+    std::string error = RenderOne(sections_[z], frame_, request_, &page);
+    if (error.empty() && IsZarrVolume(request_.volumePath))
+      error = pairreg::WriteOmeZarrSection(request_.volumePath,
+                                           ZarrVolume(sections_, width_, height_, request_), z,
+                                           ZarrSectionOf(std::move(page)));
+    const bool tiffVolume = !request_.volumePath.empty() && !IsZarrVolume(request_.volumePath);
+    return RenderResult(error, error.empty() && tiffVolume ? &page : nullptr);
+  }
+
+ private:
+  const std::vector<StackSectionFile> &sections_;
+  StackFrame frame_;
+  RenderRequest request_;
+  int width_ = 0, height_ = 0;
+};
 
 // Items handed out a window at a time for a volume written in order, so
 // that rank 0 holds a few pages, not the stack.
@@ -185,6 +248,12 @@ std::string WriteStackPlot(const std::string &path, const std::vector<SectionRep
   if (WriteStackPlotPng(path.c_str(), plotted.data(), static_cast<int>(plotted.size()), error))
     return "";
   return OneLine(error);
+}
+
+StageItemWork RenderWork(const std::vector<StackSectionFile> &sections,
+                         const std::string &context) {
+  const auto render = std::make_shared<SectionRender>(sections, context);
+  return [render](int z) { return render->Render(z); };
 }
 
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,

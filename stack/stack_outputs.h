@@ -29,11 +29,17 @@ struct RenderRequest {
 // Warps every present section through its map into the frame: a TIFF per
 // section, and the volume with a blank page for each lost section, each
 // told its voxel size at the scale rendered. Each section is an item of
-// `items` (section_render.h), which writes its own TIFF and OME-Zarr
-// chunks; a BigTIFF volume is written here, in order. Returns "" or one line.
+// `items` (RenderWork), which writes its own TIFF and OME-Zarr chunks; a
+// BigTIFF volume is written here, in order. Returns "" or one line.
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
                         const RenderRequest &request, StageItems *items,
                         StageProgress *progress);
+
+constexpr const char *kRenderStage = "render";
+
+// The render's item z, made from its stage's context.
+StageItemWork RenderWork(const std::vector<StackSectionFile> &sections,
+                         const std::string &context);
 
 
 #endif  // PAIRREG_STACK_OUTPUTS_H

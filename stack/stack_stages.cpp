@@ -3,7 +3,7 @@
 
 #include "prealign.h"
 #include "solve_start.h"
-#include "section_render.h"
+#include "stack_outputs.h"
 #include "stack_quality.h"
 #include "user_maps.h"
 
