@@ -60,13 +60,11 @@ class Coordinator {
 
   // Reads one worker's message; true when there was one.
   bool ServeMessage() {
-    int arrived = 0;
-    MPI_Status status;
-    MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
-    if (!arrived) return false;
-    const std::string text = ReceiveProbedText(status);
-    watch_.Heard(status.MPI_SOURCE);
-    if (status.MPI_TAG == kTagOutcome) Answer(text, status.MPI_SOURCE);
+    std::string text;
+    int rank = 0, tag = 0;
+    if (!TryReceiveText(&text, &rank, &tag)) return false;
+    watch_.Heard(rank);
+    if (tag == kTagOutcome) Answer(text, rank);
     return true;
   }
 

@@ -58,10 +58,11 @@ std::string MpiUsageNote(const std::string &roles) {
   const Heartbeat defaults;
   char note[1024];
   std::snprintf(note, sizeof note,
-                "A rank registering a pair tells rank 0 every %g s that it is alive\n"
-                "(%s=SECONDS); one silent for %g s (%s=SECONDS) is taken\n"
-                "for dead: its pair is recorded as failed, and rank 0 names the rank and the\n"
-                "pair and ends the job (MPI_Abort, status 1); the next run resumes.\n",
+                "A rank registering a pair (or doing any other item rank 0 gave it) tells\n"
+                "rank 0 every %g s that it is alive (%s=SECONDS); one silent\n"
+                "for %g s (%s=SECONDS) is taken for dead: its pair is recorded\n"
+                "as failed, and rank 0 names the rank and what it held and ends the job\n"
+                "(MPI_Abort, status 1); the next run resumes.\n",
                 defaults.interval, kHeartbeatVariable, defaults.limit, kSilenceVariable);
   return roles + note;
 }

@@ -19,3 +19,14 @@ std::string ReceiveText(int rank, int tag) {
   MPI_Probe(rank, tag, MPI_COMM_WORLD, &status);
   return ReceiveProbedText(status);
 }
+
+bool TryReceiveText(std::string *text, int *rank, int *tag) {
+  int arrived = 0;
+  MPI_Status status;
+  MPI_Iprobe(MPI_ANY_SOURCE, MPI_ANY_TAG, MPI_COMM_WORLD, &arrived, &status);
+  if (!arrived) return false;
+  *text = ReceiveProbedText(status);
+  *rank = status.MPI_SOURCE;
+  *tag = status.MPI_TAG;
+  return true;
+}

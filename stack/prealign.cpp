@@ -2,13 +2,13 @@
 #include "prealign.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <future>
 #include <map>
+#include <memory>
 #include <set>
 
-#include "map_file.h"
+#include "coarse_match.h"
+#include "item_text.h"
 #include "user_maps.h"
 
 namespace {
@@ -16,28 +16,6 @@ namespace {
 // Thumbnails of about this many pixels on the longer side are plenty for
 // the coarse search, which reduces them further.
 constexpr int kThumbnailSide = 512;
-
-struct Thumbnail {
-  pairreg::GrayImage image;
-  std::vector<unsigned char> mask;
-};
-
-// Turns of sections against their neighbours are sought up to this either
-// way, degrees.
-constexpr double kLargestTurn = 30;
-// The first search's step over them, degrees: the turn is narrowed after.
-constexpr double kTurnStep = 2;
-// Placements that fit a pair in different ways, narrowed before the best
-// is chosen.
-constexpr int kCandidates = 3;
-// The user's own initial map is taken as a certain match.
-constexpr double kUserMapSignificance = 1000;
-
-struct Match {
-  StackAffine transform;  // a's pixels to b's
-  double significance = 0;  // 0: no placement of the pair could be trusted
-  std::string error;
-};
 
 // One reduction for every section, so that thumbnails share a pixel size.
 int ThumbnailScale(const std::vector<StackSectionFile> &sections) {
@@ -58,44 +36,6 @@ std::string ReadThumbnail(const StackSectionFile &s, const PrealignSettings &set
   return error;
 }
 
-// A placement found on thumbnails restated in full-resolution pixels: a
-// thumbnail pixel k covers the file's pixels from k 2^s on, centred at
-// k 2^s + (2^s - 1) / 2.
-StackAffine AtFullResolution(pairreg::RigidPlacement p, int scale) {
-  const double factor = std::ldexp(1.0, scale), half = (factor - 1) / 2;
-  p.cx = p.cx * factor + half;
-  p.cy = p.cy * factor + half;
-  p.tx *= factor;
-  p.ty *= factor;
-  return AffineOf(p);
-}
-
-Match FitUserMap(const std::string &path) {
-  Match match;
-  FinestMap map;
-  match.error = ReadMapFile(path, &map);
-  if (!match.error.empty()) return match;
-  if (FitRigid(map.nodes.data(), map.level, map.width, map.height, map.offsetX, map.offsetY,
-               &match.transform))
-    match.significance = kUserMapSignificance;
-  else
-    match.error = path + ": the map has no shape to fit a rigid transform to";
-  return match;
-}
-
-// A full-resolution rigid transform restated on thumbnails of `scale`
-// (AtFullResolution undone), about the thumbnail's origin.
-pairreg::RigidPlacement AtThumbnailResolution(const StackAffine &full, int scale) {
-  const double factor = std::ldexp(1.0, scale), half = (factor - 1) / 2;
-  double x, y;
-  Apply(full, half, half, &x, &y);
-  pairreg::RigidPlacement p;
-  p.angle = AngleOf(full);
-  p.tx = (x - half) / factor;
-  p.ty = (y - half) / factor;
-  return p;
-}
-
 // A section whose usable pixels are all one gray, or that has none.
 std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
   int low = 256, high = -1;
@@ -108,96 +48,104 @@ std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
   return high > low ? "" : s.entry.image + " has no usable contrast";
 }
 
-pairreg::CoarseImage CoarseImageOf(const Thumbnail &t) {
-  return {t.image.pixels.data(), t.mask.empty() ? nullptr : t.mask.data(), t.image.width,
-          t.image.height};
+// Each section's pairs with the sections before it, the earlier first.
+std::vector<std::vector<int>> PartnersOf(const std::vector<StackSectionFile> &sections,
+                                         const std::vector<NeighbourPair> &pairs) {
+  std::vector<std::vector<int>> partners(sections.size());
+  for (const NeighbourPair &pair : pairs) partners[pair.b].push_back(pair.a);
+  return partners;
 }
 
-// The phase correlation's best candidate against the plain alternatives
-// `others` (full-resolution transforms of a onto b), judged by how well
-// they make the thumbnails correlate: a placement no better than leaving
-// the section where it is is no gain. The one chosen is a match only when
-// its correlation stands far above chance.
-Match CoarseMatchOf(const Thumbnail &a, const Thumbnail &b, int scale,
-                    const std::vector<StackAffine> &others) {
-  Match match;
-  const pairreg::CoarseImage image = CoarseImageOf(a), reference = CoarseImageOf(b);
-  pairreg::CoarseSettings settings;
-  settings.largestAngle = kLargestTurn;
-  settings.angleStep = kTurnStep;
-  std::vector<pairreg::CoarseMatch> candidates;
-  match.error = pairreg::CoarseCandidates(image, reference, settings, kCandidates, &candidates);
-  if (!match.error.empty() || candidates.empty()) return match;
-  double best = candidates.front().correlation;
-  pairreg::RigidPlacement chosen = candidates.front().placement;
-  match.transform = AtFullResolution(chosen, scale);
-  std::vector<pairreg::RigidPlacement> alternatives;
-  for (const StackAffine &other : others) alternatives.push_back(AtThumbnailResolution(other, scale));
-  const std::vector<double> fits = pairreg::CoarseCorrelations(image, reference, alternatives);
-  for (std::size_t k = 0; k < others.size(); ++k)
-    if (fits[k] > best || !std::isfinite(best))
-      best = fits[k], match.transform = others[k], chosen = alternatives[k];
-  match.significance = pairreg::CorrelationSignificance(image, reference, chosen);
-  if (match.significance < kLeastCoarseSignificance) match.significance = 0;
-  return match;
-}
-
-class Chain {
+// An item of the pre-alignment: section z's pairs proposed, each from the
+// thumbnails alone, so that any rank can do it in any order.
+class Proposer {
  public:
-  Chain(const std::vector<StackSectionFile> &sections, const std::vector<NeighbourPair> &pairs,
-        const PrealignSettings &settings, CoarsePlacements *out)
-      : sections_(sections), settings_(settings), out_(*out),
-        scale_(ThumbnailScale(sections)) {
-    out_.placement.assign(sections.size(), StackAffine());
-    out_.placedFrom.assign(sections.size(), -1);
-    out_.significance.assign(sections.size(), 0.0);
-    lastPartner_.assign(sections.size(), -1);
-    partners_.resize(sections.size());
-    for (const NeighbourPair &pair : pairs) {
-      lastPartner_[pair.a] = std::max(lastPartner_[pair.a], pair.b);
-      partners_[pair.b].push_back(pair.a);
-    }
-  }
+  Proposer(const std::vector<StackSectionFile> &sections, const std::vector<NeighbourPair> &pairs,
+           const PrealignSettings &settings)
+      : sections_(sections), settings_(settings), scale_(ThumbnailScale(sections)),
+        partners_(PartnersOf(sections, pairs)) {}
 
-  std::string Place(int z) {
-    const std::string error = ReadThumbnail(sections_[z], settings_, scale_, &thumbnails_[z]);
-    if (!error.empty()) return error;
-    if (!WhyFlat(sections_[z], thumbnails_[z]).empty()) flat_.insert(z);
-    const std::vector<int> &partners = partners_[z];
-    std::vector<std::future<Match>> matches;
-    for (int a : partners) matches.push_back(std::async(std::launch::async, [this, a, z] {
-      return MatchOf(a, z);
-    }));
-    std::vector<Match> found;
-    for (auto &m : matches) found.push_back(m.get());
-    for (const Match &m : found)
-      if (!m.error.empty()) return m.error;
-    PlaceFrom(z, partners, found);
-    Forget(z);
-    return "";
+  std::string Propose(int z) const {
+    std::map<int, Thumbnail> thumbnails;
+    std::set<int> flat;
+    std::string error;
+    for (int s : partners_[z]) error = error.empty() ? Read(s, &thumbnails, &flat) : error;
+    if (error.empty()) error = Read(z, &thumbnails, &flat);
+    std::vector<std::future<CoarsePairMatch>> matches;
+    for (int a : partners_[z])
+      matches.push_back(std::async(std::launch::async, [&, a] {
+        if (!error.empty()) return CoarsePairMatch{StackAffine(), 0, 0, false, error};
+        return MatchOf(a, z, thumbnails, flat);
+      }));
+    std::string text;
+    for (auto &m : matches) text += MatchText(m.get());
+    return text;
   }
 
  private:
-  // The alternatives every candidate must beat: b just where a lies, and
-  // b just where the first section lies (on sections that were
-  // registered already, drift along a chain is the greater risk).
-  Match MatchOf(int a, int b) const {
+  std::string Read(int s, std::map<int, Thumbnail> *thumbnails, std::set<int> *flat) const {
+    const std::string error = ReadThumbnail(sections_[s], settings_, scale_, &(*thumbnails)[s]);
+    if (error.empty() && !WhyFlat(sections_[s], thumbnails->at(s)).empty()) flat->insert(s);
+    return error;
+  }
+
+  CoarsePairMatch MatchOf(int a, int b, const std::map<int, Thumbnail> &thumbnails,
+                const std::set<int> &flat) const {
     const std::string user = UserInitialMap(settings_.initialDir, sections_[a], sections_[b]);
     if (!user.empty()) return FitUserMap(user);
     // A flat section matches nothing, which leaves it unmatched as a
     // section of noise is, instead of stopping the stack.
-    if (flat_.count(a) != 0 || flat_.count(b) != 0) return Match();
-    Match match = CoarseMatchOf(thumbnails_.at(a), thumbnails_.at(b), scale_,
-                                {StackAffine(), out_.placement[a]});
+    if (flat.count(a) != 0 || flat.count(b) != 0) return CoarsePairMatch();
+    CoarsePairMatch match = ProposeCoarseMatch(thumbnails.at(a), thumbnails.at(b), scale_);
     if (!match.error.empty())
       match.error = sections_[b].entry.image + " against " + sections_[a].entry.image + ": " +
                     match.error;
     return match;
   }
 
+  const std::vector<StackSectionFile> &sections_;
+  const PrealignSettings settings_;
+  const int scale_;
+  const std::vector<std::vector<int>> partners_;
+};
+
+// The placements in z order from the proposals of each section's pairs.
+class Chain {
+ public:
+  Chain(const std::vector<StackSectionFile> &sections, const std::vector<NeighbourPair> &pairs,
+        const PrealignSettings &settings, CoarsePlacements *out)
+      : sections_(sections), settings_(settings), out_(*out),
+        scale_(ThumbnailScale(sections)), partners_(PartnersOf(sections, pairs)) {
+    out_.placement.assign(sections.size(), StackAffine());
+    out_.placedFrom.assign(sections.size(), -1);
+    out_.significance.assign(sections.size(), 0.0);
+    lastPartner_.assign(sections.size(), -1);
+    for (const NeighbourPair &pair : pairs)
+      lastPartner_[pair.a] = std::max(lastPartner_[pair.a], pair.b);
+  }
+
+  std::string Place(int z, const std::string &proposals) {
+    const std::string error = ReadThumbnail(sections_[z], settings_, scale_, &thumbnails_[z]);
+    if (!error.empty()) return error;
+    const std::vector<int> &partners = partners_[z];
+    ItemReader text(proposals);
+    std::vector<CoarsePairMatch> found;
+    for (std::size_t i = 0; i < partners.size(); ++i) found.push_back(MatchFromText(&text));
+    for (const CoarsePairMatch &m : found)
+      if (!m.error.empty()) return m.error;
+    for (std::size_t i = 0; i < partners.size(); ++i) {
+      const int a = partners[i];
+      Settle(thumbnails_.at(a), thumbnails_.at(z), scale_, out_.placement[a], &found[i]);
+    }
+    PlaceFrom(z, partners, found);
+    Forget(z);
+    return "";
+  }
+
+ private:
   // The nearest earlier section that matched; else where the nearest
   // earlier one lies, unmatched.
-  void PlaceFrom(int z, const std::vector<int> &partners, const std::vector<Match> &found) {
+  void PlaceFrom(int z, const std::vector<int> &partners, const std::vector<CoarsePairMatch> &found) {
     int chosen = -1;
     for (std::size_t i = 0; i < partners.size(); ++i)
       if (found[i].significance > 0 && (chosen < 0 || partners[i] > partners[chosen]))
@@ -222,11 +170,18 @@ class Chain {
   const PrealignSettings &settings_;
   CoarsePlacements &out_;
   const int scale_;
-  std::vector<std::vector<int>> partners_;  // the earlier sections each is matched to
+  const std::vector<std::vector<int>> partners_;  // the earlier sections each is matched to
   std::vector<int> lastPartner_;  // the last z each section is matched to
   std::map<int, Thumbnail> thumbnails_;
-  std::set<int> flat_;  // sections whose thumbnails show nothing to match
 };
+
+PrealignSettings SettingsFrom(const std::string &context) {
+  ItemReader text(context);
+  PrealignSettings settings;
+  settings.range = text.Range();
+  settings.initialDir = text.Line();
+  return settings;
+}
 
 }  // namespace
 
@@ -238,21 +193,41 @@ std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
   return WhyFlat(sections[z], thumbnail);
 }
 
+StageItemWork PrealignWork(const std::vector<StackSectionFile> &sections,
+                           const std::vector<NeighbourPair> &pairs, const std::string &context) {
+  const auto proposer = std::make_shared<Proposer>(sections, pairs, SettingsFrom(context));
+  return [proposer](int z) { return proposer->Propose(z); };
+}
+
+// The proposals come in any order; the chain takes them in z order as
+// soon as it can, while the later ones are still being made.
 std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
-                     StageProgress *progress, CoarsePlacements *placements) {
+                     StageItems *items, StageProgress *progress, CoarsePlacements *placements) {
   Chain chain(sections, pairs, settings, placements);
   const SectionLayout layout = LayoutOf(sections);
   const std::vector<bool> &present = layout.present;
-  const int total = static_cast<int>(std::count(present.begin(), present.end(), true));
-  progress->Begin("pre-alignment", total, "sections");
-  int done = 0;
-  for (std::size_t z = 0; z < sections.size(); ++z) {
-    if (!present[z]) continue;
-    const std::string error = chain.Place(static_cast<int>(z));
-    if (!error.empty()) return error;
-    progress->Step(++done);
-  }
+  std::vector<int> order;
+  for (std::size_t z = 0; z < sections.size(); ++z)
+    if (present[z]) order.push_back(static_cast<int>(z));
+  progress->Begin("pre-alignment", static_cast<int>(order.size()), "sections");
+  const std::string context =
+      ItemWriter().Range(settings.range).Line(settings.initialDir).Finish();
+  std::map<int, std::string> waiting;
+  std::size_t placed = 0;
+  std::string error;
+  items->Run(kPrealignStage, context, order, PrealignWork(sections, pairs, context),
+             [&](int z, std::string proposals) {
+               waiting[z] = std::move(proposals);
+               while (error.empty() && placed < order.size() && waiting.count(order[placed])) {
+                 const auto next = waiting.find(order[placed]);
+                 error = chain.Place(next->first, next->second);
+                 waiting.erase(next);
+                 progress->Step(static_cast<int>(++placed));
+               }
+               return error.empty();
+             });
+  if (!error.empty()) return error;
   progress->End();
   CentrePlacements(layout.widths, layout.heights, &placements->placement, present);
   return "";

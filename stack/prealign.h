@@ -8,14 +8,11 @@
 #include <vector>
 
 #include "coarse_file.h"
+#include "coarse_match.h"
 #include "neighbour_pairs.h"
+#include "stage_items.h"
 #include "stack_sections.h"
 #include "stage_progress.h"
-
-// The least significance of a usable coarse match: how far the thumbnails'
-// correlation at the chosen placement stands above its values at
-// placements that cannot be right (CorrelationSignificance).
-constexpr double kLeastCoarseSignificance = 4;
 
 struct PrealignSettings {
   pairreg::GrayRange range;
@@ -27,10 +24,20 @@ struct PrealignSettings {
 // each section is placed against the nearest earlier section it matched
 // well. A section that matched none is placed where that nearest earlier
 // section is, with placedFrom -1 and significance 0. The placements are then
-// centred (CentrePlacements). Returns "" or one line naming the section.
+// centred (CentrePlacements). Each section's pairs are matched as an item
+// of `items` (PrealignWork); the placements are the same whoever does
+// them. Returns "" or one line naming the section.
 std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
-                     StageProgress *progress, CoarsePlacements *placements);
+                     StageItems *items, StageProgress *progress, CoarsePlacements *placements);
+
+constexpr const char *kPrealignStage = "pre-alignment";
+
+// The pre-alignment's item z, made from its stage's context: the matches
+// of section z with the earlier sections of its pairs, as far as they go
+// without the placements of those.
+StageItemWork PrealignWork(const std::vector<StackSectionFile> &sections,
+                           const std::vector<NeighbourPair> &pairs, const std::string &context);
 
 // Why section z matches nothing however it is placed, as the pre-alignment
 // reads it: a blank image, or a mask that keeps none of it (naming the

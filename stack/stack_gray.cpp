@@ -62,12 +62,3 @@ int RenderBits(const StackGray &gray, const StackOptions &options) {
   if (options.depth != 0) return options.depth;
   return gray.deepest > 8 ? 16 : 8;
 }
-
-std::string StackPairsRange(const StackOptions &options, pairreg::GrayRange *range) {
-  std::vector<StackSectionFile> sections;
-  StackGray gray;
-  std::string error = LoadRunSections(options, &sections);
-  if (error.empty()) error = ChooseStackGray(sections, options, &gray);
-  if (error.empty()) *range = gray.range;
-  return error;
-}

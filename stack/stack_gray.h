@@ -34,9 +34,4 @@ std::string GrayText(const StackGray &gray, const StackOptions &options);
 // is deeper than 8 bits, else 8.
 int RenderBits(const StackGray &gray, const StackOptions &options);
 
-// The range the pairs of the stack in `options.list` are read with, chosen
-// as above: for a process that registers its pairs without running the
-// stack (an MPI worker). Returns "" or one line.
-std::string StackPairsRange(const StackOptions &options, pairreg::GrayRange *range);
-
 #endif  // PAIRREG_STACK_STACK_GRAY_H

@@ -10,6 +10,7 @@
 
 #include "stack_report.h"
 #include "stack_sections.h"
+#include "stage_items.h"
 #include "stage_progress.h"
 
 // OUTDIR/stack.png from the report's rows. Returns "" or one line.
@@ -27,8 +28,18 @@ struct RenderRequest {
 
 // Warps every present section through its map into the frame: a TIFF per
 // section, and the volume with a blank page for each lost section, each
-// told its voxel size at the scale rendered. Returns "" or one line.
+// told its voxel size at the scale rendered. Each section is an item of
+// `items` (RenderWork), which writes its own TIFF and OME-Zarr chunks; a
+// BigTIFF volume is written here, in order. Returns "" or one line.
 std::string RenderStack(const std::vector<StackSectionFile> &sections, const StackFrame &frame,
-                        const RenderRequest &request, StageProgress *progress);
+                        const RenderRequest &request, StageItems *items,
+                        StageProgress *progress);
+
+constexpr const char *kRenderStage = "render";
+
+// The render's item z, made from its stage's context.
+StageItemWork RenderWork(const std::vector<StackSectionFile> &sections,
+                         const std::string &context);
+
 
 #endif  // PAIRREG_STACK_OUTPUTS_H

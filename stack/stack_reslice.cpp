@@ -10,16 +10,25 @@
 
 namespace {
 
-void CopyRow(const pairreg::GrayImage &image, int z, std::vector<unsigned char> *rows) {
+std::string RowOf(const pairreg::GrayImage &image) {
   const std::size_t width = image.width;
   const auto middle = image.pixels.begin() + static_cast<std::ptrdiff_t>(image.height / 2 * width);
-  std::copy(middle, middle + static_cast<std::ptrdiff_t>(width), rows->begin() + z * width);
+  return std::string(middle, middle + static_cast<std::ptrdiff_t>(width));
 }
 
-void CopyColumn(const pairreg::GrayImage &image, int z, std::vector<unsigned char> *columns) {
+std::string ColumnOf(const pairreg::GrayImage &image) {
   const std::size_t width = image.width, height = image.height;
+  std::string column(height, '\0');
   for (std::size_t y = 0; y < height; ++y)
-    (*columns)[z * height + y] = image.pixels[y * width + width / 2];
+    column[y] = static_cast<char>(image.pixels[y * width + width / 2]);
+  return column;
+}
+
+void Put(const std::string &lines, std::size_t from, std::size_t length, int z,
+         std::vector<unsigned char> *into) {
+  std::copy(lines.begin() + static_cast<std::ptrdiff_t>(from),
+            lines.begin() + static_cast<std::ptrdiff_t>(from + length),
+            into->begin() + static_cast<std::ptrdiff_t>(z * length));
 }
 
 }  // namespace
@@ -33,12 +42,20 @@ ResliceLines::ResliceLines(int count, int width, int height)
     columns->resize(sections * height);
 }
 
-void ResliceLines::Take(int z, const FrameViews &views) {
+std::string ResliceLines::LinesOf(const FrameViews &views) {
+  return RowOf(views.before.image) + RowOf(views.after.image) + ColumnOf(views.before.image) +
+         ColumnOf(views.after.image);
+}
+
+void ResliceLines::Take(int z, const FrameViews &views) { TakeLines(z, LinesOf(views)); }
+
+void ResliceLines::TakeLines(int z, const std::string &lines) {
+  const std::size_t width = width_, height = height_;
   present_[z] = 1;
-  CopyRow(views.before.image, z, &rowsBefore_);
-  CopyRow(views.after.image, z, &rowsAfter_);
-  CopyColumn(views.before.image, z, &columnsBefore_);
-  CopyColumn(views.after.image, z, &columnsAfter_);
+  Put(lines, 0, width, z, &rowsBefore_);
+  Put(lines, width, width, z, &rowsAfter_);
+  Put(lines, 2 * width, height, z, &columnsBefore_);
+  Put(lines, 2 * width + height, height, z, &columnsAfter_);
 }
 
 std::string ResliceLines::Write(const std::string &path) const {

@@ -18,6 +18,12 @@ class ResliceLines {
   // Section z's lines from its views, drawn in that frame.
   void Take(int z, const FrameViews &views);
 
+  // The same lines as bytes, to be taken where the views were not drawn:
+  // the rows before and after, then the columns before and after.
+  static std::string LinesOf(const FrameViews &views);
+  int LineBytes() const { return 2 * (width_ + height_); }
+  void TakeLines(int z, const std::string &lines);
+
   // The picture (pairreg/pictures.h), written whole. Returns "" or one line.
   std::string Write(const std::string &path) const;
 

@@ -14,6 +14,7 @@
 #include "failure_reason.h"
 #include "global_solve.h"
 #include "initial_maps.h"
+#include "item_text.h"
 #include "output_clashes.h"
 #include "output_folder.h"
 #include "pair_evidence.h"
@@ -73,8 +74,8 @@ std::string NothingSolved(const std::vector<PairOutcome> &outcomes, const std::s
 
 }  // namespace
 
-StackRun::StackRun(const StackOptions &options, ProgressOutput output)
-    : options_(options), output_(output), progress_(output) {
+StackRun::StackRun(const StackOptions &options, ProgressOutput output, StageItems *items)
+    : options_(options), output_(output), progress_(output), items_(items ? items : &serial_) {
   std::string error = LoadRunSections(options, &sections_);
   if (error.empty()) error = CheckSectionScale(sections_, options.engine.scale);
   if (error.empty()) error = ChooseStackGray(sections_, options, &gray_);
@@ -85,13 +86,7 @@ StackRun::StackRun(const StackOptions &options, ProgressOutput output)
   grayText_ = GrayText(gray_, options);
   options_.engine.range = gray_.range;
   if (!gray_.warning.empty()) progress_.Say(gray_.warning);
-  pairs_ = PlanNeighbourPairs(sections_, options.neighbours);
-  batchPairs_ = BatchPairsOf(sections_, pairs_, Path("initial"), Path("pairs"));
-  for (std::size_t p = 0; p < pairs_.size(); ++p) {
-    const std::string user =
-        UserInitialMap(options.initialDir, sections_[pairs_[p].a], sections_[pairs_[p].b]);
-    if (!user.empty()) batchPairs_[p].initialMapPath = user;
-  }
+  PlanStackPairs(options, &inputs_);
   error = CheckUserInitialMaps(options.initialDir, sections_, pairs_);
   if (error.empty()) error = FindOutputClash(options, sections_, batchPairs_);
   if (!error.empty()) BatchFail(error);
@@ -142,7 +137,7 @@ void StackRun::PreAlign() {
     return;
   }
   if (!options_.force && !stale.empty()) progress_.Say("pre-alignment redone: " + stale);
-  std::string error = Prealign(sections_, pairs_, settings, &progress_, &placements_);
+  std::string error = Prealign(sections_, pairs_, settings, items_, &progress_, &placements_);
   if (error.empty()) error = WriteCoarseFile(file, sections_, placements_, inputs);
   if (!error.empty()) BatchFail(error);
 }
@@ -164,6 +159,10 @@ void StackRun::NameFlatSections(std::vector<SectionReport> *rows) const {
   }
 }
 
+std::string StackRun::PairsContext() const {
+  return ItemWriter().Range(options_.engine.range).Finish();
+}
+
 std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
   const RunInputs inputs(options_.list, batchPairs_);
   return std::make_unique<BatchSession>(Path("pairs"), batchPairs_, inputs, options_.engine,
@@ -172,11 +171,11 @@ std::unique_ptr<BatchSession> StackRun::OpenPairs() const {
 
 // Where the solve starts: the pre-alignment's frame, each section placed
 // rigidly again by its registered pairs.
-StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const {
+StackPlan StackRun::PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) {
   const int level = StackMeshLevel(sections_);
-  PairEvidence evidence(sections_, pairs_, batchPairs_, level, uses);
   const SolveStart fromPairs =
-      StartFromPairs(sections_, pairs_, placements_.placement, level, *uses, &evidence);
+      StartFromPairs(sections_, pairs_, batchPairs_, placements_.placement, level, uses, items_,
+                     &progress_);
   *start = placements_;
   start->placement = fromPairs.placements;
   return StackPlan{&sections_, &pairs_, &batchPairs_, start, FrameOf(sections_, *start),
@@ -195,8 +194,8 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
   if (error->empty()) NameFlatSections(&rows);
   if (error->empty()) {
     const QualityRequest quality{plan.level, plan.mapsDir, options_.engine.range};
-    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, &progress_, &rows,
-                                 &reslice);
+    *error = MeasureStackQuality(sections_, placements_, plan.frame, quality, items_, &progress_,
+                                 &rows, &reslice);
   }
   if (error->empty()) *error = WriteStackReport(Path("stack.tsv"), plan.frame, grayText_, rows);
   if (error->empty()) *error = WriteStackPlot(Path("stack.png"), rows);
@@ -208,7 +207,7 @@ int StackRun::Complete(const BatchSession &session, int pairStatus, std::string 
                                 options_.renderScale,   options_.engine.range,
                                 RenderBits(gray_, options_), Path("maps"),
                                 options_.voxel};
-    *error = RenderStack(sections_, plan.frame, request, &progress_);
+    *error = RenderStack(sections_, plan.frame, request, items_, &progress_);
   }
   if (error->empty())
     *error = SettleWrittenFiles(options_.outdir, sections_, options_.renderDir, &progress_);

@@ -15,6 +15,8 @@
 #include "stack_gray.h"
 #include "stack_options.h"
 #include "stack_sections.h"
+#include "stack_stages.h"
+#include "stage_items.h"
 #include "stage_progress.h"
 
 class StackRun {
@@ -26,8 +28,13 @@ class StackRun {
   // OUTDIR is touched when the list, a section (too small for --scale too),
   // a user's initial map or an output that would land on an input or
   // another output is at fault. The stages and the pairs print as `output`
-  // says.
-  StackRun(const StackOptions &options, ProgressOutput output);
+  // says. The stages' items are done through `items` (one after another
+  // here when null; shared over MPI ranks by pairreg_stack_mpi), with the
+  // same results either way.
+  StackRun(const StackOptions &options, ProgressOutput output, StageItems *items = nullptr);
+
+  // What the pairs' stage tells the ranks that register them.
+  std::string PairsContext() const;
 
   // The neighbour pairs as a batch in OUTDIR/pairs, resumable like one.
   std::unique_ptr<BatchSession> OpenPairs() const;
@@ -48,16 +55,19 @@ class StackRun {
   PrealignSettings PrealignSettingsOf() const;
   void PreAlign();
   void NameFlatSections(std::vector<SectionReport> *rows) const;
-  StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start) const;
+  StackPlan PlanSolve(std::vector<PairUse> *uses, CoarsePlacements *start);
   std::string Path(const std::string &name) const { return options_.outdir + "/" + name; }
 
   StackOptions options_;
   ProgressOutput output_;
   StageProgress progress_;
   OutputLock lock_;
-  std::vector<StackSectionFile> sections_;
-  std::vector<NeighbourPair> pairs_;
-  std::vector<BatchPair> batchPairs_;
+  StageItems serial_;
+  StageItems *items_;
+  StackInputs inputs_;
+  std::vector<StackSectionFile> &sections_ = inputs_.sections;
+  std::vector<NeighbourPair> &pairs_ = inputs_.pairs;
+  std::vector<BatchPair> &batchPairs_ = inputs_.batchPairs;
   CoarsePlacements placements_;
   StackGray gray_;
   std::string grayText_;  // how the sections became 8 bits, for the report

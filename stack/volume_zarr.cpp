@@ -1,8 +1,6 @@
 // volume_zarr.cpp -- each present section rendered and handed on as 8- or 16-bit pages; the sources named by their files' contents.
 #include "volume_zarr.h"
 
-#include <pairreg/omezarr.h>
-
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -58,25 +56,22 @@ std::string VolumeSource(const std::vector<StackSectionFile> &sections, const st
   return source;
 }
 
-std::string WriteVolumeZarr(const std::string &path, const std::vector<StackSectionFile> &sections,
-                            int width, int height, int bits, const pairreg::VoxelSize &voxel,
-                            const std::string &source, const pairreg::GrayPageSource &page) {
+pairreg::OmeZarrVolume ZarrVolumeOf(int width, int height, int sections, int bits,
+                                    const pairreg::VoxelSize &voxel) {
   pairreg::OmeZarrVolume volume;
   volume.width = width;
   volume.height = height;
-  volume.sections = static_cast<int>(sections.size());
+  volume.sections = sections;
   volume.sample = bits == 16 ? pairreg::ZarrSample::kUint16 : pairreg::ZarrSample::kUint8;
   volume.voxel = voxel;
-  volume.source = source;
-  pairreg::GrayPage image;
-  return pairreg::WriteOmeZarr(path, volume, [&](int z, pairreg::OmeZarrSection *out) {
-    out->missing = sections[z].entry.missing;
-    if (out->missing) return std::string();
-    std::string why = page(z, &image);
-    out->width = image.width;
-    out->height = image.height;
-    out->u8 = std::move(image.pixels8);
-    out->u16 = std::move(image.pixels16);
-    return why;
-  });
+  return volume;
+}
+
+pairreg::OmeZarrSection ZarrSectionOf(pairreg::GrayPage page) {
+  pairreg::OmeZarrSection section;
+  section.width = page.width;
+  section.height = page.height;
+  section.u8 = std::move(page.pixels8);
+  section.u16 = std::move(page.pixels16);
+  return section;
 }

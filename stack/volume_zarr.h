@@ -1,7 +1,8 @@
-// volume_zarr.h -- the stack's volume as OME-Zarr: its rendered pages handed to the omezarr writer, lost sections as absent chunks.
+// volume_zarr.h -- the stack's volume as OME-Zarr: what the omezarr writer is told of it, and its rendered pages as the writer takes them.
 #ifndef PAIRREG_STACK_VOLUME_ZARR_H
 #define PAIRREG_STACK_VOLUME_ZARR_H
 
+#include <pairreg/omezarr.h>
 #include <pairreg/stackrender.h>
 
 #include <string>
@@ -17,11 +18,12 @@ bool IsZarrVolume(const std::string &path);
 std::string VolumeSource(const std::vector<StackSectionFile> &sections, const std::string &mapsDir,
                          const std::string &rendering);
 
-// The volume of width x height pages of `bits` (8 or 16) at `path`, a
-// page asked of `page` for each present section in turn. Returns "" or
-// one line.
-std::string WriteVolumeZarr(const std::string &path, const std::vector<StackSectionFile> &sections,
-                            int width, int height, int bits, const pairreg::VoxelSize &voxel,
-                            const std::string &source, const pairreg::GrayPageSource &page);
+// The volume of `sections` width x height pages of `bits` (8 or 16), its
+// source still to be told.
+pairreg::OmeZarrVolume ZarrVolumeOf(int width, int height, int sections, int bits,
+                                    const pairreg::VoxelSize &voxel);
+
+// A rendered page as the omezarr writer takes it.
+pairreg::OmeZarrSection ZarrSectionOf(pairreg::GrayPage page);
 
 #endif  // PAIRREG_STACK_VOLUME_ZARR_H

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -24,15 +25,13 @@ std::string Size(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
 
-std::string CheckVolume(const std::string &path, const OmeZarrVolume &volume,
-                        const OmeZarrSource &source) {
+std::string CheckVolume(const std::string &path, const OmeZarrVolume &volume) {
   if (volume.width < 1 || volume.height < 1)
     return path + ": a volume's sections must have pixels (they are " +
            Size(volume.width, volume.height) + ")";
   if (volume.sections < 1)
     return path + ": a volume needs at least one section (" + std::to_string(volume.sections) +
            " asked)";
-  if (!source) return path + ": no source of sections given";
   if (std::string why = CheckVoxelSize(volume.voxel); !why.empty()) return path + ": " + why;
   return "";
 }
@@ -65,10 +64,11 @@ Layout LayoutOf(const OmeZarrVolume &volume) {
 // The sections a partial folder of this same write holds complete; any
 // other partial folder is cleared, and the metadata written afresh.
 std::string Prepare(const std::string &path, const std::string &folder, const Layout &layout,
-                    int *complete) {
-  *complete = omezarr::CompleteSections(OmeZarrProgressFile(path), layout.key);
+                    int sections, std::vector<bool> *complete) {
+  *complete = omezarr::CompleteSections(OmeZarrProgressFile(path), layout.key, sections);
   std::error_code failed;
-  if (*complete == 0) fs::remove_all(folder, failed);
+  if (std::find(complete->begin(), complete->end(), true) == complete->end())
+    fs::remove_all(folder, failed);
   for (std::size_t level = 0; level < layout.levels.size(); ++level)
     if (!fs::create_directories(LevelDir(folder, static_cast<int>(level)), failed) && failed)
       return folder + ": cannot be created (" + failed.message() + ")";
@@ -83,13 +83,13 @@ std::string Prepare(const std::string &path, const std::string &folder, const La
 // Level 0 is the section itself; each further level is halved from the
 // one before, so that only one level's section is held besides it.
 template <typename Sample>
-std::string WriteLevels(const std::string &folder, int z, const Layout &layout,
+std::string WriteLevels(const std::string &folder, int z, const std::vector<LevelShape> &levels,
                         std::vector<Sample> section) {
   std::vector<Sample> half;
-  for (std::size_t level = 0; level < layout.levels.size(); ++level) {
-    const LevelShape &shape = layout.levels[level];
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    const LevelShape &shape = levels[level];
     if (level > 0) {
-      const LevelShape &upper = layout.levels[level - 1];
+      const LevelShape &upper = levels[level - 1];
       omezarr::HalveSection(section, upper.width, upper.height, &half);
       section.swap(half);
     }
@@ -113,20 +113,18 @@ std::string CheckSection(const std::string &path, int z, const OmeZarrVolume &vo
   return "";
 }
 
-std::string WriteSections(const std::string &path, const std::string &folder,
-                          const OmeZarrVolume &volume, const OmeZarrSource &source,
-                          const Layout &layout, int complete) {
+std::string WriteSections(const std::string &path, const OmeZarrVolume &volume,
+                          const OmeZarrSource &source, std::vector<bool> complete) {
   OmeZarrSection section;
-  for (int z = complete; z < volume.sections; ++z) {
+  for (int z = 0; z < volume.sections; ++z) {
+    if (complete[z]) continue;
     section = OmeZarrSection();
     std::string why = source(z, &section);
-    if (why.empty()) why = CheckSection(path, z, volume, section);
-    if (why.empty() && !section.missing)
-      why = volume.sample == ZarrSample::kUint8
-                ? WriteLevels(folder, z, layout, std::move(section.u8))
-                : WriteLevels(folder, z, layout, std::move(section.u16));
-    if (why.empty())
-      why = omezarr::RecordCompleteSections(OmeZarrProgressFile(path), layout.key, z + 1);
+    if (why.empty()) why = WriteOmeZarrSection(path, volume, z, std::move(section));
+    if (why.empty()) {
+      complete[z] = true;
+      why = RecordOmeZarrSections(path, volume, complete);
+    }
     if (!why.empty()) return why;
   }
   return "";
@@ -134,14 +132,10 @@ std::string WriteSections(const std::string &path, const std::string &folder,
 
 std::string Write(const std::string &path, const OmeZarrVolume &volume,
                   const OmeZarrSource &source) {
-  const Layout layout = LayoutOf(volume);
-  const std::string folder = OmeZarrPartialFolder(path);
-  int complete = 0;
-  std::string why = Prepare(path, folder, layout, &complete);
-  if (why.empty()) why = WriteSections(path, folder, volume, source, layout, complete);
-  if (why.empty() && std::remove(OmeZarrProgressFile(path).c_str()) != 0)
-    why = OmeZarrProgressFile(path) + ": cannot be removed (" + std::strerror(errno) + ")";
-  if (why.empty()) why = omezarr::PutInPlace(folder, path);
+  std::vector<bool> complete;
+  std::string why = BeginOmeZarr(path, volume, &complete);
+  if (why.empty()) why = WriteSections(path, volume, source, complete);
+  if (why.empty()) why = FinishOmeZarr(path);
   return why;
 }
 
@@ -172,20 +166,54 @@ std::string CheckOmeZarrTarget(const std::string &path) {
   return path + ": exists and is not a volume pairreg wrote; remove it or choose another name";
 }
 
+std::string BeginOmeZarr(const std::string &path, const OmeZarrVolume &volume,
+                         std::vector<bool> *complete) {
+  if (std::string why = CheckVolume(path, volume); !why.empty()) return why;
+  if (std::string why = CheckOmeZarrTarget(path); !why.empty()) return why;
+  return Prepare(path, OmeZarrPartialFolder(path), LayoutOf(volume), volume.sections, complete);
+}
+
+std::string WriteOmeZarrSection(const std::string &path, const OmeZarrVolume &volume, int z,
+                                OmeZarrSection section) {
+  std::string why = CheckSection(path, z, volume, section);
+  if (!why.empty() || section.missing) return why;
+  const std::vector<LevelShape> levels = omezarr::PyramidShapes(volume.width, volume.height);
+  const std::string folder = OmeZarrPartialFolder(path);
+  try {
+    return volume.sample == ZarrSample::kUint8 ? WriteLevels(folder, z, levels, std::move(section.u8))
+                                               : WriteLevels(folder, z, levels, std::move(section.u16));
+  } catch (const std::bad_alloc &) {
+    return path + ": not enough memory to write it";
+  }
+}
+
+std::string RecordOmeZarrSections(const std::string &path, const OmeZarrVolume &volume,
+                                  const std::vector<bool> &complete) {
+  return omezarr::RecordCompleteSections(OmeZarrProgressFile(path), LayoutOf(volume).key,
+                                         complete);
+}
+
+std::string FinishOmeZarr(const std::string &path) {
+  if (std::remove(OmeZarrProgressFile(path).c_str()) != 0)
+    return OmeZarrProgressFile(path) + ": cannot be removed (" + std::strerror(errno) + ")";
+  return omezarr::PutInPlace(OmeZarrPartialFolder(path), path);
+}
+
+void AbandonOmeZarr(const std::string &path) {
+  std::error_code ignored;
+  fs::remove_all(OmeZarrPartialFolder(path), ignored);
+}
+
 std::string WriteOmeZarr(const std::string &path, const OmeZarrVolume &volume,
                          const OmeZarrSource &source) {
-  if (std::string why = CheckVolume(path, volume, source); !why.empty()) return why;
-  if (std::string why = CheckOmeZarrTarget(path); !why.empty()) return why;
+  if (!source) return path + ": no source of sections given";
   std::string why;
   try {
     why = Write(path, volume, source);
   } catch (const std::bad_alloc &) {
     why = path + ": not enough memory to write it";
   }
-  if (!why.empty()) {
-    std::error_code ignored;
-    fs::remove_all(OmeZarrPartialFolder(path), ignored);
-  }
+  if (!why.empty()) AbandonOmeZarr(path);
   return why;
 }
 

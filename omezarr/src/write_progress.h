@@ -3,15 +3,18 @@
 #define PAIRREG_OMEZARR_WRITE_PROGRESS_H
 
 #include <string>
+#include <vector>
 
 namespace omezarr {
 
-// The number of complete sections `file` records for the write named
-// `key`, 0 when it is absent, unreadable or of another write.
-int CompleteSections(const std::string &file, const std::string &key);
+// Which of `sections` `file` records complete for the write named `key`;
+// none when it is absent, unreadable or of another write.
+std::vector<bool> CompleteSections(const std::string &file, const std::string &key, int sections);
 
-// Records `count` complete sections for `key`, whole. "" or one line.
-std::string RecordCompleteSections(const std::string &file, const std::string &key, int count);
+// Records the complete sections for `key`, whole: how many lead without a
+// gap, then (where sections are written out of order) the others.
+std::string RecordCompleteSections(const std::string &file, const std::string &key,
+                                   const std::vector<bool> &complete);
 
 // A short fixed-width digest of the text a write is named by.
 std::string WriteKey(const std::string &text);

@@ -167,6 +167,36 @@ TEST_P(WriteOmeZarrTest, KilledWriteResumesToTheSameBytes) {
   EXPECT_EQ(Files(dir, out), Files(dir, whole));
 }
 
+// As the ranks of an MPI job write it: sections out of order, a write
+// stopped after two of them resumed with only the others.
+TEST_P(WriteOmeZarrTest, SectionsWrittenOutOfOrderAndResumedGiveTheSameBytes) {
+  const ZarrSample sample = GetParam();
+  TempDir dir;
+  const std::string whole = dir.File("whole.zarr"), out = dir.File("out.zarr");
+  ASSERT_EQ(pairreg::WriteOmeZarr(whole, Volume(sample), Source(sample)), "");
+  const OmeZarrVolume volume = Volume(sample);
+  const auto write = [&](int z, std::vector<bool> *complete) {
+    OmeZarrSection section;
+    ASSERT_EQ(Fill(z, sample, &section), "");
+    ASSERT_EQ(pairreg::WriteOmeZarrSection(out, volume, z, std::move(section)), "");
+    (*complete)[z] = true;
+    ASSERT_EQ(pairreg::RecordOmeZarrSections(out, volume, *complete), "");
+  };
+  std::vector<bool> complete;
+  ASSERT_EQ(pairreg::BeginOmeZarr(out, volume, &complete), "");
+  ASSERT_EQ(complete, std::vector<bool>(volume.sections, false));
+  write(3, &complete);
+  write(1, &complete);
+
+  std::vector<bool> resumed;
+  ASSERT_EQ(pairreg::BeginOmeZarr(out, volume, &resumed), "");
+  EXPECT_EQ(resumed, complete);
+  for (int z = volume.sections - 1; z >= 0; --z)
+    if (!resumed[z]) write(z, &resumed);
+  ASSERT_EQ(pairreg::FinishOmeZarr(out), "");
+  EXPECT_EQ(Files(dir, out), Files(dir, whole));
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, WriteOmeZarrTest,
                          testing::Values(ZarrSample::kUint8, ZarrSample::kUint16));
 

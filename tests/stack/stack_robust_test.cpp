@@ -149,9 +149,10 @@ std::vector<StackAffine> PrealignRealTissue(double offset, double degrees, doubl
   std::vector<StackSectionFile> sections;
   EXPECT_EQ(LoadStackSections(dir.File("sections.lst"), &sections), "");
   StageProgress quiet(ProgressOutput::kNone);
+  StageItems inOrder;
   CoarsePlacements placements;
-  EXPECT_EQ(Prealign(sections, PlanNeighbourPairs(sections, 2), PrealignSettings(), &quiet,
-                     &placements),
+  EXPECT_EQ(Prealign(sections, PlanNeighbourPairs(sections, 2), PrealignSettings(), &inOrder,
+                     &quiet, &placements),
             "");
   for (std::size_t z = 0; z < sections.size(); ++z) {
     if (z > 0) {

@@ -1,35 +1,67 @@
-// pairreg_stack_mpi.cpp -- pairreg_stack over MPI: started with mpirun -n N, rank 0 runs the stack and shares its pair registrations out; the same maps as the serial run.
+// pairreg_stack_mpi.cpp -- pairreg_stack over MPI: started with mpirun -n N, rank 0 runs the stack and shares every stage's items out, its pair registrations among them; the same outputs as the serial run.
+#include <mpi.h>
+
+#include <cstdio>
 #include <memory>
 
 #include <pairreg/meshalign.h>
 
 #include "batch_fail.h"
+#include "item_text.h"
 #include "mpi_batch.h"
 #include "mpi_program.h"
+#include "mpi_stages.h"
 #include "stack_arguments.h"
-#include "stack_gray.h"
 #include "stack_run.h"
+#include "stack_stages.h"
 
 namespace {
 
-// Rank 0's part. The workers wait for their first pair through the
-// pre-alignment; a run that ends before the pairs releases them.
+// Rank 0's part. The workers wait for the first stage it names; a run that
+// ends before or after any releases them.
 int Lead(const StackOptions &options, int ranks, const Heartbeat &heartbeat) {
+  MpiStageLead stages(ranks, heartbeat);
   std::unique_ptr<StackRun> run;
   std::unique_ptr<BatchSession> session;
   try {
-    run = std::make_unique<StackRun>(options, ProgressOutput::kLines);
+    run = std::make_unique<StackRun>(options, ProgressOutput::kLines, &stages);
     session = run->OpenPairs();
   } catch (const BatchStartFailure &failure) {
     PrintFailureLine(failure.what);
-    ReleaseWorkers(ranks);
+    stages.End();
     return 1;
   }
+  stages.Announce(kPairsStage, run->PairsContext());
   const int pairStatus = CoordinateSession(session.get(), ranks, heartbeat);
   std::string error;
   const int status = run->Complete(*session, pairStatus, &error);
+  stages.End();
   if (!error.empty()) PrintFailureLine(error);
   return status;
+}
+
+// Every other rank reads the list as rank 0 did once rank 0 names a stage,
+// and is told the rest (the gray range rank 0 chose among it).
+void Work(const StackOptions &options, const Heartbeat &heartbeat) {
+  StackInputs inputs;
+  bool loaded = false;
+  const auto workOf = [&](const std::string &name, const std::string &context) {
+    if (!loaded) {
+      const std::string error = LoadStackInputs(options, &inputs);
+      if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", BatchProgramName(), error.c_str());
+        MPI_Abort(MPI_COMM_WORLD, 1);
+      }
+      loaded = true;
+    }
+    return StackStageWork(inputs, name, context);
+  };
+  const auto pairs = [&](const std::string &, const std::string &context) {
+    EngineOptions engine = options.engine;
+    engine.range = ItemReader(context).Range();
+    WorkOnBatch(engine, heartbeat.interval);
+  };
+  ServeStages(workOf, pairs, heartbeat.interval);
 }
 
 }  // namespace
@@ -42,8 +74,10 @@ int main(int argc, char **argv) {
   program.readArguments = [&](bool speak) {
     return ReadStackArguments(
         name, argc, argv, speak,
-        MpiUsageNote("Over MPI, rank 0 pre-aligns, hands the pairs out, solves and writes; it\n"
-                     "registers pairs itself too.\n"),
+        MpiUsageNote("Over MPI, rank 0 hands out the items of every stage (the pre-alignment's\n"
+                     "matches, the pairs, their fits, the quality report's sections, the renders\n"
+                     "and the OME-Zarr volume's sections) to whichever rank asks and does them\n"
+                     "itself too; it solves and writes the report and a BigTIFF volume.\n"),
         &options);
   };
   program.lead = [&](int ranks, const Heartbeat &heartbeat) {
@@ -52,12 +86,7 @@ int main(int argc, char **argv) {
   };
   program.work = [&](const Heartbeat &heartbeat) {
     if (options.engine.device) GPUInit();
-    // The workers read the pairs as rank 0 does, through the stack's one
-    // mapping; where they cannot choose it, rank 0 cannot either and ends
-    // the run before any pair.
-    EngineOptions engine = options.engine;
-    StackPairsRange(options, &engine.range);
-    WorkOnBatch(engine, heartbeat.interval);
+    Work(options, heartbeat);
   };
   return RunMpiProgram(argc, argv, program);
 }

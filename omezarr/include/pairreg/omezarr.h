@@ -60,6 +60,28 @@ std::string CheckOmeZarrTarget(const std::string &path);
 std::string WriteOmeZarr(const std::string &path, const OmeZarrVolume &volume,
                          const OmeZarrSource &source);
 
+// The same write shared by several processes at once (the ranks of an MPI
+// job): one begins it, any of them writes each section once, in any
+// order, the one that began records what is complete and finishes it.
+// WriteOmeZarr is these steps in z order.
+//
+// Checks the target as WriteOmeZarr does and prepares or resumes its
+// partial folder; `complete` says which sections it holds already.
+std::string BeginOmeZarr(const std::string &path, const OmeZarrVolume &volume,
+                         std::vector<bool> *complete);
+// Writes section `z`'s chunks of every level into the partial folder (none
+// for a missing one): only that section's files, beside other writers.
+std::string WriteOmeZarrSection(const std::string &path, const OmeZarrVolume &volume, int z,
+                                OmeZarrSection section);
+// Records the sections whose WriteOmeZarrSection has returned "": what a
+// resumed write keeps.
+std::string RecordOmeZarrSections(const std::string &path, const OmeZarrVolume &volume,
+                                  const std::vector<bool> &complete);
+// Once every section is recorded: the folder renamed to `path`.
+std::string FinishOmeZarr(const std::string &path);
+// After a failure: the partial folder removed, `path` left as it was.
+void AbandonOmeZarr(const std::string &path);
+
 // ".<name>.partial" beside `path`.
 std::string OmeZarrPartialFolder(const std::string &path);
 
