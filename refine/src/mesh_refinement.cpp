@@ -96,7 +96,8 @@ class Refinement {
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
         terms_(MeshBendingTerms(images, *mesh, settings)),
-        system_(mesh->nodesX, mesh->nodesY, kStepTolerance) {}
+        system_(mesh->nodesX, mesh->nodesY, kStepTolerance),
+        rowSums_(ChooseRowSums(settings.vectorPath, images.reference, mesh->spacing, images.margin)) {}
 
   void Run() {
     intensity_ = FitIntensity(RunPass(mesh_, Pass::kMoments));
@@ -147,7 +148,7 @@ class Refinement {
 
   PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull,
                      const std::vector<CellSums> *curvature = nullptr) {
-    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, &cells_);
+    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, rowSums_, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
@@ -277,6 +278,7 @@ class Refinement {
   std::vector<CellSums> cells_;
   const std::vector<Term> terms_;
   MeshSystem system_;
+  const RowSumsFunction rowSums_;
   Intensity intensity_;
   Leaving leaving_;
 };

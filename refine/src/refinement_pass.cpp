@@ -14,15 +14,25 @@ void Pass::Row(int cy) {
 void Pass::Cell(int cx, int cy) {
   const int s = mesh_.spacing;
   CellSums sums;
-  AxisTaps xTaps[kMaxCellPixels];
-  for (int px = 0; px < s; ++px) xTaps[px] = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
+  CellTaps xTaps;
+  for (int px = 0; px < s; ++px) {
+    const AxisTaps taps = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
+    xTaps.count = taps.count;
+    for (int k = 0; k < taps.count; ++k) {
+      xTaps.node[k] = taps.node[k];
+      xTaps.weight[k][px] = taps.weight[k];
+    }
+    for (int k = 0; k < taps.count; ++k)
+      for (int k2 = k; k2 < taps.count; ++k2)
+        xTaps.pair[TapPair(k, k2, taps.count)][px] = taps.weight[k] * taps.weight[k2];
+  }
   // Every pixel of the cell reads the same nodes, only with other weights.
   const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
-  const int kx = xTaps[0].count;
+  const int kx = xTaps.count;
   sums.slots = kx * yNodes.count;
   for (int l = 0; l < yNodes.count; ++l)
     for (int k = 0; k < kx; ++k)
-      sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps[0].node[k];
+      sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps.node[k];
   for (int py = 0; py < s; ++py) {
     const int y = cy * s + py;
     if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
@@ -45,86 +55,72 @@ void Pass::MirrorCurvature(CellSums *sums) {
 
 // One pixel row of a cell: the sums along the row per x tap pair, then
 // spread over the y tap pairs (the weights are separable).
-void Pass::PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y,
+void Pass::PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
                     CellSums *sums) const {
-  const int s = mesh_.spacing, kx = xTaps[0].count, ky = yTaps.count;
+  const int s = mesh_.spacing, kx = xTaps.count, ky = yTaps.count;
   // The nodes of this row blended along y: one column of values per x tap.
   double colX[kMaxTaps] = {}, colY[kMaxTaps] = {};
   for (int k = 0; k < kx; ++k)
     for (int l = 0; l < ky; ++l) {
       const std::size_t node =
-          static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps[0].node[k];
+          static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps.node[k];
       colX[k] += yTaps.weight[l] * mesh_.x[node];
       colY[k] += yTaps.weight[l] * mesh_.y[node];
     }
-  double rowH[kMaxTaps][kMaxTaps][3] = {};
-  double rowG[kMaxTaps][2] = {};
   const std::size_t rowStart = static_cast<std::size_t>(y) * images_.moving.width + cx * s;
-  const float *moving = &images_.moving.values[rowStart];
-  const float *movingWeight =
+  const int margin = images_.margin, width = images_.moving.width;
+  RowInputs in;
+  in.moving = &images_.moving.values[rowStart];
+  in.movingWeight =
       images_.movingWeight.values.empty() ? nullptr : &images_.movingWeight.values[rowStart];
-  for (int px = 0; px < s; ++px) {
-    const int x = cx * s + px;
-    if (x < images_.margin || x >= images_.moving.width - images_.margin) continue;
-    const double mw = movingWeight ? movingWeight[px] : 1.0;
-    if (mw == 0.0) continue;
-    const double *a = xTaps[px].weight;
-    double mxd = 0.0, myd = 0.0;
-    for (int k = 0; k < kx; ++k) {
-      mxd += a[k] * colX[k];
-      myd += a[k] * colY[k];
-    }
-    const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
-    const double m = moving[px];
-    if (!Inside(mx, my)) {
-      sums->outside += mw * LeavingCost(x, y, m);
-      sums->offReference += mw;
-      continue;
-    }
-    const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
-    const double w = mw * ReferenceWeight(tap);
-    if (w == 0.0) continue;
-    const double r = Sample(images_.reference, tap);
-    sums->n += w;
-    sums->r += w * r;
-    sums->m += w * m;
-    sums->rr += w * r * r;
-    sums->rm += w * r * m;
-    if (mode_ == kMoments) continue;
-    const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
-    const double e = intensity_.gain * r + intensity_.offset - m;
-    const double we = w * e;
-    sums->squares += we * e;
-    for (int k = 0; k < kx; ++k) {
-      rowG[k][0] += a[k] * we * gx;
-      rowG[k][1] += a[k] * we * gy;
-    }
-    if (mode_ != kFull) continue;
-    const double gxx = w * gx * gx, gxy = w * gx * gy, gyy = w * gy * gy;
-    for (int k = 0; k < kx; ++k)
-      for (int k2 = k; k2 < kx; ++k2) {
-        const double aa = a[k] * a[k2];
-        rowH[k][k2][0] += aa * gxx;
-        rowH[k][k2][1] += aa * gxy;
-        rowH[k][k2][2] += aa * gyy;
-      }
+  in.pixels = s;
+  in.first = std::max(0, margin - cx * s);
+  in.last = std::min(s, width - margin - cx * s);
+  in.taps = kx;
+  in.columnX = colX;
+  in.columnY = colY;
+  in.tapWeight = xTaps.weight;
+  in.pairWeight = xTaps.pair;
+  in.reference = &images_.reference;
+  in.gradX = &images_.gradX;
+  in.gradY = &images_.gradY;
+  in.referenceWeight =
+      images_.referenceWeight.values.empty() ? nullptr : images_.referenceWeight.values.data();
+  in.margin = static_cast<float>(margin);
+  in.gain = intensity_.gain;
+  in.offset = intensity_.offset;
+  in.terms = mode_ == kMoments ? RowTerms::kMoments
+                               : (mode_ == kFull ? RowTerms::kFull : RowTerms::kGradient);
+  RowSums row;
+  rowSums_(in, &row);
+  for (int i = 0; i < row.offCount; ++i) {
+    const int px = row.off[i];
+    const double mw = in.movingWeight ? in.movingWeight[px] : 1.0;
+    sums->outside += mw * LeavingCost(cx * s + px, y, in.moving[px]);
+    sums->offReference += mw;
   }
+  sums->n += row.n;
+  sums->r += row.r;
+  sums->m += row.m;
+  sums->rr += row.rr;
+  sums->rm += row.rm;
   if (mode_ == kMoments) return;
+  sums->squares += row.squares;
   const int slots = sums->slots;
   for (int l = 0; l < ky; ++l)
     for (int k = 0; k < kx; ++k) {
       const int slot = l * kx + k;
-      sums->g[2 * slot] += yTaps.weight[l] * rowG[k][0];
-      sums->g[2 * slot + 1] += yTaps.weight[l] * rowG[k][1];
+      sums->g[2 * slot] += yTaps.weight[l] * row.g[k][0];
+      sums->g[2 * slot + 1] += yTaps.weight[l] * row.g[k][1];
       if (mode_ != kFull) continue;
       for (int l2 = l; l2 < ky; ++l2) {
         const double bb = yTaps.weight[l] * yTaps.weight[l2];
         for (int k2 = l2 == l ? k : 0; k2 < kx; ++k2) {
-          const double *row = rowH[std::min(k, k2)][std::max(k, k2)];
+          const double *pair = row.h[TapPair(std::min(k, k2), std::max(k, k2), kx)];
           double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
-          h[0] += bb * row[0];
-          h[1] += bb * row[1];
-          h[2] += bb * row[2];
+          h[0] += bb * pair[0];
+          h[1] += bb * pair[1];
+          h[2] += bb * pair[2];
         }
       }
     }

@@ -7,14 +7,11 @@
 
 #include "float_plane.h"
 #include "mesh_refinement.h"
+#include "row_sums.h"
 #include "spline_taps.h"
 
 namespace pairreg {
 
-// Pixels along a cell side, at most.
-constexpr int kMaxCellPixels = 64;
-// A cell reads up to 4 x 4 nodes: x taps times y taps.
-constexpr int kMaxTaps = 4;
 constexpr int kMaxSlots = kMaxTaps * kMaxTaps;
 
 struct CellSums {
@@ -53,13 +50,14 @@ class Pass {
   };
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
        const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
-       std::vector<CellSums> *cells)
+       RowSumsFunction rowSums, std::vector<CellSums> *cells)
       : images_(images),
         mesh_(mesh),
         intensity_(intensity),
         leaving_(leaving),
         mode_(mode),
         curvature_(curvature),
+        rowSums_(rowSums),
         cells_(*cells) {}
 
   // All cells of one row of cells.
@@ -68,7 +66,14 @@ class Pass {
  private:
   void Cell(int cx, int cy);
   static void MirrorCurvature(CellSums *sums);
-  void PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y,
+  // The x taps' weights at each pixel of a cell, and their pairs' products.
+  struct CellTaps {
+    int count = 0;
+    int node[kMaxTaps] = {};
+    double weight[kMaxTaps][kMaxCellPixels];
+    double pair[kMaxTapPairs][kMaxCellPixels];
+  };
+  void PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
                 CellSums *sums) const;
   double ReferenceWeight(const BilinearTap &t) const;
   bool Inside(float mx, float my) const;
@@ -80,6 +85,7 @@ class Pass {
   const Leaving leaving_;
   const Mode mode_;
   const std::vector<CellSums> *curvature_;
+  const RowSumsFunction rowSums_;
   std::vector<CellSums> &cells_;
 };
 
