@@ -189,7 +189,7 @@ class Refinement {
     AddData(cells, &system_, &rhs);
     AddPenalties(weights, &system_, &rhs);
     for (int i = 0; i < n; ++i) system_.Add(i, i, damping * system_.Diagonal(i) + 1e-9);
-    if (!system_.Solve(&rhs)) return false;
+    if (!system_.Solve(&rhs, &pool_)) return false;
     for (double &v : rhs) v *= settings_.stepStretch;
     *trial = Bounded(rhs, largestStep);
     return true;
@@ -203,11 +203,8 @@ class Refinement {
         const int a = c.node[slot];
         for (int other = slot; other < c.slots; ++other) {
           const double *h = &c.h[3 * (slot * c.slots + other)];
-          const int b = c.node[other];
-          system->Add(Unknown(a, 0), Unknown(b, 0), gain * gain * h[0]);
-          system->Add(Unknown(a, 1), Unknown(b, 1), gain * gain * h[2]);
-          system->Add(Unknown(a, 0), Unknown(b, 1), gain * gain * h[1]);
-          if (other != slot) system->Add(Unknown(a, 1), Unknown(b, 0), gain * gain * h[1]);
+          const double xy = gain * gain * h[1];
+          system->AddBlock(a, c.node[other], gain * gain * h[0], xy, xy, gain * gain * h[2]);
         }
         (*rhs)[Unknown(a, 0)] -= gain * c.g[2 * slot];
         (*rhs)[Unknown(a, 1)] -= gain * c.g[2 * slot + 1];
