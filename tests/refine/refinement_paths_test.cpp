@@ -9,6 +9,7 @@
 #include "mesh_refinement.h"
 #include "refinement_images.h"
 #include "row_sums.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -86,6 +87,35 @@ TEST(RefinementPaths, SameMeshOnEveryPathAndThreadCount) {
       EXPECT_TRUE(SameBits(meshes[0].x, meshes[k].x)) << "run " << k;
       EXPECT_TRUE(SameBits(meshes[0].y, meshes[k].y)) << "run " << k;
     }
+  }
+  FreeDemoPair(&pair);
+}
+
+bool SamePlane(const pairreg::Plane &a, const pairreg::Plane &b) {
+  return a.width == b.width && a.height == b.height &&
+         std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0;
+}
+
+TEST(RefinementPaths, SmoothedPlanesDoNotDependOnThePool) {
+  DemoPair pair{};
+  char error[4096];
+  ASSERT_EQ(1, MakeDemoPairOfKind(kSide, 6, 6.0, DEMO_PAIR_SECTIONS, &pair, error)) << error;
+  const std::vector<unsigned char> movingMask = MovingMask(), referenceMask = ReferenceMask();
+  pairreg::WorkerPool pool(2);
+  for (const bool masks : {false, true}) {
+    SCOPED_TRACE(masks ? "masked" : "plain");
+    const pairreg::PlaneView image{pair.image, masks ? movingMask.data() : nullptr, kSide, kSide};
+    const pairreg::PlaneView reference{pair.reference, masks ? referenceMask.data() : nullptr,
+                                       kSide, kSide};
+    const RefinementImages alone = pairreg::SmoothedPair(image, reference, 1.0f);
+    const RefinementImages pooled = pairreg::SmoothedPair(image, reference, 1.0f, &pool);
+    EXPECT_TRUE(SamePlane(alone.moving, pooled.moving));
+    EXPECT_TRUE(SamePlane(alone.reference, pooled.reference));
+    EXPECT_TRUE(SamePlane(alone.gradX, pooled.gradX));
+    EXPECT_TRUE(SamePlane(alone.gradY, pooled.gradY));
+    EXPECT_TRUE(SamePlane(alone.movingWeight, pooled.movingWeight));
+    EXPECT_TRUE(SamePlane(alone.referenceWeight, pooled.referenceWeight));
+    EXPECT_EQ(masks, !pooled.referenceWeight.values.empty());
   }
   FreeDemoPair(&pair);
 }
