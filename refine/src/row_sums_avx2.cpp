@@ -27,6 +27,7 @@ namespace {
 // point that does not count reads texel 0 and its neighbours.
 struct Taps4 {
   alignas(16) int at[4];
+  bool consecutive;  // at[j] = at[0] + j: the four pairs lie side by side
   __m128 fx, fy;
 };
 
@@ -36,16 +37,26 @@ PR_AVX2_INLINE Taps4 TapsAt4(int width, __m128 px, __m128 py, __m128 valid) {
   const __m128i i = _mm_cvttps_epi32(bx), j = _mm_cvttps_epi32(by);
   const __m128i at = _mm_add_epi32(_mm_mullo_epi32(j, _mm_set1_epi32(width)), i);
   Taps4 t;
-  _mm_store_si128(reinterpret_cast<__m128i *>(t.at), _mm_and_si128(at, _mm_castps_si128(valid)));
+  const __m128i offsets = _mm_and_si128(at, _mm_castps_si128(valid));
+  _mm_store_si128(reinterpret_cast<__m128i *>(t.at), offsets);
+  const __m128i side = _mm_add_epi32(_mm_set1_epi32(t.at[0]), _mm_setr_epi32(0, 1, 2, 3));
+  t.consecutive = _mm_movemask_epi8(_mm_cmpeq_epi32(offsets, side)) == 0xffff;
   t.fx = _mm_sub_ps(x, bx);
   t.fy = _mm_sub_ps(y, by);
   return t;
 }
 
 // Columns i and i + 1 of the four texel pairs that start `row` texels
-// below the taps: one 8-byte load per pair, then split.
+// below the taps: two loads where the pairs lie side by side (a smooth
+// map's common case), else one 8-byte load per pair, then split. Either
+// way the very texels are read.
 PR_AVX2_INLINE void TexelPairs4(const float *v, const Taps4 &t, int row, __m128 *left,
                                 __m128 *right) {
+  if (t.consecutive) {
+    *left = _mm_loadu_ps(v + t.at[0] + row);
+    *right = _mm_loadu_ps(v + t.at[0] + row + 1);
+    return;
+  }
   const __m64 *p0 = reinterpret_cast<const __m64 *>(v + t.at[0] + row);
   const __m64 *p1 = reinterpret_cast<const __m64 *>(v + t.at[1] + row);
   const __m64 *p2 = reinterpret_cast<const __m64 *>(v + t.at[2] + row);
