@@ -136,13 +136,24 @@ PR_AVX2_INLINE Pixels4 SamplePixels4(const RowInputs &in, int px) {
   return p;
 }
 
+// The lanes of the moments and the gradient; the curvature's products
+// wait in `curvature` for a second sweep along the row, whose three sums
+// per tap pair then stay in registers.
 struct Lanes4 {
   __m256d n, r, m, rr, rm, squares;
   __m256d g[kMaxTaps][2];
-  __m256d h[kMaxTapPairs][3];
 };
 
-PR_AVX2_INLINE void AddPixels4(const RowInputs &in, int px, const Pixels4 &p, Lanes4 *l) {
+struct Curvature {
+  alignas(32) double xx[kMaxCellPixels], xy[kMaxCellPixels], yy[kMaxCellPixels];
+};
+
+// kTaps: the x taps when known at compile time (4, every cell of a mesh
+// of four nodes a side or more), else 0 and in.taps.
+template <int kTaps>
+PR_AVX2_INLINE void AddPixels4(const RowInputs &in, int px, const Pixels4 &p, Lanes4 *l,
+                               Curvature *curvature) {
+  const int taps = kTaps > 0 ? kTaps : in.taps;
   const __m256d wr = _mm256_mul_pd(p.w, p.r);
   l->n = _mm256_add_pd(l->n, p.w);
   l->r = _mm256_add_pd(l->r, wr);
@@ -155,38 +166,54 @@ PR_AVX2_INLINE void AddPixels4(const RowInputs &in, int px, const Pixels4 &p, La
   const __m256d we = _mm256_mul_pd(p.w, e);
   l->squares = Add(l->squares, we, e);
   const __m256d wex = _mm256_mul_pd(we, p.gx), wey = _mm256_mul_pd(we, p.gy);
-  for (int k = 0; k < in.taps; ++k) {
+  for (int k = 0; k < taps; ++k) {
     const __m256d a = _mm256_loadu_pd(in.tapWeight[k] + px);
     l->g[k][0] = Add(l->g[k][0], a, wex);
     l->g[k][1] = Add(l->g[k][1], a, wey);
   }
   if (in.terms != RowTerms::kFull) return;
   const __m256d wgx = _mm256_mul_pd(p.w, p.gx);
-  const __m256d hxx = _mm256_mul_pd(wgx, p.gx), hxy = _mm256_mul_pd(wgx, p.gy);
-  const __m256d hyy = _mm256_mul_pd(_mm256_mul_pd(p.w, p.gy), p.gy);
-  const int pairs = in.taps * (in.taps + 1) / 2;
-  for (int q = 0; q < pairs; ++q) {
-    const __m256d aa = _mm256_loadu_pd(in.pairWeight[q] + px);
-    l->h[q][0] = Add(l->h[q][0], aa, hxx);
-    l->h[q][1] = Add(l->h[q][1], aa, hxy);
-    l->h[q][2] = Add(l->h[q][2], aa, hyy);
-  }
+  _mm256_store_pd(curvature->xx + px, _mm256_mul_pd(wgx, p.gx));
+  _mm256_store_pd(curvature->xy + px, _mm256_mul_pd(wgx, p.gy));
+  _mm256_store_pd(curvature->yy + px, _mm256_mul_pd(_mm256_mul_pd(p.w, p.gy), p.gy));
 }
 
 PR_AVX2_INLINE void Store(__m256d lanes, double *to) { _mm256_storeu_pd(to, lanes); }
 
+// Per tap pair, its weights times the curvature's products, pixel after
+// pixel into each lane as the portable path adds them.
+template <int kTaps>
+PR_AVX2_INLINE void SumCurvature(const RowInputs &in, const Curvature &c, RowLanes *lanes) {
+  const int taps = kTaps > 0 ? kTaps : in.taps;
+  const int pairs = taps * (taps + 1) / 2;
+  for (int q = 0; q < pairs; ++q) {
+    __m256d xx = _mm256_setzero_pd(), xy = _mm256_setzero_pd(), yy = _mm256_setzero_pd();
+    for (int px = 0; px < in.pixels; px += kRowLanes) {
+      const __m256d aa = _mm256_loadu_pd(in.pairWeight[q] + px);
+      xx = Add(xx, aa, _mm256_load_pd(c.xx + px));
+      xy = Add(xy, aa, _mm256_load_pd(c.xy + px));
+      yy = Add(yy, aa, _mm256_load_pd(c.yy + px));
+    }
+    Store(xx, lanes->h[q][0]);
+    Store(xy, lanes->h[q][1]);
+    Store(yy, lanes->h[q][2]);
+  }
+}
+
+template <int kTaps>
 PR_AVX2 void RowSums4(const RowInputs &in, RowSums *out) {
   Lanes4 l;
   const __m256d zero = _mm256_setzero_pd();
   l.n = l.r = l.m = l.rr = l.rm = l.squares = zero;
   for (auto &g : l.g) g[0] = g[1] = zero;
-  for (auto &h : l.h) h[0] = h[1] = h[2] = zero;
+  Curvature curvature;
   out->offCount = 0;
   for (int px = 0; px < in.pixels; px += kRowLanes) {
     const Pixels4 p = SamplePixels4(in, px);
-    for (int j = 0; j < kRowLanes; ++j)
-      if (p.off & (1 << j)) out->off[out->offCount++] = px + j;
-    AddPixels4(in, px, p, &l);
+    if (p.off != 0)
+      for (int j = 0; j < kRowLanes; ++j)
+        if (p.off & (1 << j)) out->off[out->offCount++] = px + j;
+    AddPixels4<kTaps>(in, px, p, &l, &curvature);
   }
   RowLanes lanes;
   Store(l.n, lanes.n);
@@ -197,8 +224,7 @@ PR_AVX2 void RowSums4(const RowInputs &in, RowSums *out) {
   Store(l.squares, lanes.squares);
   for (int k = 0; k < kMaxTaps; ++k)
     for (int c = 0; c < 2; ++c) Store(l.g[k][c], lanes.g[k][c]);
-  for (int q = 0; q < kMaxTapPairs; ++q)
-    for (int c = 0; c < 3; ++c) Store(l.h[q][c], lanes.h[q][c]);
+  if (in.terms == RowTerms::kFull) SumCurvature<kTaps>(in, curvature, &lanes);
   StoreTotals(lanes, out);
 }
 
@@ -206,7 +232,12 @@ PR_AVX2 void RowSums4(const RowInputs &in, RowSums *out) {
 
 // A plain entry point: the AVX2 code stays behind it, so no caller is
 // compiled for AVX2 by accident.
-void RowSumsAvx2(const RowInputs &in, RowSums *out) { RowSums4(in, out); }
+void RowSumsAvx2(const RowInputs &in, RowSums *out) {
+  if (in.taps == kMaxTaps)
+    RowSums4<kMaxTaps>(in, out);
+  else
+    RowSums4<0>(in, out);
+}
 
 bool HasAvx2() {
   __builtin_cpu_init();
