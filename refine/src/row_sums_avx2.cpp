@@ -130,8 +130,11 @@ PR_AVX2_INLINE Pixels4 SamplePixels4(const RowInputs &in, int px) {
   p.w = _mm256_and_pd(valid, _mm256_mul_pd(mw, _mm256_cvtps_pd(least)));
   const __m256d counts = _mm256_cmp_pd(p.w, _mm256_setzero_pd(), _CMP_NEQ_UQ);
   p.r = _mm256_and_pd(counts, _mm256_cvtps_pd(Sample4(ref, taps)));
-  p.gx = _mm256_and_pd(counts, _mm256_cvtps_pd(Sample4(*in.gradX, taps)));
-  p.gy = _mm256_and_pd(counts, _mm256_cvtps_pd(Sample4(*in.gradY, taps)));
+  p.gx = p.gy = _mm256_setzero_pd();
+  if (in.terms != RowTerms::kMoments) {
+    p.gx = _mm256_and_pd(counts, _mm256_cvtps_pd(Sample4(*in.gradX, taps)));
+    p.gy = _mm256_and_pd(counts, _mm256_cvtps_pd(Sample4(*in.gradY, taps)));
+  }
   p.m = _mm256_cvtps_pd(_mm_loadu_ps(in.moving + px));
   return p;
 }

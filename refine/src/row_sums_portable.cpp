@@ -41,6 +41,7 @@ PixelSample SamplePixel(const RowInputs &in, int px) {
   p.w = mw * (in.referenceWeight ? LeastOf(in.referenceWeight, tap) : 1.0f);
   if (p.w == 0.0) return p;
   p.r = Sample(ref, tap);
+  if (in.terms == RowTerms::kMoments) return p;
   p.gx = Sample(*in.gradX, tap);
   p.gy = Sample(*in.gradY, tap);
   return p;
