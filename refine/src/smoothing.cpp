@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 
 #include "worker_pool.h"
@@ -31,16 +32,31 @@ void ForRowBands(WorkerPool *pool, int count, const std::function<void(int, int)
   pool->Wait(true);
 }
 
-std::vector<float> GaussianKernel(float sigma) {
-  const int radius = static_cast<int>(std::ceil(3.0f * sigma));
-  std::vector<float> kernel(2 * radius + 1);
-  double sum = 0.0;
-  for (int k = -radius; k <= radius; ++k) {
-    kernel[k + radius] = static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)));
-    sum += kernel[k + radius];
+
+// Four floats that the compiler keeps in one vector register where the
+// target has them; each lane is computed as the scalar code computes it.
+typedef float Float4 __attribute__((vector_size(16)));
+
+// `count` neighbouring pixels whose taps all lie inside the plane: the
+// taps at `step` apart summed in order, four pixels at a time.
+void InteriorRun(const float *centre, std::ptrdiff_t step, const std::vector<float> &kernel,
+                 int count, float *out) {
+  const int radius = static_cast<int>(kernel.size() / 2);
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    Float4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = -radius; k <= radius; ++k) {
+      Float4 v;
+      std::memcpy(&v, centre + x + k * step, sizeof v);
+      sum += kernel[k + radius] * v;
+    }
+    std::memcpy(out + x, &sum, sizeof sum);
   }
-  for (float &w : kernel) w = static_cast<float>(w / sum);
-  return kernel;
+  for (; x < count; ++x) {
+    float sum = 0.0f;
+    for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] * centre[x + k * step];
+    out[x] = sum;
+  }
 }
 
 // One pass along rows (horizontal) or columns, edges repeated. Away from
@@ -53,18 +69,25 @@ Plane Convolve(const Plane &in, const std::vector<float> &kernel, bool horizonta
   Plane out(in.width, in.height);
   ForRowBands(pool, in.height, [&](int first, int end) {
     for (int y = first; y < end; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * in.width;
+      // The run of pixels whose taps need no clamping.
+      int runFirst = 0, runEnd = in.width;
+      if (horizontal) {
+        runFirst = std::min(radius, in.width);
+        runEnd = std::max(runFirst, in.width - radius);
+      } else if (y < radius || y + radius >= length) {
+        runEnd = 0;
+      }
+      InteriorRun(&in.values[row + runFirst], step, kernel, runEnd - runFirst,
+                  &out.values[row + runFirst]);
       for (int x = 0; x < in.width; ++x) {
-        const int along = horizontal ? x : y;
-        const float *centre = &in.values[static_cast<std::size_t>(y) * in.width + x];
+        if (x == runFirst) x = runEnd;
+        if (x >= in.width) break;
         float sum = 0.0f;
-        if (along >= radius && along + radius < length) {
-          for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] * centre[k * step];
-        } else {
-          for (int k = -radius; k <= radius; ++k) {
-            const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
-                                       : in.at(x, ClampTo(y + k, in.height));
-            sum += kernel[k + radius] * v;
-          }
+        for (int k = -radius; k <= radius; ++k) {
+          const float v = horizontal ? in.at(ClampTo(x + k, in.width), y)
+                                     : in.at(x, ClampTo(y + k, in.height));
+          sum += kernel[k + radius] * v;
         }
         out.at(x, y) = sum;
       }
@@ -99,6 +122,18 @@ Plane RunningMinimum(const Plane &in, int radius, bool horizontal, WorkerPool *p
 }
 
 }  // namespace
+
+std::vector<float> GaussianKernel(float sigma) {
+  const int radius = static_cast<int>(std::ceil(3.0f * sigma));
+  std::vector<float> kernel(2 * radius + 1);
+  double sum = 0.0;
+  for (int k = -radius; k <= radius; ++k) {
+    kernel[k + radius] = static_cast<float>(std::exp(-0.5 * k * k / (sigma * sigma)));
+    sum += kernel[k + radius];
+  }
+  for (float &w : kernel) w = static_cast<float>(w / sum);
+  return kernel;
+}
 
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma,
                        WorkerPool *pool) {

@@ -2,11 +2,17 @@
 #ifndef PAIRREG_REFINE_SMOOTHING_H
 #define PAIRREG_REFINE_SMOOTHING_H
 
+#include <vector>
+
 #include "float_plane.h"
 
 namespace pairreg {
 
 class WorkerPool;
+
+// The taps of a Gaussian of standard deviation `sigma`, 3 sigma each way,
+// adding up to one.
+std::vector<float> GaussianKernel(float sigma);
 
 // Each runs its rows on `pool` when given, with the same result.
 
