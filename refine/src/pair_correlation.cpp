@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "row_bands.h"
 #include "search_settings.h"
 #include "spline_taps.h"
 #include "worker_pool.h"
@@ -96,9 +97,13 @@ void SumRow(void *context, int task, int) {
 
 }  // namespace
 
-Plane FloatPlane(const PlaneView &plane) {
+Plane FloatPlane(const PlaneView &plane, WorkerPool &pool) {
   Plane out(plane.width, plane.height);
-  for (std::size_t i = 0; i < out.values.size(); ++i) out.values[i] = plane.pixels[i];
+  ForRowBands(&pool, plane.height, [&](int first, int end) {
+    for (std::size_t i = static_cast<std::size_t>(first) * plane.width;
+         i < static_cast<std::size_t>(end) * plane.width; ++i)
+      out.values[i] = plane.pixels[i];
+  });
   return out;
 }
 

@@ -205,7 +205,7 @@ double Correlation(const RefinementPair &pair, const Plane &reference, const Pix
 double BestOfRefinedSearchedInitial(const RefinementPair &pair, int threads, WorkerPool &pool,
                                     const PixelMesh &initial, PixelMesh *mesh, KeptMap *kept) {
   const PixelMesh refined = Refined(pair, threads, pool, *mesh);
-  const Plane reference = FloatPlane(pair.reference);
+  const Plane reference = FloatPlane(pair.reference, pool);
   double best = Correlation(pair, reference, *mesh, pool);
   *kept = KEPT_SEARCHED_MAP;
   const double start = Correlation(pair, reference, initial, pool);
@@ -341,7 +341,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
     mesh = initial;
     handedOver = KEPT_INITIAL_MAP;
     correlation =
-        static_cast<float>(Correlation(pair, FloatPlane(pair.reference), mesh, pool));
+        static_cast<float>(Correlation(pair, FloatPlane(pair.reference, pool), mesh, pool));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.

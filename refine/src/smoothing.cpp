@@ -5,33 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <functional>
 
-#include "worker_pool.h"
+#include "row_bands.h"
 
 namespace pairreg {
 
 namespace {
-
-// Every output pixel below depends on the input alone, so bands of rows
-// may run on any thread in any order and give the same planes.
-constexpr int kBandRows = 32;
-
-// rows(first, end) for bands of rows covering 0 .. count - 1, on `pool`
-// when given.
-void ForRowBands(WorkerPool *pool, int count, const std::function<void(int, int)> &rows) {
-  const int bands = (count + kBandRows - 1) / kBandRows;
-  const auto band = [&](int b) { rows(b * kBandRows, std::min(count, (b + 1) * kBandRows)); };
-  if (pool == nullptr || bands < 2) {
-    for (int b = 0; b < bands; ++b) band(b);
-    return;
-  }
-  using Band = decltype(band);
-  pool->Launch([](void *context, int task, int) { (*static_cast<const Band *>(context))(task); },
-               const_cast<void *>(static_cast<const void *>(&band)), bands);
-  pool->Wait(true);
-}
-
 
 // Four floats that the compiler keeps in one vector register where the
 // target has them; each lane is computed as the scalar code computes it.
@@ -138,7 +117,11 @@ std::vector<float> GaussianKernel(float sigma) {
 Plane GaussianSmoothed(const unsigned char *pixels, int width, int height, float sigma,
                        WorkerPool *pool) {
   Plane plane(width, height);
-  for (std::size_t i = 0; i < plane.values.size(); ++i) plane.values[i] = pixels[i];
+  ForRowBands(pool, height, [&](int first, int end) {
+    for (std::size_t i = static_cast<std::size_t>(first) * width;
+         i < static_cast<std::size_t>(end) * width; ++i)
+      plane.values[i] = pixels[i];
+  });
   return Smoothed(plane, sigma, pool);
 }
 
