@@ -13,7 +13,9 @@ void Pass::Row(int cy) {
 
 void Pass::Cell(int cx, int cy) {
   const int s = mesh_.spacing;
-  CellSums sums;
+  const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
+  CellSums &sums = cells_[cell];
+  sums = CellSums();
   CellTaps xTaps;
   for (int px = 0; px < s; ++px) {
     const AxisTaps taps = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
@@ -33,15 +35,34 @@ void Pass::Cell(int cx, int cy) {
   for (int l = 0; l < yNodes.count; ++l)
     for (int k = 0; k < kx; ++k)
       sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps.node[k];
+  TapPairSums curvature = {};
   for (int py = 0; py < s; ++py) {
     const int y = cy * s + py;
     if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
-    PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums);
+    PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums, &curvature);
   }
-  const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
-  if (mode_ == kFull) MirrorCurvature(&sums);
+  if (mode_ == kFull) SpreadCurvature(curvature, yNodes.count, kx, &sums);
   if (mode_ == kGradient) sums.h = (*curvature_)[cell].h;
-  cells_[cell] = sums;
+}
+
+// The curvature per slot pair from its sums per y and x tap pair; the
+// matrix is symmetric, each entry read from the pairs in order.
+void Pass::SpreadCurvature(const TapPairSums &curvature, int ky, int kx, CellSums *sums) {
+  const int slots = sums->slots;
+  for (int l = 0; l < ky; ++l)
+    for (int k = 0; k < kx; ++k) {
+      const int slot = l * kx + k;
+      for (int l2 = l; l2 < ky; ++l2)
+        for (int k2 = l2 == l ? k : 0; k2 < kx; ++k2) {
+          const double *pair =
+              curvature[TapPair(l, l2, ky)][TapPair(std::min(k, k2), std::max(k, k2), kx)];
+          double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
+          h[0] = pair[0];
+          h[1] = pair[1];
+          h[2] = pair[2];
+        }
+    }
+  MirrorCurvature(sums);
 }
 
 // The rows fill only slot pairs in order (other >= slot); the matrix is symmetric.
@@ -56,7 +77,7 @@ void Pass::MirrorCurvature(CellSums *sums) {
 // One pixel row of a cell: the sums along the row per x tap pair, then
 // spread over the y tap pairs (the weights are separable).
 void Pass::PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
-                    CellSums *sums) const {
+                    CellSums *sums, TapPairSums *curvature) const {
   const int s = mesh_.spacing, kx = xTaps.count, ky = yTaps.count;
   // The nodes of this row blended along y: one column of values per x tap.
   double colX[kMaxTaps] = {}, colY[kMaxTaps] = {};
@@ -106,23 +127,20 @@ void Pass::PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
   sums->rm += row.rm;
   if (mode_ == kMoments) return;
   sums->squares += row.squares;
-  const int slots = sums->slots;
   for (int l = 0; l < ky; ++l)
     for (int k = 0; k < kx; ++k) {
       const int slot = l * kx + k;
       sums->g[2 * slot] += yTaps.weight[l] * row.g[k][0];
       sums->g[2 * slot + 1] += yTaps.weight[l] * row.g[k][1];
-      if (mode_ != kFull) continue;
-      for (int l2 = l; l2 < ky; ++l2) {
-        const double bb = yTaps.weight[l] * yTaps.weight[l2];
-        for (int k2 = l2 == l ? k : 0; k2 < kx; ++k2) {
-          const double *pair = row.h[TapPair(std::min(k, k2), std::max(k, k2), kx)];
-          double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
-          h[0] += bb * pair[0];
-          h[1] += bb * pair[1];
-          h[2] += bb * pair[2];
-        }
-      }
+    }
+  if (mode_ != kFull) return;
+  const int pairsX = kx * (kx + 1) / 2;
+  for (int l = 0; l < ky; ++l)
+    for (int l2 = l; l2 < ky; ++l2) {
+      const double bb = yTaps.weight[l] * yTaps.weight[l2];
+      double(*sum)[3] = (*curvature)[TapPair(l, l2, ky)];
+      for (int q = 0; q < pairsX; ++q)
+        for (int c = 0; c < 3; ++c) sum[q][c] += bb * row.h[q][c];
     }
 }
 

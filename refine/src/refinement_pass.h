@@ -73,8 +73,12 @@ class Pass {
     double weight[kMaxTaps][kMaxCellPixels];
     double pair[kMaxTapPairs][kMaxCellPixels];
   };
-  void PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
-                CellSums *sums) const;
+  // A cell's curvature sums per y tap pair and x tap pair, summed row
+  // after row as the slot pairs' sums would be.
+  using TapPairSums = double[kMaxTapPairs][kMaxTapPairs][3];
+  void PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y, CellSums *sums,
+                TapPairSums *curvature) const;
+  static void SpreadCurvature(const TapPairSums &curvature, int ky, int kx, CellSums *sums);
   double ReferenceWeight(const BilinearTap &t) const;
   bool Inside(float mx, float my) const;
   double LeavingCost(int x, int y, double m) const;

@@ -64,12 +64,13 @@ inline double LaneTotal(const double *lanes) {
   return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-// Per-lane partial sums, in RowSums' order, and their totals.
+// Per-lane partial sums, in RowSums' order, and their totals. Left unset
+// by default: a path that sets every lane needs no zeros first.
 struct RowLanes {
-  double n[kRowLanes] = {}, r[kRowLanes] = {}, m[kRowLanes] = {}, rr[kRowLanes] = {},
-         rm[kRowLanes] = {}, squares[kRowLanes] = {};
-  double g[kMaxTaps][2][kRowLanes] = {};
-  double h[kMaxTapPairs][3][kRowLanes] = {};
+  double n[kRowLanes], r[kRowLanes], m[kRowLanes], rr[kRowLanes], rm[kRowLanes],
+      squares[kRowLanes];
+  double g[kMaxTaps][2][kRowLanes];
+  double h[kMaxTapPairs][3][kRowLanes];
 };
 
 inline void StoreTotals(const RowLanes &l, RowSums *out) {

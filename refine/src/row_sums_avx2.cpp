@@ -184,9 +184,9 @@ PR_AVX2_INLINE void AddPixels4(const RowInputs &in, int px, const Pixels4 &p, La
 PR_AVX2_INLINE void Store(__m256d lanes, double *to) { _mm256_storeu_pd(to, lanes); }
 
 // Per tap pair, its weights times the curvature's products, pixel after
-// pixel into each lane as the portable path adds them.
+// pixel into each lane as the portable path adds them; returns the pairs.
 template <int kTaps>
-PR_AVX2_INLINE void SumCurvature(const RowInputs &in, const Curvature &c, RowLanes *lanes) {
+PR_AVX2_INLINE int SumCurvature(const RowInputs &in, const Curvature &c, RowLanes *lanes) {
   const int taps = kTaps > 0 ? kTaps : in.taps;
   const int pairs = taps * (taps + 1) / 2;
   for (int q = 0; q < pairs; ++q) {
@@ -201,6 +201,7 @@ PR_AVX2_INLINE void SumCurvature(const RowInputs &in, const Curvature &c, RowLan
     Store(xy, lanes->h[q][1]);
     Store(yy, lanes->h[q][2]);
   }
+  return pairs;
 }
 
 template <int kTaps>
@@ -227,7 +228,10 @@ PR_AVX2 void RowSums4(const RowInputs &in, RowSums *out) {
   Store(l.squares, lanes.squares);
   for (int k = 0; k < kMaxTaps; ++k)
     for (int c = 0; c < 2; ++c) Store(l.g[k][c], lanes.g[k][c]);
-  if (in.terms == RowTerms::kFull) SumCurvature<kTaps>(in, curvature, &lanes);
+  int summed = 0;
+  if (in.terms == RowTerms::kFull) summed = SumCurvature<kTaps>(in, curvature, &lanes);
+  for (int q = summed; q < kMaxTapPairs; ++q)
+    for (auto &c : lanes.h[q]) Store(zero, c);
   StoreTotals(lanes, out);
 }
 

@@ -80,7 +80,7 @@ void AddPixel(const RowInputs &in, int px, const PixelSample &p, RowLanes *l) {
 }  // namespace
 
 void RowSumsPortable(const RowInputs &in, RowSums *out) {
-  RowLanes lanes;
+  RowLanes lanes{};
   out->offCount = 0;
   for (int px = 0; px < in.pixels; ++px) {
     const PixelSample p = SamplePixel(in, px);
