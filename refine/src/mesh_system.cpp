@@ -33,15 +33,21 @@ MeshSystem::MeshSystem(int nodesX, int nodesY, double tolerance)
     : nodesX_(nodesX),
       nodesY_(nodesY),
       tolerance_(tolerance),
-      values_(static_cast<std::size_t>(nodesX) * nodesY * kNodeEntries, 0.0) {}
+      values_(static_cast<std::size_t>(nodesX) * nodesY * kNodeEntries, 0.0) {
+  for (int j = 0; j < nodesY; ++j)
+    for (int i = 0; i < nodesX; ++i) {
+      column_.push_back(i);
+      row_.push_back(j);
+    }
+}
 
 void MeshSystem::Clear() { std::fill(values_.begin(), values_.end(), 0.0); }
 
 int MeshSystem::Entry(int i, int j) const {
-  const int node = i / 2, other = j / 2;
-  const int di = other % nodesX_ - node % nodesX_, dj = other / nodesX_ - node / nodesX_;
+  const int node = i >> 1, other = j >> 1;
+  const int di = column_[other] - column_[node], dj = row_[other] - row_[node];
   const int slot = (dj + kReach) * kSpan + di + kReach;
-  return (node * kSpan * kSpan + slot) * 4 + (i % 2) * 2 + j % 2;
+  return (node * kSpan * kSpan + slot) * 4 + (i & 1) * 2 + (j & 1);
 }
 
 void MeshSystem::Add(int i, int j, double v) {

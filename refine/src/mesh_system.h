@@ -48,6 +48,9 @@ class MeshSystem {
 
   int nodesX_, nodesY_;
   double tolerance_;
+  // Each node's column and row: Entry is called for every term added, and
+  // a division per call cost more than the addition it served.
+  std::vector<int> column_, row_;
   std::vector<double> values_;  // per node 7 x 7 neighbours of 2 x 2 entries, both triangles
 };
 
