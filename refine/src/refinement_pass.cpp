@@ -7,27 +7,48 @@
 
 namespace pairreg {
 
-void Pass::Row(int cy) {
-  for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy);
+Pass::Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
+           const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
+           RowSumsFunction rowSums, std::vector<CellSums> *cells)
+    : images_(images),
+      mesh_(mesh),
+      intensity_(intensity),
+      leaving_(leaving),
+      mode_(mode),
+      curvature_(curvature),
+      rowSums_(rowSums),
+      cells_(*cells),
+      columns_(mesh.nodesX - 1) {
+  const int s = mesh.spacing;
+  for (int cx = 0; cx + 1 < mesh.nodesX; ++cx) {
+    CellTaps &xTaps = columns_[cx];
+    for (int px = 0; px < s; ++px) {
+      const AxisTaps taps = SplineTaps(cx, (px + 0.5) / s, mesh.nodesX);
+      xTaps.count = taps.count;
+      for (int k = 0; k < taps.count; ++k) {
+        xTaps.node[k] = taps.node[k];
+        xTaps.weight[k][px] = taps.weight[k];
+      }
+      for (int k = 0; k < taps.count; ++k)
+        for (int k2 = k; k2 < taps.count; ++k2)
+          xTaps.pair[TapPair(k, k2, taps.count)][px] = taps.weight[k] * taps.weight[k2];
+    }
+  }
 }
 
-void Pass::Cell(int cx, int cy) {
+void Pass::Row(int cy) {
+  const int s = mesh_.spacing;
+  AxisTaps yTaps[kMaxCellPixels];
+  for (int py = 0; py < s; ++py) yTaps[py] = SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY);
+  for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy, yTaps);
+}
+
+void Pass::Cell(int cx, int cy, const AxisTaps *yTaps) {
   const int s = mesh_.spacing;
   const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
   CellSums &sums = cells_[cell];
   sums = CellSums();
-  CellTaps xTaps;
-  for (int px = 0; px < s; ++px) {
-    const AxisTaps taps = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
-    xTaps.count = taps.count;
-    for (int k = 0; k < taps.count; ++k) {
-      xTaps.node[k] = taps.node[k];
-      xTaps.weight[k][px] = taps.weight[k];
-    }
-    for (int k = 0; k < taps.count; ++k)
-      for (int k2 = k; k2 < taps.count; ++k2)
-        xTaps.pair[TapPair(k, k2, taps.count)][px] = taps.weight[k] * taps.weight[k2];
-  }
+  const CellTaps &xTaps = columns_[cx];
   // Every pixel of the cell reads the same nodes, only with other weights.
   const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
   const int kx = xTaps.count;
@@ -39,7 +60,7 @@ void Pass::Cell(int cx, int cy) {
   for (int py = 0; py < s; ++py) {
     const int y = cy * s + py;
     if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
-    PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums, &curvature);
+    PixelRow(cx, yTaps[py], xTaps, y, &sums, &curvature);
   }
   if (mode_ == kFull) SpreadCurvature(curvature, yNodes.count, kx, &sums);
   if (mode_ == kGradient) sums.h = (*curvature_)[cell].h;

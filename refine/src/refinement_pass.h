@@ -50,21 +50,13 @@ class Pass {
   };
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
        const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
-       RowSumsFunction rowSums, std::vector<CellSums> *cells)
-      : images_(images),
-        mesh_(mesh),
-        intensity_(intensity),
-        leaving_(leaving),
-        mode_(mode),
-        curvature_(curvature),
-        rowSums_(rowSums),
-        cells_(*cells) {}
+       RowSumsFunction rowSums, std::vector<CellSums> *cells);
 
   // All cells of one row of cells.
   void Row(int cy);
 
  private:
-  void Cell(int cx, int cy);
+  void Cell(int cx, int cy, const AxisTaps *yTaps);
   static void MirrorCurvature(CellSums *sums);
   // The x taps' weights at each pixel of a cell, and their pairs' products.
   struct CellTaps {
@@ -91,6 +83,8 @@ class Pass {
   const std::vector<CellSums> *curvature_;
   const RowSumsFunction rowSums_;
   std::vector<CellSums> &cells_;
+  // The x taps of every column of cells, the same for each row of cells.
+  std::vector<CellTaps> columns_;
 };
 
 }  // namespace pairreg
