@@ -92,8 +92,9 @@ TEST(RefinementPaths, SameMeshOnEveryPathAndThreadCount) {
 }
 
 bool SamePlane(const pairreg::Plane &a, const pairreg::Plane &b) {
-  return a.width == b.width && a.height == b.height &&
-         std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0;
+  return a.width == b.width && a.height == b.height && a.values.size() == b.values.size() &&
+         (a.values.empty() ||
+          std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(float)) == 0);
 }
 
 TEST(RefinementPaths, SmoothedPlanesDoNotDependOnThePool) {
