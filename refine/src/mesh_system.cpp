@@ -55,18 +55,17 @@ void MeshSystem::Add(int i, int j, double v) {
   if (i != j) values_[Entry(j, i)] += v;
 }
 
-void MeshSystem::AddBlock(int a, int b, double xx, double xy, double yx, double yy) {
+void MeshSystem::AddToBlock(int a, int b, double xx, double xy, double yx, double yy) {
   double *e = &values_[Entry(2 * a, 2 * b)];
   e[0] += xx;
   e[1] += xy;
   e[2] += yx;
   e[3] += yy;
-  if (a == b) return;
-  double *t = &values_[Entry(2 * b, 2 * a)];
-  t[0] += xx;
-  t[1] += yx;
-  t[2] += xy;
-  t[3] += yy;
+}
+
+void MeshSystem::AddBlock(int a, int b, double xx, double xy, double yx, double yy) {
+  AddToBlock(a, b, xx, xy, yx, yy);
+  if (a != b) AddToBlock(b, a, xx, yx, xy, yy);
 }
 
 // The state of one solve and the block tasks that move it on.

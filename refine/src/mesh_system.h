@@ -34,6 +34,9 @@ class MeshSystem {
   // and b, and its transpose to b and a; a block of a node with itself is
   // symmetric and added once.
   void AddBlock(int a, int b, double xx, double xy, double yx, double yy);
+  // The block to nodes a and b alone: callers that fill disjoint nodes'
+  // rows may do so on threads of their own.
+  void AddToBlock(int a, int b, double xx, double xy, double yx, double yy);
   double Diagonal(int i) const { return values_[Entry(i, i)]; }
 
   // Solves the system for `rhs` in place, on `pool` when given and the
