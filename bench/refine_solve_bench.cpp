@@ -1,10 +1,12 @@
-// refine_solve_bench.cpp -- time of one Gauss-Newton step's solve in the mesh refinement against the node count, 17^2 to 257^2 nodes.
+// refine_solve_bench.cpp -- time of one Gauss-Newton step's solve in the mesh refinement against the node count, 17^2 to 257^2 nodes, on one thread and on a pool of one worker beside the caller.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bending_terms.h"
 #include "mesh_system.h"
+#include "worker_pool.h"
 
 namespace {
 
@@ -32,22 +34,22 @@ void Fill(int nodes, pairreg::MeshSystem *system) {
 
 void BM_RefineStepSolve(benchmark::State &state) {
   const int nodes = static_cast<int>(state.range(0));
+  const int workers = static_cast<int>(state.range(1));
+  pairreg::WorkerPool pool(std::max(1, workers));
   pairreg::MeshSystem system(nodes, nodes);
   Fill(nodes, &system);
   const std::vector<double> rhs(system.Unknowns(), 1.0);
   for (auto _ : state) {
     std::vector<double> x = rhs;
-    if (!system.Solve(&x)) state.SkipWithError("not positive definite");
+    if (!system.Solve(&x, workers > 0 ? &pool : nullptr)) state.SkipWithError("not positive definite");
     benchmark::DoNotOptimize(x.data());
   }
   state.counters["nodes"] = static_cast<double>(nodes) * nodes;
-  state.SetComplexityN(static_cast<int64_t>(nodes) * nodes);
 }
 
 BENCHMARK(BM_RefineStepSolve)
-    ->Arg(17)->Arg(33)->Arg(65)->Arg(129)->Arg(257)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+    ->ArgsProduct({{17, 33, 65, 129, 257}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

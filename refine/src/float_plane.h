@@ -4,13 +4,38 @@
 
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace pairreg {
 
+// Leaves new floats unset: a plane is written whole by whoever makes it,
+// on the worker pool's threads, and zeroing a plane of 64 MB first cost
+// its maker a serial pass over memory it then wrote again.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U> &) {}
+  template <typename U>
+  void construct(U *p) noexcept {
+    ::new (static_cast<void *>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U *p, Args &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 struct Plane {
   int width = 0, height = 0;
-  std::vector<float> values;  // row-major
+  std::vector<float, UnsetAllocator<float>> values;  // row-major
 
   Plane() = default;
   Plane(int w, int h) : width(w), height(h), values(static_cast<std::size_t>(w) * h) {}

@@ -96,7 +96,8 @@ class Refinement {
         mesh_(*mesh),
         cells_(static_cast<std::size_t>(mesh->nodesX - 1) * (mesh->nodesY - 1)),
         terms_(MeshBendingTerms(images, *mesh, settings)),
-        system_(mesh->nodesX, mesh->nodesY, kStepTolerance) {}
+        system_(mesh->nodesX, mesh->nodesY, kStepTolerance),
+        rowSums_(ChooseRowSums(settings.vectorPath, images.reference, mesh->spacing, images.margin)) {}
 
   void Run() {
     intensity_ = FitIntensity(RunPass(mesh_, Pass::kMoments));
@@ -147,7 +148,7 @@ class Refinement {
 
   PassTotals RunPass(const PixelMesh &mesh, Pass::Mode mode = Pass::kFull,
                      const std::vector<CellSums> *curvature = nullptr) {
-    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, &cells_);
+    Pass pass(images_, mesh, intensity_, leaving_, mode, curvature, rowSums_, &cells_);
     pool_.Launch(&RunRow, &pass, mesh.nodesY - 1);
     pool_.Wait(true);
     PassTotals t;
@@ -188,30 +189,58 @@ class Refinement {
     AddData(cells, &system_, &rhs);
     AddPenalties(weights, &system_, &rhs);
     for (int i = 0; i < n; ++i) system_.Add(i, i, damping * system_.Diagonal(i) + 1e-9);
-    if (!system_.Solve(&rhs)) return false;
+    if (!system_.Solve(&rhs, &pool_)) return false;
     for (double &v : rhs) v *= settings_.stepStretch;
     *trial = Bounded(rhs, largestStep);
     return true;
   }
 
+  // The cells' sums into the system, in bands of node rows on the pool:
+  // a band adds what every cell brings to the entries of its own nodes,
+  // cell after cell, so each entry receives its terms in the order a
+  // single thread would add them.
   void AddData(const std::vector<CellSums> &cells, MeshSystem *system,
-               std::vector<double> *rhs) const {
+               std::vector<double> *rhs) {
+    struct Job {
+      const Refinement *refinement;
+      const std::vector<CellSums> *cells;
+      MeshSystem *system;
+      std::vector<double> *rhs;
+    } job{this, &cells, system, rhs};
+    const int bands = (mesh_.nodesY + kBandNodeRows - 1) / kBandNodeRows;
+    pool_.Launch([](void *context, int band, int) {
+      const Job &j = *static_cast<const Job *>(context);
+      j.refinement->AddDataBand(*j.cells, band, j.system, j.rhs);
+    }, &job, bands);
+    pool_.Wait(true);
+  }
+
+  static constexpr int kBandNodeRows = 8;
+
+  void AddDataBand(const std::vector<CellSums> &cells, int band, MeshSystem *system,
+                   std::vector<double> *rhs) const {
     const double gain = intensity_.gain;
-    for (const CellSums &c : cells) {
-      for (int slot = 0; slot < c.slots; ++slot) {
-        const int a = c.node[slot];
-        for (int other = slot; other < c.slots; ++other) {
-          const double *h = &c.h[3 * (slot * c.slots + other)];
-          const int b = c.node[other];
-          system->Add(Unknown(a, 0), Unknown(b, 0), gain * gain * h[0]);
-          system->Add(Unknown(a, 1), Unknown(b, 1), gain * gain * h[2]);
-          system->Add(Unknown(a, 0), Unknown(b, 1), gain * gain * h[1]);
-          if (other != slot) system->Add(Unknown(a, 1), Unknown(b, 0), gain * gain * h[1]);
+    const int nodesX = mesh_.nodesX, cellsX = mesh_.nodesX - 1, cellsY = mesh_.nodesY - 1;
+    const int first = band * kBandNodeRows, end = first + kBandNodeRows;
+    // A cell's spline reads nodes from two rows above its own to three
+    // below (at the mesh's edges).
+    const int cyFirst = std::max(0, first - 3), cyEnd = std::min(cellsY, end + 3);
+    for (int cy = cyFirst; cy < cyEnd; ++cy)
+      for (int cx = 0; cx < cellsX; ++cx) {
+        const CellSums &c = cells[static_cast<std::size_t>(cy) * cellsX + cx];
+        for (int slot = 0; slot < c.slots; ++slot) {
+          const int a = c.node[slot], row = a / nodesX;
+          if (row < first || row >= end) continue;
+          for (int other = 0; other < c.slots; ++other) {
+            const int low = std::min(slot, other), high = std::max(slot, other);
+            const double *h = &c.h[3 * (low * c.slots + high)];
+            const double xy = gain * gain * h[1];
+            system->AddToBlock(a, c.node[other], gain * gain * h[0], xy, xy, gain * gain * h[2]);
+          }
+          (*rhs)[Unknown(a, 0)] -= gain * c.g[2 * slot];
+          (*rhs)[Unknown(a, 1)] -= gain * c.g[2 * slot + 1];
         }
-        (*rhs)[Unknown(a, 0)] -= gain * c.g[2 * slot];
-        (*rhs)[Unknown(a, 1)] -= gain * c.g[2 * slot + 1];
       }
-    }
   }
 
   void AddPenalties(const Weights &w, MeshSystem *system, std::vector<double> *rhs) const {
@@ -277,6 +306,7 @@ class Refinement {
   std::vector<CellSums> cells_;
   const std::vector<Term> terms_;
   MeshSystem system_;
+  const RowSumsFunction rowSums_;
   Intensity intensity_;
   Leaving leaving_;
 };

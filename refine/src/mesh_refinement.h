@@ -74,6 +74,9 @@ struct RefinementSettings {
   // Pixels: after a shorter step the data term's curvature is kept from
   // the last pass that summed it, and the pass sums only the gradient.
   double curvatureStep = 1.0;
+  // false: the per-pixel sums take the portable path even where the CPU
+  // has vector instructions (the same bits, for the tests that say so).
+  bool vectorPath = true;
   // Asked before each pass when set: true ends the descent where it
   // stands, for a caller that gives the map up.
   std::function<bool()> shouldStop;

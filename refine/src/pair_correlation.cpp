@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "row_bands.h"
 #include "search_settings.h"
 #include "spline_taps.h"
 #include "worker_pool.h"
@@ -23,6 +24,8 @@ struct RowJob {
   const unsigned char *referenceMask;
   const PixelMesh *mesh;
   int stride;
+  // The spline's taps along x at each sampled column, the same for every row.
+  std::vector<AxisTaps> columns;
   std::vector<Sums> rows;
 };
 
@@ -65,13 +68,11 @@ void SumRow(void *context, int task, int) {
   std::vector<double> rowX, rowY;
   RowOfMesh(mesh, (row + 0.5) / mesh.spacing, &rowX, &rowY);
   Sums s;
-  for (int x = stride / 2; x < image.width; x += stride) {
+  for (int x = stride / 2, column = 0; x < image.width; x += stride, ++column) {
     const std::size_t at = static_cast<std::size_t>(row) * image.width + x;
     const double weight = image.mask == nullptr ? 1.0 : image.mask[at] / 255.0;
     if (weight == 0) continue;
-    const double u = (x + 0.5) / mesh.spacing;
-    const int cx = std::min(std::max(static_cast<int>(u), 0), mesh.nodesX - 2);
-    const AxisTaps tx = SplineTaps(cx, u - cx, mesh.nodesX);
+    const AxisTaps &tx = job.columns[column];
     double mx = 0, my = 0;
     for (int k = 0; k < tx.count; ++k) {
       mx += tx.weight[k] * rowX[tx.node[k]];
@@ -96,9 +97,13 @@ void SumRow(void *context, int task, int) {
 
 }  // namespace
 
-Plane FloatPlane(const PlaneView &plane) {
+Plane FloatPlane(const PlaneView &plane, WorkerPool &pool) {
   Plane out(plane.width, plane.height);
-  for (std::size_t i = 0; i < out.values.size(); ++i) out.values[i] = plane.pixels[i];
+  ForRowBands(&pool, plane.height, [&](int first, int end) {
+    for (std::size_t i = static_cast<std::size_t>(first) * plane.width;
+         i < static_cast<std::size_t>(end) * plane.width; ++i)
+      out.values[i] = plane.pixels[i];
+  });
   return out;
 }
 
@@ -107,7 +112,12 @@ double MeshCorrelation(const PlaneView &image, const Plane &reference,
                        WorkerPool &pool) {
   const int stride = StrideFor(image);
   const int rows = (image.height - stride / 2 + stride - 1) / stride;
-  RowJob job{&image, &reference, referenceMask, &mesh, stride, std::vector<Sums>(rows)};
+  RowJob job{&image, &reference, referenceMask, &mesh, stride, {}, std::vector<Sums>(rows)};
+  for (int x = stride / 2; x < image.width; x += stride) {
+    const double u = (x + 0.5) / mesh.spacing;
+    const int cx = std::min(std::max(static_cast<int>(u), 0), mesh.nodesX - 2);
+    job.columns.push_back(SplineTaps(cx, u - cx, mesh.nodesX));
+  }
   pool.Launch(&SumRow, &job, rows);
   pool.Wait(true);
   Sums s;

@@ -23,8 +23,8 @@ double MeshCorrelation(const PlaneView &image, const Plane &reference,
                        const unsigned char *referenceMask, const PixelMesh &mesh,
                        WorkerPool &pool);
 
-// The plane's pixels as floats.
-Plane FloatPlane(const PlaneView &plane);
+// The plane's pixels as floats, its rows converted on `pool`.
+Plane FloatPlane(const PlaneView &plane, WorkerPool &pool);
 
 }  // namespace pairreg
 

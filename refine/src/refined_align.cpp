@@ -114,8 +114,8 @@ struct RefinementPair {
 };
 
 RefinementImages SmoothedImages(const PlaneView &image, const PlaneView &reference,
-                                int imageWidth, int imageHeight) {
-  RefinementImages images = SmoothedPair(image, reference, kSmoothingSigma);
+                                int imageWidth, int imageHeight, WorkerPool &pool) {
+  RefinementImages images = SmoothedPair(image, reference, kSmoothingSigma, &pool);
   images.extentWidth = imageWidth;
   images.extentHeight = imageHeight;
   return images;
@@ -151,18 +151,20 @@ HalvedPair Halved(const RefinementPair &pair) {
 // the smoothing reaches as much further: it pulls in nodes the search left
 // pixels off, at a fraction of a full pass's cost.
 void RefineReduced(const RefinementPair &reduced, double factor,
-                   const RefinementSettings &settings, int threads, PixelMesh *mesh) {
+                   const RefinementSettings &settings, int threads, WorkerPool &pool,
+                   PixelMesh *mesh) {
   PixelMesh small = Rescaled(*mesh, factor);
   const PixelMesh anchor = small;
   RefineMesh(SmoothedImages(reduced.image, reduced.reference, reduced.imageWidth,
-                            reduced.imageHeight),
+                            reduced.imageHeight, pool),
              settings, threads, anchor, &small);
   *mesh = Rescaled(small, 1.0 / factor);
 }
 
 // The search's level-6 mesh refined from coarse to full resolution, each
 // stage held near the map it started from, the last near the search's.
-PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &searched) {
+PixelMesh Refined(const RefinementPair &pair, int threads, WorkerPool &pool,
+                  const PixelMesh &searched) {
   RefinementSettings settings;
   settings.shouldStop = pair.shouldStop;
   // A one-cell pair's four nodes have no bending term but the twist, and
@@ -176,15 +178,15 @@ PixelMesh Refined(const RefinementPair &pair, int threads, const PixelMesh &sear
     const HalvedPair half = Halved(pair);
     if (pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom) {
       const HalvedPair quarter = Halved(half.View());
-      RefineReduced(quarter.View(), 0.25, settings, threads, &mesh);
+      RefineReduced(quarter.View(), 0.25, settings, threads, pool, &mesh);
       settings.defectTension = kDefectTension;
     }
-    RefineReduced(half.View(), 0.5, settings, threads, &mesh);
+    RefineReduced(half.View(), 0.5, settings, threads, pool, &mesh);
     settings.defectTension = kDefectTension;
   }
 // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
-  RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight),
+  RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight, pool),
              settings, threads, searched, &mesh);
   return mesh;
 }
@@ -203,8 +205,8 @@ double Correlation(const RefinementPair &pair, const Plane &reference, const Pix
 // correlation and stores which map it is in `kept`.
 double BestOfRefinedSearchedInitial(const RefinementPair &pair, int threads, WorkerPool &pool,
                                     const PixelMesh &initial, PixelMesh *mesh, KeptMap *kept) {
-  const PixelMesh refined = Refined(pair, threads, *mesh);
-  const Plane reference = FloatPlane(pair.reference);
+  const PixelMesh refined = Refined(pair, threads, pool, *mesh);
+  const Plane reference = FloatPlane(pair.reference, pool);
   double best = Correlation(pair, reference, *mesh, pool);
   *kept = KEPT_SEARCHED_MAP;
   const double start = Correlation(pair, reference, initial, pool);
@@ -346,7 +348,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
     mesh = initial;
     handedOver = KEPT_INITIAL_MAP;
     correlation =
-        static_cast<float>(Correlation(pair, FloatPlane(pair.reference), mesh, pool));
+        static_cast<float>(Correlation(pair, FloatPlane(pair.reference, pool), mesh, pool));
   } else if (searchCorrelation > static_cast<float>(kInvalidCorrelation)) {
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.

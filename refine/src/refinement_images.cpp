@@ -16,13 +16,14 @@ bool MasksSomething(const unsigned char *mask, std::size_t count) {
   return std::any_of(mask, mask + count, [](unsigned char m) { return m != 255; });
 }
 
-void Smooth(const PlaneView &plane, float sigma, Plane *smoothed, Plane *weight) {
+void Smooth(const PlaneView &plane, float sigma, Plane *smoothed, Plane *weight,
+            WorkerPool *pool) {
   const std::size_t count = static_cast<std::size_t>(plane.width) * plane.height;
   if (MasksSomething(plane.mask, count))
     MaskedGaussianSmoothed(plane.pixels, plane.mask, plane.width, plane.height, sigma, smoothed,
-                           weight);
+                           weight, pool);
   else
-    *smoothed = GaussianSmoothed(plane.pixels, plane.width, plane.height, sigma);
+    *smoothed = GaussianSmoothed(plane.pixels, plane.width, plane.height, sigma, pool);
 }
 
 }  // namespace
@@ -34,11 +35,12 @@ RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *i
                       PlaneView{reference, referenceMask, side, side}, sigma);
 }
 
-RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma) {
+RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma,
+                              WorkerPool *pool) {
   RefinementImages images;
-  Smooth(image, sigma, &images.moving, &images.movingWeight);
-  Smooth(reference, sigma, &images.reference, &images.referenceWeight);
-  Gradients(images.reference, &images.gradX, &images.gradY);
+  Smooth(image, sigma, &images.moving, &images.movingWeight, pool);
+  Smooth(reference, sigma, &images.reference, &images.referenceWeight, pool);
+  Gradients(images.reference, &images.gradX, &images.gradY, pool);
   images.margin = static_cast<int>(std::ceil(3.0f * sigma)) + 1;
   return images;
 }

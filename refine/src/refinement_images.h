@@ -7,6 +7,8 @@
 
 namespace pairreg {
 
+class WorkerPool;
+
 // Both images are side by side pixels; a mask (255 usable, 0 not, between
 // partly) may be null, and one that leaves every pixel usable counts as
 // none, so that the refinement is exactly the unmasked one. `sigma` is the
@@ -15,8 +17,10 @@ RefinementImages SmoothedPair(const unsigned char *image, const unsigned char *i
                               const unsigned char *reference,
                               const unsigned char *referenceMask, int side, float sigma);
 
-// The same for images of their own sizes, each with its mask.
-RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma);
+// The same for images of their own sizes, each with its mask, their rows
+// smoothed on `pool` when given.
+RefinementImages SmoothedPair(const PlaneView &image, const PlaneView &reference, float sigma,
+                              WorkerPool *pool = nullptr);
 
 }  // namespace pairreg
 

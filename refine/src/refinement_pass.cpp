@@ -7,31 +7,83 @@
 
 namespace pairreg {
 
-void Pass::Row(int cy) {
-  for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy);
+Pass::Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
+           const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
+           RowSumsFunction rowSums, std::vector<CellSums> *cells)
+    : images_(images),
+      mesh_(mesh),
+      intensity_(intensity),
+      leaving_(leaving),
+      mode_(mode),
+      curvature_(curvature),
+      rowSums_(rowSums),
+      cells_(*cells),
+      columns_(mesh.nodesX - 1) {
+  const int s = mesh.spacing;
+  for (int cx = 0; cx + 1 < mesh.nodesX; ++cx) {
+    CellTaps &xTaps = columns_[cx];
+    for (int px = 0; px < s; ++px) {
+      const AxisTaps taps = SplineTaps(cx, (px + 0.5) / s, mesh.nodesX);
+      xTaps.count = taps.count;
+      for (int k = 0; k < taps.count; ++k) {
+        xTaps.node[k] = taps.node[k];
+        xTaps.weight[k][px] = taps.weight[k];
+      }
+      for (int k = 0; k < taps.count; ++k)
+        for (int k2 = k; k2 < taps.count; ++k2)
+          xTaps.pair[TapPair(k, k2, taps.count)][px] = taps.weight[k] * taps.weight[k2];
+    }
+  }
 }
 
-void Pass::Cell(int cx, int cy) {
+void Pass::Row(int cy) {
   const int s = mesh_.spacing;
-  CellSums sums;
-  AxisTaps xTaps[kMaxCellPixels];
-  for (int px = 0; px < s; ++px) xTaps[px] = SplineTaps(cx, (px + 0.5) / s, mesh_.nodesX);
+  AxisTaps yTaps[kMaxCellPixels];
+  for (int py = 0; py < s; ++py) yTaps[py] = SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY);
+  for (int cx = 0; cx + 1 < mesh_.nodesX; ++cx) Cell(cx, cy, yTaps);
+}
+
+void Pass::Cell(int cx, int cy, const AxisTaps *yTaps) {
+  const int s = mesh_.spacing;
+  const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
+  CellSums &sums = cells_[cell];
+  sums = CellSums();
+  const CellTaps &xTaps = columns_[cx];
   // Every pixel of the cell reads the same nodes, only with other weights.
   const AxisTaps yNodes = SplineTaps(cy, 0.5 / s, mesh_.nodesY);
-  const int kx = xTaps[0].count;
+  const int kx = xTaps.count;
   sums.slots = kx * yNodes.count;
   for (int l = 0; l < yNodes.count; ++l)
     for (int k = 0; k < kx; ++k)
-      sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps[0].node[k];
+      sums.node[l * kx + k] = yNodes.node[l] * mesh_.nodesX + xTaps.node[k];
+  TapPairSums curvature = {};
   for (int py = 0; py < s; ++py) {
     const int y = cy * s + py;
     if (y < images_.margin || y >= images_.moving.height - images_.margin) continue;
-    PixelRow(cx, SplineTaps(cy, (py + 0.5) / s, mesh_.nodesY), xTaps, y, &sums);
+    PixelRow(cx, yTaps[py], xTaps, y, &sums, &curvature);
   }
-  const std::size_t cell = static_cast<std::size_t>(cy) * (mesh_.nodesX - 1) + cx;
-  if (mode_ == kFull) MirrorCurvature(&sums);
+  if (mode_ == kFull) SpreadCurvature(curvature, yNodes.count, kx, &sums);
   if (mode_ == kGradient) sums.h = (*curvature_)[cell].h;
-  cells_[cell] = sums;
+}
+
+// The curvature per slot pair from its sums per y and x tap pair; the
+// matrix is symmetric, each entry read from the pairs in order.
+void Pass::SpreadCurvature(const TapPairSums &curvature, int ky, int kx, CellSums *sums) {
+  const int slots = sums->slots;
+  for (int l = 0; l < ky; ++l)
+    for (int k = 0; k < kx; ++k) {
+      const int slot = l * kx + k;
+      for (int l2 = l; l2 < ky; ++l2)
+        for (int k2 = l2 == l ? k : 0; k2 < kx; ++k2) {
+          const double *pair =
+              curvature[TapPair(l, l2, ky)][TapPair(std::min(k, k2), std::max(k, k2), kx)];
+          double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
+          h[0] = pair[0];
+          h[1] = pair[1];
+          h[2] = pair[2];
+        }
+    }
+  MirrorCurvature(sums);
 }
 
 // The rows fill only slot pairs in order (other >= slot); the matrix is symmetric.
@@ -45,88 +97,71 @@ void Pass::MirrorCurvature(CellSums *sums) {
 
 // One pixel row of a cell: the sums along the row per x tap pair, then
 // spread over the y tap pairs (the weights are separable).
-void Pass::PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y,
-                    CellSums *sums) const {
-  const int s = mesh_.spacing, kx = xTaps[0].count, ky = yTaps.count;
+void Pass::PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y,
+                    CellSums *sums, TapPairSums *curvature) const {
+  const int s = mesh_.spacing, kx = xTaps.count, ky = yTaps.count;
   // The nodes of this row blended along y: one column of values per x tap.
   double colX[kMaxTaps] = {}, colY[kMaxTaps] = {};
   for (int k = 0; k < kx; ++k)
     for (int l = 0; l < ky; ++l) {
       const std::size_t node =
-          static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps[0].node[k];
+          static_cast<std::size_t>(yTaps.node[l]) * mesh_.nodesX + xTaps.node[k];
       colX[k] += yTaps.weight[l] * mesh_.x[node];
       colY[k] += yTaps.weight[l] * mesh_.y[node];
     }
-  double rowH[kMaxTaps][kMaxTaps][3] = {};
-  double rowG[kMaxTaps][2] = {};
   const std::size_t rowStart = static_cast<std::size_t>(y) * images_.moving.width + cx * s;
-  const float *moving = &images_.moving.values[rowStart];
-  const float *movingWeight =
+  const int margin = images_.margin, width = images_.moving.width;
+  RowInputs in;
+  in.moving = &images_.moving.values[rowStart];
+  in.movingWeight =
       images_.movingWeight.values.empty() ? nullptr : &images_.movingWeight.values[rowStart];
-  for (int px = 0; px < s; ++px) {
-    const int x = cx * s + px;
-    if (x < images_.margin || x >= images_.moving.width - images_.margin) continue;
-    const double mw = movingWeight ? movingWeight[px] : 1.0;
-    if (mw == 0.0) continue;
-    const double *a = xTaps[px].weight;
-    double mxd = 0.0, myd = 0.0;
-    for (int k = 0; k < kx; ++k) {
-      mxd += a[k] * colX[k];
-      myd += a[k] * colY[k];
-    }
-    const float mx = static_cast<float>(mxd), my = static_cast<float>(myd);
-    const double m = moving[px];
-    if (!Inside(mx, my)) {
-      sums->outside += mw * LeavingCost(x, y, m);
-      sums->offReference += mw;
-      continue;
-    }
-    const BilinearTap tap = TapAt(images_.reference.width, images_.reference.height, mx, my);
-    const double w = mw * ReferenceWeight(tap);
-    if (w == 0.0) continue;
-    const double r = Sample(images_.reference, tap);
-    sums->n += w;
-    sums->r += w * r;
-    sums->m += w * m;
-    sums->rr += w * r * r;
-    sums->rm += w * r * m;
-    if (mode_ == kMoments) continue;
-    const double gx = Sample(images_.gradX, tap), gy = Sample(images_.gradY, tap);
-    const double e = intensity_.gain * r + intensity_.offset - m;
-    const double we = w * e;
-    sums->squares += we * e;
-    for (int k = 0; k < kx; ++k) {
-      rowG[k][0] += a[k] * we * gx;
-      rowG[k][1] += a[k] * we * gy;
-    }
-    if (mode_ != kFull) continue;
-    const double gxx = w * gx * gx, gxy = w * gx * gy, gyy = w * gy * gy;
-    for (int k = 0; k < kx; ++k)
-      for (int k2 = k; k2 < kx; ++k2) {
-        const double aa = a[k] * a[k2];
-        rowH[k][k2][0] += aa * gxx;
-        rowH[k][k2][1] += aa * gxy;
-        rowH[k][k2][2] += aa * gyy;
-      }
+  in.pixels = s;
+  in.first = std::max(0, margin - cx * s);
+  in.last = std::min(s, width - margin - cx * s);
+  in.taps = kx;
+  in.columnX = colX;
+  in.columnY = colY;
+  in.tapWeight = xTaps.weight;
+  in.pairWeight = xTaps.pair;
+  in.reference = &images_.reference;
+  in.gradX = &images_.gradX;
+  in.gradY = &images_.gradY;
+  in.referenceWeight =
+      images_.referenceWeight.values.empty() ? nullptr : images_.referenceWeight.values.data();
+  in.margin = static_cast<float>(margin);
+  in.gain = intensity_.gain;
+  in.offset = intensity_.offset;
+  in.terms = mode_ == kMoments ? RowTerms::kMoments
+                               : (mode_ == kFull ? RowTerms::kFull : RowTerms::kGradient);
+  RowSums row;
+  rowSums_(in, &row);
+  for (int i = 0; i < row.offCount; ++i) {
+    const int px = row.off[i];
+    const double mw = in.movingWeight ? in.movingWeight[px] : 1.0;
+    sums->outside += mw * LeavingCost(cx * s + px, y, in.moving[px]);
+    sums->offReference += mw;
   }
+  sums->n += row.n;
+  sums->r += row.r;
+  sums->m += row.m;
+  sums->rr += row.rr;
+  sums->rm += row.rm;
   if (mode_ == kMoments) return;
-  const int slots = sums->slots;
+  sums->squares += row.squares;
   for (int l = 0; l < ky; ++l)
     for (int k = 0; k < kx; ++k) {
       const int slot = l * kx + k;
-      sums->g[2 * slot] += yTaps.weight[l] * rowG[k][0];
-      sums->g[2 * slot + 1] += yTaps.weight[l] * rowG[k][1];
-      if (mode_ != kFull) continue;
-      for (int l2 = l; l2 < ky; ++l2) {
-        const double bb = yTaps.weight[l] * yTaps.weight[l2];
-        for (int k2 = l2 == l ? k : 0; k2 < kx; ++k2) {
-          const double *row = rowH[std::min(k, k2)][std::max(k, k2)];
-          double *h = &sums->h[3 * (slot * slots + l2 * kx + k2)];
-          h[0] += bb * row[0];
-          h[1] += bb * row[1];
-          h[2] += bb * row[2];
-        }
-      }
+      sums->g[2 * slot] += yTaps.weight[l] * row.g[k][0];
+      sums->g[2 * slot + 1] += yTaps.weight[l] * row.g[k][1];
+    }
+  if (mode_ != kFull) return;
+  const int pairsX = kx * (kx + 1) / 2;
+  for (int l = 0; l < ky; ++l)
+    for (int l2 = l; l2 < ky; ++l2) {
+      const double bb = yTaps.weight[l] * yTaps.weight[l2];
+      double(*sum)[3] = (*curvature)[TapPair(l, l2, ky)];
+      for (int q = 0; q < pairsX; ++q)
+        for (int c = 0; c < 3; ++c) sum[q][c] += bb * row.h[q][c];
     }
 }
 

@@ -7,14 +7,11 @@
 
 #include "float_plane.h"
 #include "mesh_refinement.h"
+#include "row_sums.h"
 #include "spline_taps.h"
 
 namespace pairreg {
 
-// Pixels along a cell side, at most.
-constexpr int kMaxCellPixels = 64;
-// A cell reads up to 4 x 4 nodes: x taps times y taps.
-constexpr int kMaxTaps = 4;
 constexpr int kMaxSlots = kMaxTaps * kMaxTaps;
 
 struct CellSums {
@@ -53,23 +50,27 @@ class Pass {
   };
   Pass(const RefinementImages &images, const PixelMesh &mesh, Intensity intensity,
        const Leaving &leaving, Mode mode, const std::vector<CellSums> *curvature,
-       std::vector<CellSums> *cells)
-      : images_(images),
-        mesh_(mesh),
-        intensity_(intensity),
-        leaving_(leaving),
-        mode_(mode),
-        curvature_(curvature),
-        cells_(*cells) {}
+       RowSumsFunction rowSums, std::vector<CellSums> *cells);
 
   // All cells of one row of cells.
   void Row(int cy);
 
  private:
-  void Cell(int cx, int cy);
+  void Cell(int cx, int cy, const AxisTaps *yTaps);
   static void MirrorCurvature(CellSums *sums);
-  void PixelRow(int cx, const AxisTaps &yTaps, const AxisTaps *xTaps, int y,
-                CellSums *sums) const;
+  // The x taps' weights at each pixel of a cell, and their pairs' products.
+  struct CellTaps {
+    int count = 0;
+    int node[kMaxTaps] = {};
+    double weight[kMaxTaps][kMaxCellPixels];
+    double pair[kMaxTapPairs][kMaxCellPixels];
+  };
+  // A cell's curvature sums per y tap pair and x tap pair, summed row
+  // after row as the slot pairs' sums would be.
+  using TapPairSums = double[kMaxTapPairs][kMaxTapPairs][3];
+  void PixelRow(int cx, const AxisTaps &yTaps, const CellTaps &xTaps, int y, CellSums *sums,
+                TapPairSums *curvature) const;
+  static void SpreadCurvature(const TapPairSums &curvature, int ky, int kx, CellSums *sums);
   double ReferenceWeight(const BilinearTap &t) const;
   bool Inside(float mx, float my) const;
   double LeavingCost(int x, int y, double m) const;
@@ -80,7 +81,10 @@ class Pass {
   const Leaving leaving_;
   const Mode mode_;
   const std::vector<CellSums> *curvature_;
+  const RowSumsFunction rowSums_;
   std::vector<CellSums> &cells_;
+  // The x taps of every column of cells, the same for each row of cells.
+  std::vector<CellTaps> columns_;
 };
 
 }  // namespace pairreg

@@ -3,23 +3,27 @@
 
 #include <Eigen/Dense>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "mesh_system.h"
+#include "worker_pool.h"
 
 namespace {
 
 using pairreg::MeshSystem;
 
 // Random couplings between nodes within reach, made positive definite by
-// a dominant diagonal; added to both the sparse system and a dense copy.
+// a dominant diagonal; added to both the sparse system and a dense copy
+// (none when null).
 void FillBoth(int nodesX, int nodesY, unsigned seed, MeshSystem *system, Eigen::MatrixXd *dense) {
   const int n = 2 * nodesX * nodesY;
-  *dense = Eigen::MatrixXd::Zero(n, n);
+  if (dense) *dense = Eigen::MatrixXd::Zero(n, n);
   srand48(seed);
   const auto add = [&](int i, int j, double v) {
     system->Add(i, j, v);
+    if (!dense) return;
     (*dense)(i, j) += v;
     if (i != j) (*dense)(j, i) += v;
   };
@@ -66,6 +70,47 @@ TEST(MeshSystem, ALooserToleranceStaysWithinItsShareOfTheSolution) {
   ASSERT_TRUE(system.Solve(&x));
   const Eigen::Map<const Eigen::VectorXd> found(x.data(), static_cast<Eigen::Index>(x.size()));
   EXPECT_LE((found - expected).norm(), 1e-5 * expected.norm());
+}
+
+// Blocks added whole equal their entries added one by one.
+TEST(MeshSystem, ABlockIsItsFourEntriesAndTheirMirror) {
+  MeshSystem blocks(4, 3), entries(4, 3);
+  for (MeshSystem *s : {&blocks, &entries})
+    for (int i = 0; i < s->Unknowns(); ++i) s->Add(i, i, 10.0);
+  blocks.AddBlock(5, 7, 1.0, 2.0, 3.0, 4.0);
+  blocks.AddBlock(6, 6, 1.5, 0.5, 0.5, 2.5);
+  entries.Add(10, 14, 1.0);
+  entries.Add(10, 15, 2.0);
+  entries.Add(11, 14, 3.0);
+  entries.Add(11, 15, 4.0);
+  entries.Add(12, 12, 1.5);
+  entries.Add(12, 13, 0.5);
+  entries.Add(13, 13, 2.5);
+  std::vector<double> a(blocks.Unknowns()), b(entries.Unknowns());
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = b[i] = std::sin(1.0 + i);
+  ASSERT_TRUE(blocks.Solve(&a));
+  ASSERT_TRUE(entries.Solve(&b));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(11.5, blocks.Diagonal(12));
+}
+
+// A mesh of many blocks, solved on one thread and on pools of every size:
+// the same solution to the bit.
+TEST(MeshSystem, TheSolutionDoesNotDependOnThePool) {
+  const int nodesX = 61, nodesY = 47;
+  MeshSystem system(nodesX, nodesY, 1e-8);
+  FillBoth(nodesX, nodesY, 3, &system, nullptr);
+  std::vector<double> alone(system.Unknowns());
+  for (std::size_t i = 0; i < alone.size(); ++i) alone[i] = std::cos(0.1 * i);
+  const std::vector<double> rhs = alone;
+  ASSERT_TRUE(system.Solve(&alone));
+  EXPECT_NE(rhs, alone);
+  for (const int workers : {1, 2, 5}) {
+    pairreg::WorkerPool pool(workers);
+    std::vector<double> x = rhs;
+    ASSERT_TRUE(system.Solve(&x, &pool));
+    EXPECT_EQ(alone, x) << workers << " workers";
+  }
 }
 
 TEST(MeshSystem, RefusesASystemWithANegativeDiagonal) {
