@@ -16,7 +16,8 @@ struct Tap {
   float weight;
 };
 
-Tap TapAt(double u, int samples) {
+// Inlined: the sums call it twice a pixel, and a call costs as much as the tap.
+inline __attribute__((always_inline)) Tap TapAt(double u, int samples) {
   const double f = u - 0.5;
   if (f <= 0.0) return {0, 0, 0.0f};
   if (f >= samples - 1) return {samples - 1, samples - 1, 0.0f};
@@ -25,7 +26,8 @@ Tap TapAt(double u, int samples) {
 }
 
 // The reference at (x, y), or false when a texel the sample reads is masked.
-bool Reference(const SectionImage &reference, double x, double y, float *value) {
+inline __attribute__((always_inline)) bool Reference(const SectionImage &reference, double x,
+                                                     double y, float *value) {
   const int width = reference.width;
   const Tap tx = TapAt(x, width), ty = TapAt(y, reference.height);
   const std::size_t r0 = static_cast<std::size_t>(ty.index) * width;
