@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pairreg/refine.h>
 
@@ -34,9 +36,13 @@ void ReportLevel(void *userData, MapElement *map, int level, int width, int heig
   const long sweeps =
       report.refined ? SectionSearchSweeps(&report.image, &report.reference, level) : 4L << level;
   const std::string work = sweeps == 0 ? Handover(report.kept) : std::to_string(sweeps) + " sweeps";
-  const double correlation =
-      MapCorrelation(report.image, report.reference, map, level, width, height);
-  std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %s, correlation %.4f, %.2f s\n",
-               level, width, height, work.c_str(), correlation, seconds);
+  std::vector<MapElement> nodes(map, map + static_cast<std::size_t>(width) * height);
+  report.lines.Add([image = report.image, reference = report.reference, nodes = std::move(nodes),
+                    level, width, height, work, seconds] {
+    const double correlation =
+        MapCorrelation(image, reference, nodes.data(), level, width, height);
+    std::fprintf(stderr, "pairalign: level %d, mesh %d x %d nodes, %s, correlation %.4f, %.2f s\n",
+                 level, width, height, work.c_str(), correlation, seconds);
+  });
   report.Start();
 }

@@ -8,6 +8,7 @@
 #include <pairreg/refine.h>
 
 #include "finest_map.h"
+#include "ordered_jobs.h"
 
 // What the callback needs and what it keeps. Set the images, call Start
 // just before aligning, and hand ReportLevel to the aligner with the
@@ -26,12 +27,20 @@ struct LevelReport {
 
   std::chrono::steady_clock::time_point levelStart;
   void Start() { levelStart = std::chrono::steady_clock::now(); }
+
+  // Each level's correlation is measured and its line printed here while
+  // the aligner goes on with the next level, whose first sweeps leave a
+  // core idle. Finish returns once every line is out (rethrowing what
+  // failed in one); lines still queued when the report goes are printed.
+  OrderedJobs lines;
+  void Finish() { lines.Drain(); }
 };
 
 // The map update callback: prints "pairalign: level L, mesh W x H nodes,
 // N sweeps (or refined, or which map the refined search kept instead of its
 // refinement), correlation C, T s" on standard error (T the level's time, its
-// own correlation measure excluded) and keeps a copy of the map.
+// own correlation measure excluded) and keeps a copy of the map. The lines
+// come in the order of the levels, each once its correlation is measured.
 void ReportLevel(void *report, MapElement *map, int level, int width, int height, int offsetX,
                  int offsetY);
 

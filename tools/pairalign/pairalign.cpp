@@ -52,6 +52,7 @@ float Register(const PairalignOptions &options, const LoadedPair &loaded, LevelR
                                             initial.level, initial.width, initial.height,
                                             initial.offsetX, initial.offsetY, initial.nodes,
                                             ReportLevel, report, &report->kept);
+  report->Finish();
   const FinestMap &finest = report->finest;
   if (finest.Empty()) Fail("the aligner handed back no map");
   Require(CheckRegistration(correlation, finest.nodes.data(), static_cast<int>(finest.nodes.size())));
