@@ -53,6 +53,7 @@ void WorkerPool::Launch(Task task, void *context, int count, bool wake) {
     finished_.store(0, std::memory_order_relaxed);
     claim_.store(static_cast<uint64_t>(generation_) << 32,
                  std::memory_order_release);
+    wake = wake && sleepers_ > 0;
   }
   if (wake) wake_.notify_all();
 }
@@ -79,9 +80,18 @@ void WorkerPool::WorkerLoop(int slot) {
     Task task;
     void *context;
     int count;
+    // A search launches its next job a few microseconds after the last one
+    // ended: look for it a while before sleeping, which costs both the
+    // caller's wake-up call and our own wake-up delay on every job.
+    for (int look = 0; look < kLooksBeforeSleep; ++look) {
+      if (static_cast<uint32_t>(claim_.load(std::memory_order_acquire) >> 32) != seen) break;
+      std::this_thread::yield();
+    }
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++sleepers_;
       wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      --sleepers_;
       if (stopping_) return;
       seen = generation = generation_;
       task = task_;

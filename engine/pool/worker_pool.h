@@ -59,6 +59,7 @@ class WorkerPool {
   void *context_ = nullptr;
   int count_ = 0;
   bool stopping_ = false;
+  int sleepers_ = 0;  // workers in wake_.wait, under mutex_
   // Generation in the high half, next unclaimed task in the low half, so a
   // worker that wakes late for an old job can never claim a task of a newer one.
   std::atomic<uint64_t> claim_{0};
