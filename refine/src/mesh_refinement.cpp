@@ -86,11 +86,11 @@ constexpr double kStepTolerance = 1e-6;
 
 class Refinement {
  public:
-  Refinement(const RefinementImages &images, const RefinementSettings &settings, int threads,
+  Refinement(const RefinementImages &images, const RefinementSettings &settings, WorkerPool &pool,
              const PixelMesh &anchor, PixelMesh *mesh)
       : images_(images),
         settings_(settings),
-        pool_(std::max(1, threads - 1)),
+        pool_(pool),
         anchor_(anchor),
         start_(*mesh),
         mesh_(*mesh),
@@ -299,7 +299,7 @@ class Refinement {
 
   const RefinementImages &images_;
   const RefinementSettings settings_;
-  WorkerPool pool_;
+  WorkerPool &pool_;
   const PixelMesh &anchor_;
   const PixelMesh start_;
   PixelMesh &mesh_;
@@ -314,9 +314,15 @@ class Refinement {
 }  // namespace
 
 void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
-                int threads, const PixelMesh &anchor, PixelMesh *mesh) {
+                WorkerPool &pool, const PixelMesh &anchor, PixelMesh *mesh) {
   if (mesh->nodesX < 2 || mesh->nodesY < 2 || StopAsked(settings)) return;
-  Refinement(images, settings, threads, anchor, mesh).Run();
+  Refinement(images, settings, pool, anchor, mesh).Run();
+}
+
+void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
+                int threads, const PixelMesh &anchor, PixelMesh *mesh) {
+  WorkerPool pool(std::max(1, threads - 1));
+  RefineMesh(images, settings, pool, anchor, mesh);
 }
 
 }  // namespace pairreg

@@ -26,6 +26,8 @@
 
 namespace pairreg {
 
+class WorkerPool;
+
 // A mesh over the moving image: node (i, j) stands at (i, j) * spacing
 // pixels and holds the reference position (x, y) it maps to, in pixels.
 struct PixelMesh {
@@ -87,6 +89,10 @@ struct RefinementSettings {
 // the same nodes and spacing. `threads` >= 1.
 void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
                 int threads, const PixelMesh &anchor, PixelMesh *mesh);
+// The same on `pool`, whose caller's thread helps: a caller that refines in
+// stages keeps one set of threads for all of them.
+void RefineMesh(const RefinementImages &images, const RefinementSettings &settings,
+                WorkerPool &pool, const PixelMesh &anchor, PixelMesh *mesh);
 
 }  // namespace pairreg
 

@@ -151,20 +151,18 @@ HalvedPair Halved(const RefinementPair &pair) {
 // the smoothing reaches as much further: it pulls in nodes the search left
 // pixels off, at a fraction of a full pass's cost.
 void RefineReduced(const RefinementPair &reduced, double factor,
-                   const RefinementSettings &settings, int threads, WorkerPool &pool,
-                   PixelMesh *mesh) {
+                   const RefinementSettings &settings, WorkerPool &pool, PixelMesh *mesh) {
   PixelMesh small = Rescaled(*mesh, factor);
   const PixelMesh anchor = small;
   RefineMesh(SmoothedImages(reduced.image, reduced.reference, reduced.imageWidth,
                             reduced.imageHeight, pool),
-             settings, threads, anchor, &small);
+             settings, pool, anchor, &small);
   *mesh = Rescaled(small, 1.0 / factor);
 }
 
 // The search's level-6 mesh refined from coarse to full resolution, each
 // stage held near the map it started from, the last near the search's.
-PixelMesh Refined(const RefinementPair &pair, int threads, WorkerPool &pool,
-                  const PixelMesh &searched) {
+PixelMesh Refined(const RefinementPair &pair, WorkerPool &pool, const PixelMesh &searched) {
   RefinementSettings settings;
   settings.shouldStop = pair.shouldStop;
   // A one-cell pair's four nodes have no bending term but the twist, and
@@ -178,16 +176,16 @@ PixelMesh Refined(const RefinementPair &pair, int threads, WorkerPool &pool,
     const HalvedPair half = Halved(pair);
     if (pair.imageWidth >= kQuarterFrom && pair.imageHeight >= kQuarterFrom) {
       const HalvedPair quarter = Halved(half.View());
-      RefineReduced(quarter.View(), 0.25, settings, threads, pool, &mesh);
+      RefineReduced(quarter.View(), 0.25, settings, pool, &mesh);
       settings.defectTension = kDefectTension;
     }
-    RefineReduced(half.View(), 0.5, settings, threads, pool, &mesh);
+    RefineReduced(half.View(), 0.5, settings, pool, &mesh);
     settings.defectTension = kDefectTension;
   }
 // Started that close, a few passes at full resolution finish the job.
   settings.maxPasses = kFullResolutionPasses;
   RefineMesh(SmoothedImages(pair.image, pair.reference, pair.imageWidth, pair.imageHeight, pool),
-             settings, threads, searched, &mesh);
+             settings, pool, searched, &mesh);
   return mesh;
 }
 
@@ -203,9 +201,9 @@ double Correlation(const RefinementPair &pair, const Plane &reference, const Pix
 // smoothed images, which on thin data can draw nodes toward a false match
 // the search's own correlation never chose. Returns the kept map's
 // correlation and stores which map it is in `kept`.
-double BestOfRefinedSearchedInitial(const RefinementPair &pair, int threads, WorkerPool &pool,
+double BestOfRefinedSearchedInitial(const RefinementPair &pair, WorkerPool &pool,
                                     const PixelMesh &initial, PixelMesh *mesh, KeptMap *kept) {
-  const PixelMesh refined = Refined(pair, threads, pool, *mesh);
+  const PixelMesh refined = Refined(pair, pool, *mesh);
   const Plane reference = FloatPlane(pair.reference, pool);
   double best = Correlation(pair, reference, *mesh, pool);
   *kept = KEPT_SEARCHED_MAP;
@@ -336,8 +334,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
   const int width = pair.image.width, height = pair.image.height;
   PixelMesh mesh = MeshFromMap(searched.nodes.data(), searched.level, searched.width,
                                searched.height, 0, 0, width, height);
-  const int computing = ComputingThreads(threads);
-  WorkerPool pool(std::max(1, computing - 1));
+  WorkerPool pool(std::max(1, ComputingThreads(threads) - 1));
   const PixelMesh initial = MeshFromMap(initialMap, initialMapLevel, initialMapWidth,
                                         initialMapHeight, initialMapOffsetX, initialMapOffsetY,
                                         width, height);
@@ -353,7 +350,7 @@ float RefinedAlignOn(int threads, int imageWidth, int imageHeight, const unsigne
     // A search that found no valid correlation (flat images, no overlap)
     // leaves nothing for the refinement to fit.
     correlation = static_cast<float>(
-        BestOfRefinedSearchedInitial(pair, computing, pool, initial, &mesh, &handedOver));
+        BestOfRefinedSearchedInitial(pair, pool, initial, &mesh, &handedOver));
   }
   if (keptMap != nullptr) *keptMap = handedOver;
   // Level 6 holds the nodes themselves; level 5 adds the spline's points

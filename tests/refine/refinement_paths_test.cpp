@@ -1,4 +1,4 @@
-// refinement_paths_test.cpp -- RefineMesh gives the same mesh to the bit on the vector and the portable path and on any number of threads, with and without masks, pixels mapped off the reference and cells of 32 and 64 pixels.
+// refinement_paths_test.cpp -- RefineMesh gives the same mesh to the bit on the vector and the portable path and on any number of threads or a shared pool, with and without masks, pixels mapped off the reference and cells of 32 and 64 pixels.
 #include <pairreg/demopair.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +82,14 @@ TEST(RefinementPaths, SameMeshOnEveryPathAndThreadCount) {
         pairreg::RefineMesh(images, settings, threads, start, &mesh);
         meshes.push_back(mesh);
       }
+    // Stages of one alignment share a pool: one that has run a refinement
+    // already gives the same mesh again.
+    pairreg::WorkerPool shared(2);
+    for (int stage = 0; stage < 2; ++stage) {
+      PixelMesh mesh = start;
+      pairreg::RefineMesh(images, pairreg::RefinementSettings(), shared, start, &mesh);
+      meshes.push_back(mesh);
+    }
     EXPECT_FALSE(SameBits(start.x, meshes[0].x));  // the descent moved the mesh
     for (std::size_t k = 1; k < meshes.size(); ++k) {
       EXPECT_TRUE(SameBits(meshes[0].x, meshes[k].x)) << "run " << k;
