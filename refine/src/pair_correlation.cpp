@@ -59,8 +59,10 @@ void RowOfMesh(const PixelMesh &mesh, double v, std::vector<double> *x, std::vec
   }
 }
 
-void SumRow(void *context, int task, int) {
-  RowJob &job = *static_cast<RowJob *>(context);
+// Without masks every weight is 1, and 1 * a is a to the bit: the
+// unweighted sums are the weighted ones without their products.
+template <bool kWeighted>
+void SumRowOf(RowJob &job, int task) {
   const int stride = job.stride, row = task * stride + stride / 2;
   const PlaneView &image = *job.image;
   const Plane &ref = *job.reference;
@@ -70,8 +72,11 @@ void SumRow(void *context, int task, int) {
   Sums s;
   for (int x = stride / 2, column = 0; x < image.width; x += stride, ++column) {
     const std::size_t at = static_cast<std::size_t>(row) * image.width + x;
-    const double weight = image.mask == nullptr ? 1.0 : image.mask[at] / 255.0;
-    if (weight == 0) continue;
+    double weight = 1.0;
+    if constexpr (kWeighted) {
+      weight = image.mask == nullptr ? 1.0 : image.mask[at] / 255.0;
+      if (weight == 0) continue;
+    }
     const AxisTaps &tx = job.columns[column];
     double mx = 0, my = 0;
     for (int k = 0; k < tx.count; ++k) {
@@ -81,18 +86,36 @@ void SumRow(void *context, int task, int) {
     if (!(mx >= 0 && mx < ref.width && my >= 0 && my < ref.height)) continue;
     const BilinearTap tap =
         TapAt(ref.width, ref.height, static_cast<float>(mx), static_cast<float>(my));
-    const double w = weight * TapWeight(job.referenceMask, tap);
-    if (w == 0) continue;
     const double a = image.pixels[at];
-    const double b = Sample(ref, tap);
-    s.n += w;
-    s.a += w * a;
-    s.b += w * b;
-    s.aa += w * a * a;
-    s.bb += w * b * b;
-    s.ab += w * a * b;
+    if constexpr (kWeighted) {
+      const double w = weight * TapWeight(job.referenceMask, tap);
+      if (w == 0) continue;
+      const double b = Sample(ref, tap);
+      s.n += w;
+      s.a += w * a;
+      s.b += w * b;
+      s.aa += w * a * a;
+      s.bb += w * b * b;
+      s.ab += w * a * b;
+    } else {
+      const double b = Sample(ref, tap);
+      s.n += 1.0;
+      s.a += a;
+      s.b += b;
+      s.aa += a * a;
+      s.bb += b * b;
+      s.ab += a * b;
+    }
   }
   job.rows[task] = s;
+}
+
+void SumRow(void *context, int task, int) {
+  RowJob &job = *static_cast<RowJob *>(context);
+  if (job.image->mask != nullptr || job.referenceMask != nullptr)
+    SumRowOf<true>(job, task);
+  else
+    SumRowOf<false>(job, task);
 }
 
 }  // namespace
