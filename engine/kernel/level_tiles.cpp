@@ -12,9 +12,11 @@ namespace {
 // worker, few enough that claiming costs nothing.
 constexpr int kTasksPerThread = 8;
 
-// Below this many tiles (about 60 us of work) waking a worker costs more
-// than it saves: the waiting thread computes them alone.
-constexpr int kTilesWorthAWorker = 16;
+// Below this many tiles (a one-cell mesh's, about 15 us of work) waking a
+// worker costs more than it saves: the waiting thread computes them alone.
+// A worker still looking for the next job is there within a microsecond or
+// two, so that a one-cell level's four tiles are already worth sharing.
+constexpr int kTilesWorthAWorker = 4;
 
 }  // namespace
 

@@ -199,13 +199,20 @@ TEST(HostEvaluator, TwoEvaluationsGiveIdenticalSums) {
   EXPECT_EQ(0.0f, other[kSumN]);
 }
 
+// A one-cell level's four tiles are shared as well as a larger level's.
 TEST(HostEvaluator, SumsDoNotDependOnThreadCount) {
-  TestLevel t(5, 4);
-  t.SetMap(SmoothWarp);
-  const std::vector<float> expected = model::AllTiles(t.level, t.map.data());
-  for (int threads : {1, 2, 3, 0}) {
-    SCOPED_TRACE(threads);
-    EXPECT_TRUE(SameBits(expected, Evaluate(t, threads)));
+  const struct {
+    int cellsX, cellsY;
+  } kLevels[] = {{5, 4}, {1, 1}, {2, 1}};
+  for (const auto &size : kLevels) {
+    TestLevel t(size.cellsX, size.cellsY);
+    t.SetMap(SmoothWarp);
+    const std::vector<float> expected = model::AllTiles(t.level, t.map.data());
+    for (int threads : {1, 2, 3, 0}) {
+      SCOPED_TRACE(testing::Message() << size.cellsX << " x " << size.cellsY << " cells, "
+                                      << threads << " threads");
+      EXPECT_TRUE(SameBits(expected, Evaluate(t, threads)));
+    }
   }
 }
 
