@@ -46,14 +46,36 @@ struct BlockSystem::Impl {
     return static_cast<int>(std::lower_bound(begin, end, row) - inner);
   }
 
+  // The pattern straight from each column's rows, duplicates and all,
+  // sorted and made unique in place: triplets and Eigen's transposed copy
+  // of them would take several times the finished matrix, and the block's
+  // build would be the peak of the whole stack's memory.
   void BuildPattern(const std::vector<SolveTerm> &terms, int unknowns) {
-    std::vector<Eigen::Triplet<double>> entries;
+    std::vector<int> start(unknowns + 1, 0);
     for (const SolveTerm &term : terms)
-      ForEachPair(term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
+      ForEachPair(term, [&](int, int col, int, int) { ++start[col + 1]; });
+    for (int col = 0; col < unknowns; ++col) start[col + 1] += start[col];
+    std::vector<int> rows(start[unknowns]);
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const SolveTerm &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { rows[next[col]++] = row; });
+    next.clear();
+    next.shrink_to_fit();
     lower.resize(unknowns, unknowns);
-    lower.setFromTriplets(entries.begin(), entries.end());
-    lower.makeCompressed();
-    places.reserve(entries.size());
+    int *outer = lower.outerIndexPtr();
+    int kept = 0;
+    for (int col = 0; col < unknowns; ++col) {
+      outer[col] = kept;
+      std::sort(rows.begin() + start[col], rows.begin() + start[col + 1]);
+      const auto end = std::unique(rows.begin() + start[col], rows.begin() + start[col + 1]);
+      kept = static_cast<int>(std::copy(rows.begin() + start[col], end, rows.begin() + kept) -
+                              rows.begin());
+    }
+    outer[unknowns] = kept;
+    lower.resizeNonZeros(kept);
+    std::copy_n(rows.begin(), kept, lower.innerIndexPtr());
+    std::fill_n(lower.valuePtr(), kept, 0.0);
+    places.reserve(start[unknowns]);
     for (const SolveTerm &term : terms)
       ForEachPair(term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
   }
