@@ -5,6 +5,7 @@
 #include <Eigen/SparseCore>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace pairreg {
@@ -111,13 +112,19 @@ struct BlockSystem::Impl {
     }
   }
 
-  bool SolveOne(const Eigen::VectorXd &b, std::vector<double> *positions) {
-    Eigen::VectorXd guess(lower.rows());
+  // Eigen's own iteration on the factorised solver's preconditioner, with
+  // the state a solve leaves (iterations, error) kept here: the x and the
+  // y systems share the solver and run at once.
+  bool SolveOne(const Eigen::VectorXd &b, std::vector<double> *positions) const {
+    Eigen::VectorXd solution(lower.rows());
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
-      if (unknownOf[node] >= 0) guess[unknownOf[node]] = (*positions)[node];
-    const Eigen::VectorXd solution = solver.solveWithGuess(b, guess);
-
-    if (solver.info() != Eigen::Success || !solution.allFinite()) return false;
+      if (unknownOf[node] >= 0) solution[unknownOf[node]] = (*positions)[node];
+    const Eigen::Ref<const Matrix> matrix(lower);
+    Eigen::Index iterations = solver.maxIterations();
+    double error = solver.tolerance();
+    Eigen::internal::conjugate_gradient(matrix.selfadjointView<Eigen::Lower>(), b, solution,
+                                        solver.preconditioner(), iterations, error);
+    if (!(error <= solver.tolerance()) || !solution.allFinite()) return false;
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
       if (unknownOf[node] >= 0) (*positions)[node] = solution[unknownOf[node]];
     return true;
@@ -143,7 +150,13 @@ bool BlockSystem::Solve(const std::vector<SolveTerm> &terms, const std::vector<d
   impl_->Assemble(terms, scale, *x, *y, &bx, &by);
   impl_->solver.compute(impl_->lower);
   if (impl_->solver.info() != Eigen::Success) return false;
-  return impl_->SolveOne(bx, x) && impl_->SolveOne(by, y);
+  // Two systems, one matrix: each iterates alone in its fixed order, so
+  // solving them side by side changes nothing but the time.
+  const Impl &impl = *impl_;
+  std::future<bool> solvedY =
+      std::async(std::launch::async, [&impl, &by, y] { return impl.SolveOne(by, y); });
+  const bool solvedX = impl.SolveOne(bx, x);
+  return solvedY.get() && solvedX;
 }
 
 }  // namespace pairreg
