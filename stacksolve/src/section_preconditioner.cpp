@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "galerkin_product.h"
+
 namespace pairreg {
 
 namespace {
@@ -54,7 +56,7 @@ void SectionPreconditioner::Factorize(const Eigen::Ref<const Matrix> &lower) {
   {
     const Matrix full = lower.selfadjointView<Eigen::Lower>();
     inverseDiagonal_ = full.diagonal().cwiseInverse();
-    coarse = prolongation_.transpose() * (full * prolongation_);
+    coarse = GalerkinProduct(full, prolongation_);
   }
   coarse_.compute(coarse);
   info_ = coarse_.info();
