@@ -12,7 +12,8 @@
 # the pairs, then the mesh solve, every round) to the solve's last closing line, quality (with the
 # report, plot and reslice) to the render's first line, the render (the volume) to its closing line;
 # total is the process's wall time. Peak memory is GNU time's maximum resident set of each rank.
-# On 2 free cores 100 sections take about 1 min a run and 1,000 about 10 min (three runs of each).
+# On 2 cores the three runs take about 45 s for 100 sections and 8 min for 1,000; writing the demo
+# stacks, once, 1.5 s and about 15 s.
 # Needs GNU time (/usr/bin/time) and, for the MPI runs, mpirun.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
