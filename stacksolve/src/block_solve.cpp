@@ -177,7 +177,14 @@ double LargestMove(const BlockNodes &before, const BlockNodes &after) {
 // Leaves in `weights` each correspondence's final weight.
 bool Relax(const BlockWork &work, const BlockMatches &matches, BlockNodes *nodes,
            std::vector<double> *weights) {
-  std::vector<SolveTerm> terms = matches.terms;
+  // Room for every mesh's terms at once: growing by doubling would hold
+  // half as much again as the block needs while it copies.
+  std::vector<SolveTerm> terms;
+  std::size_t meshTerms = 0;
+  for (int z = work.range.z0; z < work.range.z1; ++z)
+    if ((*work.sections)[z].present) meshTerms += MeshTermCount((*work.sections)[z], *work.settings);
+  terms.reserve(matches.terms.size() + meshTerms);
+  terms.assign(matches.terms.begin(), matches.terms.end());
   std::vector<int> unknownOf;
   std::vector<MeshSpan> meshes;
   std::vector<MeshTermsAt> termsAt;

@@ -5,6 +5,7 @@
 #include <Eigen/SparseCore>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 
 namespace pairreg {
@@ -46,14 +47,36 @@ struct BlockSystem::Impl {
     return static_cast<int>(std::lower_bound(begin, end, row) - inner);
   }
 
+  // The pattern straight from each column's rows, duplicates and all,
+  // sorted and made unique in place: triplets and Eigen's transposed copy
+  // of them would take several times the finished matrix, and the block's
+  // build would be the peak of the whole stack's memory.
   void BuildPattern(const std::vector<SolveTerm> &terms, int unknowns) {
-    std::vector<Eigen::Triplet<double>> entries;
+    std::vector<int> start(unknowns + 1, 0);
     for (const SolveTerm &term : terms)
-      ForEachPair(term, [&](int row, int col, int, int) { entries.emplace_back(row, col, 0.0); });
+      ForEachPair(term, [&](int, int col, int, int) { ++start[col + 1]; });
+    for (int col = 0; col < unknowns; ++col) start[col + 1] += start[col];
+    std::vector<int> rows(start[unknowns]);
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (const SolveTerm &term : terms)
+      ForEachPair(term, [&](int row, int col, int, int) { rows[next[col]++] = row; });
+    next.clear();
+    next.shrink_to_fit();
     lower.resize(unknowns, unknowns);
-    lower.setFromTriplets(entries.begin(), entries.end());
-    lower.makeCompressed();
-    places.reserve(entries.size());
+    int *outer = lower.outerIndexPtr();
+    int kept = 0;
+    for (int col = 0; col < unknowns; ++col) {
+      outer[col] = kept;
+      std::sort(rows.begin() + start[col], rows.begin() + start[col + 1]);
+      const auto end = std::unique(rows.begin() + start[col], rows.begin() + start[col + 1]);
+      kept = static_cast<int>(std::copy(rows.begin() + start[col], end, rows.begin() + kept) -
+                              rows.begin());
+    }
+    outer[unknowns] = kept;
+    lower.resizeNonZeros(kept);
+    std::copy_n(rows.begin(), kept, lower.innerIndexPtr());
+    std::fill_n(lower.valuePtr(), kept, 0.0);
+    places.reserve(start[unknowns]);
     for (const SolveTerm &term : terms)
       ForEachPair(term, [&](int row, int col, int, int) { places.push_back(Position(row, col)); });
   }
@@ -89,13 +112,19 @@ struct BlockSystem::Impl {
     }
   }
 
-  bool SolveOne(const Eigen::VectorXd &b, std::vector<double> *positions) {
-    Eigen::VectorXd guess(lower.rows());
+  // Eigen's own iteration on the factorised solver's preconditioner, with
+  // the state a solve leaves (iterations, error) kept here: the x and the
+  // y systems share the solver and run at once.
+  bool SolveOne(const Eigen::VectorXd &b, std::vector<double> *positions) const {
+    Eigen::VectorXd solution(lower.rows());
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
-      if (unknownOf[node] >= 0) guess[unknownOf[node]] = (*positions)[node];
-    const Eigen::VectorXd solution = solver.solveWithGuess(b, guess);
-
-    if (solver.info() != Eigen::Success || !solution.allFinite()) return false;
+      if (unknownOf[node] >= 0) solution[unknownOf[node]] = (*positions)[node];
+    const Eigen::Ref<const Matrix> matrix(lower);
+    Eigen::Index iterations = solver.maxIterations();
+    double error = solver.tolerance();
+    Eigen::internal::conjugate_gradient(matrix.selfadjointView<Eigen::Lower>(), b, solution,
+                                        solver.preconditioner(), iterations, error);
+    if (!(error <= solver.tolerance()) || !solution.allFinite()) return false;
     for (std::size_t node = 0; node < unknownOf.size(); ++node)
       if (unknownOf[node] >= 0) (*positions)[node] = solution[unknownOf[node]];
     return true;
@@ -121,7 +150,13 @@ bool BlockSystem::Solve(const std::vector<SolveTerm> &terms, const std::vector<d
   impl_->Assemble(terms, scale, *x, *y, &bx, &by);
   impl_->solver.compute(impl_->lower);
   if (impl_->solver.info() != Eigen::Success) return false;
-  return impl_->SolveOne(bx, x) && impl_->SolveOne(by, y);
+  // Two systems, one matrix: each iterates alone in its fixed order, so
+  // solving them side by side changes nothing but the time.
+  const Impl &impl = *impl_;
+  std::future<bool> solvedY =
+      std::async(std::launch::async, [&impl, &by, y] { return impl.SolveOne(by, y); });
+  const bool solvedX = impl.SolveOne(bx, x);
+  return solvedY.get() && solvedX;
 }
 
 }  // namespace pairreg

@@ -97,6 +97,16 @@ void AppendMeshTerms(const StackSection &section, int first, const StackSolveSet
     }
 }
 
+std::size_t MeshTermCount(const StackSection &section, const StackSolveSettings &settings) {
+  // Edges along rows and columns, and the middles of three nodes in a line.
+  const auto beyond = [](int nodes, int skip) -> std::size_t { return std::max(0, nodes - skip); };
+  const std::size_t x = beyond(section.nodesX, 0), y = beyond(section.nodesY, 0);
+  const std::size_t stretch = y * beyond(section.nodesX, 1) + x * beyond(section.nodesY, 1);
+  const std::size_t bending =
+      settings.bending > 0 ? y * beyond(section.nodesX, 2) + x * beyond(section.nodesY, 2) : 0;
+  return stretch + bending + x * y;
+}
+
 bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,
                         const StackSection &b, int firstB, double spacing, double weight,
                         SolveTerm *term) {

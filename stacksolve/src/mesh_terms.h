@@ -24,6 +24,9 @@ struct SolveTerm {
 void AppendMeshTerms(const StackSection &section, int first, const StackSolveSettings &settings,
                      std::vector<SolveTerm> *terms);
 
+// How many terms AppendMeshTerms appends for the section.
+std::size_t MeshTermCount(const StackSection &section, const StackSolveSettings &settings);
+
 // The correspondence's term, node a's first node `firstA` and b's `firstB`;
 // false when q lies outside b's mesh, where no node says where it goes.
 bool CorrespondenceTerm(const StackCorrespondence &match, const StackSection &a, int firstA,

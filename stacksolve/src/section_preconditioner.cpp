@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "galerkin_product.h"
+
 namespace pairreg {
 
 namespace {
@@ -46,10 +48,16 @@ void SectionPreconditioner::SetMeshes(const std::vector<MeshSpan> &meshes, int u
   prolongation_.setFromTriplets(entries.begin(), entries.end());
 }
 
-void SectionPreconditioner::Factorize(const Matrix &lower) {
-  inverseDiagonal_ = lower.diagonal().cwiseInverse();
-  const Matrix full = lower.selfadjointView<Eigen::Lower>();
-  const Matrix coarse = prolongation_.transpose() * (full * prolongation_);
+// A's whole symmetric copy and the product A P are gone before P^T A P is
+// factorised: beside a block's own system they are the largest things the
+// solve holds.
+void SectionPreconditioner::Factorize(const Eigen::Ref<const Matrix> &lower) {
+  Matrix coarse;
+  {
+    const Matrix full = lower.selfadjointView<Eigen::Lower>();
+    inverseDiagonal_ = full.diagonal().cwiseInverse();
+    coarse = GalerkinProduct(full, prolongation_);
+  }
   coarse_.compute(coarse);
   info_ = coarse_.info();
 }

@@ -40,7 +40,7 @@ class SectionPreconditioner {
   // `lower` holds the matrix's lower triangle.
   template <typename MatType>
   SectionPreconditioner &factorize(const MatType &lower) {
-    Factorize(Matrix(lower));
+    Factorize(lower);
     return *this;
   }
   template <typename MatType>
@@ -49,7 +49,8 @@ class SectionPreconditioner {
   Eigen::ComputationInfo info() const { return info_; }
 
  private:
-  void Factorize(const Matrix &lower);
+  // A compressed matrix, as the conjugate gradient holds it, is read in place.
+  void Factorize(const Eigen::Ref<const Matrix> &lower);
 
   Matrix prolongation_;  // unknowns x coarse nodes
   Eigen::VectorXd inverseDiagonal_;

@@ -36,7 +36,8 @@
 // whole solve to a few hundredths of a pixel after one transform within
 // a few thousandths of the identity.
 //
-// The solve runs on one thread in a fixed order, so its result never
+// The x and the y of the positions are two systems with one matrix, each
+// solved on a thread of its own in a fixed order, so the result never
 // depends on the machine's threads.
 #ifndef PAIRREG_STACKSOLVE_H
 #define PAIRREG_STACKSOLVE_H
