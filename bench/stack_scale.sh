@@ -6,6 +6,9 @@
 # Environment: SIZE (256), RUNS ("serial mpi1 mpi2"), THREADS (2: the threads of the serial run and of
 #   the single rank; two ranks run one thread each, so every run has two cores' worth), CORES (e.g.
 #   "2,3": every run under taskset -c on those cores), WORK (a folder to keep; default temporary).
+#   RUNS may also name mpi2wide: 2 ranks of THREADS threads each, as two machines would run them,
+#   under taskset -c WIDE_CORES (e.g. "2-5", twice CORES) where given; against mpi1 it shows how
+#   much a second machine takes off each stage.
 # Each stack has two lost sections, a folded one and one of noise, as in bench/stack.sh.
 # Stage seconds come from the time each progress line reached standard error: pre-alignment from the
 # start to its closing line, the pairs to the batch's summary line, the solve (the rigid placement by
@@ -76,10 +79,14 @@ run() {
                    "$build/tools/stack/pairreg_stack_mpi" --threads "$threads") ;;
     mpi2) command=(mpirun "${mpi_args[@]}" -n 2 "$work/rank_time.sh" "$out.rank"
                    "$build/tools/stack/pairreg_stack_mpi" --threads 1) ;;
+    mpi2wide) command=(mpirun "${mpi_args[@]}" --bind-to none -n 2 "$work/rank_time.sh" "$out.rank"
+                       "$build/tools/stack/pairreg_stack_mpi" --threads "$threads") ;;
   esac
+  local pinned=("${pin[@]}")
+  [ "$how" = mpi2wide ] && pinned=(${WIDE_CORES:+taskset -c "$WIDE_CORES"})
   local start=$EPOCHREALTIME load
   load=$(cut -d' ' -f1-3 /proc/loadavg)
-  "${pin[@]}" "${command[@]}" "$work/stack$n/sections.lst" "$out" --volume "$out.zarr" \
+  "${pinned[@]}" "${command[@]}" "$work/stack$n/sections.lst" "$out" --volume "$out.zarr" \
     2> >(stamp > "$out.log") >/dev/null || echo "($how on $n sections ended with status $?)" >&2
   local end=$EPOCHREALTIME
   wait
@@ -101,7 +108,7 @@ report() {
   peaks=$(for f in "$out.rank".*; do awk '{printf "%d ", $2 / 1024}' "$f"; done)
   echo "$n $how $start $prealign $pairs $solve $quality $render $end" | awk -v peaks="$peaks" -v load="$load" '{
     n = $1; total = $9 - $3
-    printf "%-6d %-6s", n, $2
+    printf "%-8d %-8s", n, $2
     for (i = 4; i <= 8; ++i) printf " %8.1f", $i - $(i - 1)
     printf " %8.1f %9.1f %-12s %s\n", total, 1000 * total / n, peaks, load
   }'
@@ -109,7 +116,7 @@ report() {
 
 echo "stacks of ${size}^2, k = 2, --volume OUT.zarr; $(nproc) cores${CORES:+, pinned to cores $CORES};" \
   "serial and 1 rank with $threads threads, 2 ranks with 1 thread each"
-printf '%-6s %-6s %8s %8s %8s %8s %8s %8s %9s %-12s %s\n' sections run prealign pairs solve \
+printf '%-8s %-8s %8s %8s %8s %8s %8s %8s %9s %-12s %s\n' sections run prealign pairs solve \
   quality render total ms/sec peak-MB/rank load-before
 for n in $counts; do
   generate "$n"
