@@ -65,7 +65,7 @@ std::string Load(const AlignRequest &request, LoadedPair *pair) {
 std::string Register(const AlignRequest &request, FinestMap *map, float *correlation) {
   LoadedPair loaded;
   if (std::string problem = Load(request, &loaded); !problem.empty()) return problem;
-  const std::lock_guard<std::mutex> turn(RandomSequence());
+  const std::unique_lock<std::mutex> turn = TakeRandomSequence();
   SeedRandom48(request.seed);
   return RegisterLoadedPair(request.engine, loaded, map, correlation);
 }

@@ -52,9 +52,21 @@ MapTuple MapToPython(const MapElement *nodes, int level, int width, int height, 
 void RequireValue(const std::string &problem);
 
 // The searches draw from the process-wide drand48 sequence, seeded for each
-// pair: registrations from several Python threads take turns under this lock
-// (taken with the GIL released), each from its own seed.
-std::mutex &RandomSequence();
+// pair: registrations from several Python threads take turns at it (taken
+// with the GIL released), each from its own seed. A turn asked from inside
+// a callback of the run that holds the sequence (a stack's section reader
+// or progress) could never come: it raises RuntimeError instead of waiting.
+std::unique_lock<std::mutex> TakeRandomSequence();
+
+// Marks the calling thread as inside a callback of the run holding the
+// sequence, for as long as it lives.
+class InsideSequenceRun {
+ public:
+  InsideSequenceRun();
+  ~InsideSequenceRun();
+  InsideSequenceRun(const InsideSequenceRun &) = delete;
+  InsideSequenceRun &operator=(const InsideSequenceRun &) = delete;
+};
 
 void BindAlign(nb::module_ &m);
 void BindMaps(nb::module_ &m);

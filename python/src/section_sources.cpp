@@ -18,6 +18,7 @@ std::string PythonSamples::Layout(int *width, int *height, int *bits) const {
 
 std::string PythonSamples::ReadRows(int first, int count, void *samples) const {
   const nb::gil_scoped_acquire held;
+  const InsideSequenceRun inside;
   std::string why;
   try {
     const nb::object rows = nb::borrow(reader_->reader)(z_, first, count, mask_);

@@ -66,6 +66,7 @@ std::string RunStackOf(const std::vector<std::string> &names,
   if (progress) {
     options.pairDone = [&](int done, int total) {
       const nb::gil_scoped_acquire held;
+      const InsideSequenceRun inside;
       try {
         if (!nb::cast<bool>((*progress)(done, total))) reader->failed = true;
       } catch (nb::python_error &) {
@@ -81,7 +82,7 @@ std::string RunStackOf(const std::vector<std::string> &names,
   int status;
   {
     nb::gil_scoped_release released;
-    const std::lock_guard<std::mutex> turn(RandomSequence());
+    const std::unique_lock<std::mutex> turn = TakeRandomSequence();
     status = RunStack(options, false, &error);
   }
   interrupts.RaiseIfRaised();

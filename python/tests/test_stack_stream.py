@@ -183,3 +183,25 @@ def test_by_default_a_tqdm_bar_counts_the_pairs_on_a_terminal_only(terminal):
     pytest.importorskip("tqdm")
     written = stderr_of(DEFAULT_PROGRESS, terminal)
     assert ("align_stack:" in written and "/3 [" in written) == terminal, written
+
+
+class Registering(Watched):
+    """An array whose reading registers a pair itself, as a reader that checks its store might."""
+
+    def __getitem__(self, key):
+        pairreg.align(self.volume[0], self.volume[1])
+        return super().__getitem__(key)
+
+
+@pytest.mark.parametrize("where", ["reader", "progress"])
+def test_registering_from_inside_the_run_raises_instead_of_waiting_for_it(volume, tmp_path, where):
+    sections, progress = volume, None
+    if where == "reader":
+        sections = Registering(volume, tmp_path)
+    else:
+        def progress(done, total):
+            pairreg.align(volume[0], volume[1])
+    with pytest.raises(RuntimeError) as raised:
+        pairreg.align_stack(sections, missing={LOST}, threads=2, progress=progress)
+    told = str(raised.value) + str(raised.value.__cause__)
+    assert "cannot register from inside align_stack" in told
