@@ -169,6 +169,8 @@ def align_stack(sections, *, neighbours: int = 2, masks=None, scale: int = 0,
             registered, `done` counting the pairs kept from `workdir` too;
             what it raises ends the run and is raised. None: a tqdm bar when
             tqdm is installed and standard error is a terminal; False: none.
+            Neither it nor the sections' reading may register (align,
+            align_stack) while the run goes on: that raises RuntimeError.
 
     Returns:
         StackResult with one map and one report row per section. Where no
