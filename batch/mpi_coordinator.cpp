@@ -1,88 +1,50 @@
 // mpi_coordinator.cpp -- rank 0: a queue of pending pairs shared by the worker ranks and a local registration thread.
 #include <mpi.h>
 
-#include <chrono>
 #include <cstdio>
-#include <future>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "batch_fail.h"
 #include "batch_session.h"
 #include "mpi_batch.h"
+#include "mpi_hand_out.h"
 #include "mpi_tags.h"
 #include "mpi_text.h"
 #include "outcome_text.h"
 #include "pair_text.h"
-#include "worker_watch.h"
 
 namespace {
 
-class Coordinator {
+class Coordinator : public MpiHandOut<PairOutcome> {
  public:
   Coordinator(BatchSession *session, int ranks, const Heartbeat &heartbeat)
-      : session_(*session), heartbeat_(heartbeat), watch_(ranks, heartbeat.limit) {}
+      : MpiHandOut(ranks, heartbeat, kTagOutcome, kTagPair), session_(*session) {}
 
   int Run() {
-    while (watch_.Active() > 0 || local_.valid() || MoreToHandOut()) {
-      bool progressed = CollectLocal();
-      // Everything that came in is read before the silences are judged, so
-      // that rank 0's own delays never count against a worker.
-      while (ServeMessage()) progressed = true;
-      EndIfSilent();
-      // Nothing came in: wait a little rather than spin against the registrations.
-      if (!progressed) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    Deal();
     return session_.Finish();
   }
 
  private:
-  bool MoreToHandOut() const {
+  bool More() const override {
     return !session_.Stopping() && next_ < session_.pending().size();
   }
-  int TakeNext() { return session_.pending()[next_++]; }
+  int TakeNext() override { return session_.pending()[next_++]; }
 
-  // Starts or finishes rank 0's own registration; true when something happened.
-  bool CollectLocal() {
-    if (local_.valid()) {
-      if (local_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-      session_.Record(localIndex_, local_.get());
-      return true;
-    }
-    if (!MoreToHandOut()) return false;
-    localIndex_ = TakeNext();
-    const BatchPair &pair = session_.pairs()[localIndex_];
+  std::function<PairOutcome()> LocalWork(int index) override {
+    const BatchPair &pair = session_.pairs()[index];
     const EngineOptions engine = session_.engine();
-    local_ = std::async(std::launch::async, [&pair, engine] { return RegisterPair(pair, engine); });
-    return true;
+    return [&pair, engine] { return RegisterPair(pair, engine); };
+  }
+  void TakeLocal(int index, PairOutcome outcome) override { session_.Record(index, outcome); }
+
+  std::string ItemText(int index) const override {
+    return PairToText(index, session_.pairs()[index]);
   }
 
-  // Reads one worker's message; true when there was one.
-  bool ServeMessage() {
-    std::string text;
-    int rank = 0, tag = 0;
-    if (!TryReceiveText(&text, &rank, &tag)) return false;
-    watch_.Heard(rank);
-    if (tag == kTagOutcome) Answer(text, rank);
-    return true;
-  }
-
-  // Records the outcome a request carries and hands out the next pair.
-  void Answer(const std::string &report, int rank) {
-    if (!report.empty()) RecordReport(report, rank);
-    std::string reply;  // empty: no more pairs
-    if (MoreToHandOut()) {
-      const int index = TakeNext();
-      reply = PairToText(index, session_.pairs()[index]);
-      watch_.Holds(rank, index);
-    } else {
-      watch_.Leaves(rank);
-    }
-    SendText(reply, rank, kTagPair);
-  }
-
-  void RecordReport(const std::string &text, int rank) {
+  void TakeReport(const std::string &text, int rank) override {
     int index = -1;
     PairOutcome outcome;
     if (!OutcomeFromText(text, &index, &outcome) || index != watch_.HeldBy(rank)) {
@@ -97,10 +59,7 @@ class Coordinator {
   // A worker that stopped reporting has died or hangs, and MPI would not
   // say which; its pair is recorded as failed and the job ends, since a
   // finalising rank 0 would wait for it too. The next run resumes.
-  void EndIfSilent() {
-    const int rank = watch_.SilentRank();
-    if (rank < 0) return;
-    const int index = watch_.HeldBy(rank);
+  void EndSilent(int rank, int index) override {
     std::string doing = "before it was given a pair";
     if (index >= 0) {
       doing = "while registering " + session_.pairs()[index].image;
@@ -117,11 +76,7 @@ class Coordinator {
   }
 
   BatchSession &session_;
-  Heartbeat heartbeat_;
-  WorkerWatch watch_;
   std::size_t next_ = 0;
-  int localIndex_ = -1;
-  std::future<PairOutcome> local_;
 };
 
 }  // namespace

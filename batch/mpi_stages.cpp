@@ -1,80 +1,39 @@
-// mpi_stages.cpp -- a stage's items shared out like the batch's pairs: a queue on rank 0 served to the workers and to a local thread, silences judged after every read.
+// mpi_stages.cpp -- a stage's items dealt out over the ranks as the batch's pairs are, and the workers' side of every stage.
 #include "mpi_stages.h"
 
 #include <mpi.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
-#include <thread>
+#include <functional>
 
 #include "batch_fail.h"
 #include "mpi_alive.h"
+#include "mpi_hand_out.h"
 #include "mpi_tags.h"
 #include "mpi_text.h"
-#include "worker_watch.h"
 
 namespace {
 
-class StageRound {
+class StageRound : public MpiHandOut<std::string> {
  public:
   StageRound(const std::string &name, const std::vector<int> &items, const StageItemWork &work,
              const StageItemTake &take, int ranks, const Heartbeat &heartbeat)
-      : name_(name), items_(items), work_(work), take_(take), heartbeat_(heartbeat),
-        watch_(ranks, heartbeat.limit) {}
-
-  void Run() {
-    while (watch_.Active() > 0 || local_.valid() || next_ < items_.size()) {
-      bool progressed = CollectLocal();
-      while (ServeMessage()) progressed = true;
-      EndIfSilent();
-      // Nothing came in: wait a little, but no longer than rank 0's own item.
-      if (progressed) continue;
-      if (local_.valid())
-        local_.wait_for(std::chrono::milliseconds(1));
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+      : MpiHandOut(ranks, heartbeat, kTagResult, kTagItem), name_(name), items_(items),
+        work_(work), take_(take) {}
 
  private:
-  bool CollectLocal() {
-    if (local_.valid()) {
-      if (local_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-      Taken(take_(localItem_, local_.get()));
-      return true;
-    }
-    if (next_ >= items_.size()) return false;
-    localItem_ = items_[next_++];
-    const int item = localItem_;
-    local_ = std::async(std::launch::async, [this, item] { return work_(item); });
-    return true;
-  }
+  bool More() const override { return next_ < items_.size(); }
+  int TakeNext() override { return items_[next_++]; }
 
-  bool ServeMessage() {
-    std::string text;
-    int rank = 0, tag = 0;
-    if (!TryReceiveText(&text, &rank, &tag)) return false;
-    watch_.Heard(rank);
-    if (tag == kTagResult) Answer(text, rank);
-    return true;
+  std::function<std::string()> LocalWork(int item) override {
+    return [this, item] { return work_(item); };
   }
+  void TakeLocal(int item, std::string result) override { Taken(take_(item, result)); }
 
-  void Answer(const std::string &text, int rank) {
-    if (!text.empty()) TakeReport(text, rank);
-    std::string reply;  // empty: the stage is over for this rank
-    if (next_ < items_.size()) {
-      const int item = items_[next_++];
-      reply = std::to_string(item);
-      watch_.Holds(rank, item);
-    } else {
-      watch_.Leaves(rank);
-    }
-    SendText(reply, rank, kTagItem);
-  }
+  std::string ItemText(int item) const override { return std::to_string(item); }
 
-  void TakeReport(const std::string &text, int rank) {
+  void TakeReport(const std::string &text, int rank) override {
     const std::size_t end = text.find('\n');
     char *stop = nullptr;
     const long item = std::strtol(text.c_str(), &stop, 10);
@@ -94,10 +53,7 @@ class StageRound {
 
   // A stage's items leave nothing to resume by but their outputs, so the
   // job ends as the batch's does: the next run does the stage again.
-  void EndIfSilent() {
-    const int rank = watch_.SilentRank();
-    if (rank < 0) return;
-    const int item = watch_.HeldBy(rank);
+  void EndSilent(int rank, int item) override {
     const std::string doing = item >= 0 ? "on " + name_ + " item " + std::to_string(item)
                                         : "in the " + name_;
     std::fflush(stdout);
@@ -110,11 +66,7 @@ class StageRound {
   const std::vector<int> &items_;
   const StageItemWork &work_;
   const StageItemTake &take_;
-  Heartbeat heartbeat_;
-  WorkerWatch watch_;
   std::size_t next_ = 0;
-  int localItem_ = -1;
-  std::future<std::string> local_;
 };
 
 void DoItems(const StageItemWork &work, double interval) {
@@ -139,7 +91,7 @@ void MpiStageLead::Run(const std::string &name, const std::string &context,
                        const std::vector<int> &items, const StageItemWork &work,
                        const StageItemTake &take) {
   Announce(name, context);
-  StageRound(name, items, work, take, ranks_, heartbeat_).Run();
+  StageRound(name, items, work, take, ranks_, heartbeat_).Deal();
 }
 
 void MpiStageLead::End() {
