@@ -69,10 +69,7 @@ class Coordinator : public MpiHandOut<PairOutcome> {
       session_.Record(index, lost);
     }
     session_.WriteSummaryNow();
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: rank %d went silent for %g s %s; ending the job (run again to resume)\n",
-                 BatchProgramName(), rank, heartbeat_.limit, doing.c_str());
-    MPI_Abort(MPI_COMM_WORLD, 1);
+    EndJobForSilence(rank, doing);
   }
 
   BatchSession &session_;

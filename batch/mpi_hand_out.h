@@ -1,13 +1,18 @@
-// mpi_hand_out.h -- rank 0's loop that deals items one at a time to whichever worker rank asks and does one itself on a thread of its own, for the batch's pairs and the stack's stages alike.
+// mpi_hand_out.h -- items dealt one at a time to whichever worker rank asks, rank 0 doing one itself on a thread of its own, for the batch's pairs and the stack's stages alike; and the workers' asking.
 #ifndef PAIRREG_BATCH_MPI_HAND_OUT_H
 #define PAIRREG_BATCH_MPI_HAND_OUT_H
 
+#include <mpi.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "batch_fail.h"
 #include "heartbeat.h"
 #include "mpi_text.h"
 #include "worker_watch.h"
@@ -52,6 +57,15 @@ class MpiHandOut {
   virtual void TakeReport(const std::string &report, int rank) = 0;
   // `rank` has been silent beyond the limit holding `item` (-1: none): ends the job.
   virtual void EndSilent(int rank, int item) = 0;
+
+  // Says that `rank` went silent `doing` what it did, and ends the job.
+  [[noreturn]] void EndJobForSilence(int rank, const std::string &doing) const {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: rank %d went silent for %g s %s; ending the job (run again to resume)\n",
+                 BatchProgramName(), rank, heartbeat_.limit, doing.c_str());
+    MPI_Abort(MPI_COMM_WORLD, 1);
+    std::abort();
+  }
 
   const Heartbeat heartbeat_;
   WorkerWatch watch_;
@@ -98,5 +112,19 @@ class MpiHandOut {
   int localItem_ = -1;
   std::future<Result> local_;
 };
+
+// A worker's side of the deal: asks rank 0 with `requestTag`, carrying the
+// report of its last item, and answers each item rank 0 gives with `replyTag`
+// by `doItem`, until it is given none.
+inline void AskForItems(int requestTag, int replyTag,
+                        const std::function<std::string(const std::string &item)> &doItem) {
+  std::string report;  // empty: the first request
+  for (;;) {
+    SendText(report, 0, requestTag);
+    const std::string item = ReceiveText(0, replyTag);
+    if (item.empty()) return;
+    report = doItem(item);
+  }
+}
 
 #endif  // PAIRREG_BATCH_MPI_HAND_OUT_H

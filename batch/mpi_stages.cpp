@@ -56,10 +56,7 @@ class StageRound : public MpiHandOut<std::string> {
   void EndSilent(int rank, int item) override {
     const std::string doing = item >= 0 ? "on " + name_ + " item " + std::to_string(item)
                                         : "in the " + name_;
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: rank %d went silent for %g s %s; ending the job (run again to resume)\n",
-                 BatchProgramName(), rank, heartbeat_.limit, doing.c_str());
-    MPI_Abort(MPI_COMM_WORLD, 1);
+    EndJobForSilence(rank, doing);
   }
 
   const std::string &name_;
@@ -70,15 +67,10 @@ class StageRound : public MpiHandOut<std::string> {
 };
 
 void DoItems(const StageItemWork &work, double interval) {
-  std::string report;  // empty: the first request
-  for (;;) {
-    SendText(report, 0, kTagResult);
-    const std::string text = ReceiveText(0, kTagItem);
-    if (text.empty()) return;
+  AskForItems(kTagResult, kTagItem, [&](const std::string &text) {
     const int item = std::atoi(text.c_str());
-    report = std::to_string(item) + "\n" +
-             WhileTellingAlive([&] { return work(item); }, interval);
-  }
+    return std::to_string(item) + "\n" + WhileTellingAlive([&] { return work(item); }, interval);
+  });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "batch_fail.h"
 #include "mpi_alive.h"
 #include "mpi_batch.h"
+#include "mpi_hand_out.h"
 #include "mpi_tags.h"
 #include "mpi_text.h"
 #include "outcome_text.h"
@@ -14,18 +15,14 @@
 #include "pair_text.h"
 
 void WorkOnBatch(const EngineOptions &engine, double heartbeatInterval) {
-  std::string report;  // empty: the first request
-  for (;;) {
-    SendText(report, 0, kTagOutcome);
-    const std::string text = ReceiveText(0, kTagPair);
-    if (text.empty()) return;
+  AskForItems(kTagOutcome, kTagPair, [&](const std::string &text) {
     int index = -1;
     BatchPair pair;
     if (!PairFromText(text, &index, &pair)) {
       std::fprintf(stderr, "%s: rank 0 sent a pair that cannot be read\n", BatchProgramName());
       MPI_Abort(MPI_COMM_WORLD, 1);
     }
-    report = OutcomeToText(
+    return OutcomeToText(
         index, WhileTellingAlive([&] { return RegisterPair(pair, engine); }, heartbeatInterval));
-  }
+  });
 }
