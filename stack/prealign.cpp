@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "coarse_match.h"
@@ -36,6 +37,45 @@ std::string ReadThumbnail(const StackSectionFile &s, const PrealignSettings &set
   return error;
 }
 
+// The thumbnails read last, kept for the items after: in z order every
+// section is matched to the next ones and placed by the chain too, so each
+// is read once, not once for each of those. Bounded, so that the memory
+// does not follow the stack; shared by rank 0's own items and its chain.
+class ThumbnailShelf {
+ public:
+  ThumbnailShelf(const std::vector<StackSectionFile> &sections, const PrealignSettings &settings,
+                 std::size_t capacity)
+      : sections_(sections), settings_(settings), scale_(ThumbnailScale(sections)),
+        capacity_(capacity) {}
+
+  int scale() const { return scale_; }
+
+  std::string Read(int z, Thumbnail *thumbnail) {
+    {
+      const std::lock_guard<std::mutex> held(mutex_);
+      if (const auto it = kept_.find(z); it != kept_.end()) {
+        *thumbnail = it->second;
+        return "";
+      }
+    }
+    const std::string error = ReadThumbnail(sections_[z], settings_, scale_, thumbnail);
+    if (!error.empty()) return error;
+    const std::lock_guard<std::mutex> held(mutex_);
+    kept_[z] = *thumbnail;
+    // The earliest goes first: the items and the chain move up the stack.
+    while (kept_.size() > capacity_) kept_.erase(kept_.begin());
+    return "";
+  }
+
+ private:
+  const std::vector<StackSectionFile> &sections_;
+  const PrealignSettings settings_;
+  const int scale_;
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::map<int, Thumbnail> kept_;
+};
+
 // A section whose usable pixels are all one gray, or that has none.
 std::string WhyFlat(const StackSectionFile &s, const Thumbnail &t) {
   int low = 256, high = -1;
@@ -61,9 +101,9 @@ std::vector<std::vector<int>> PartnersOf(const std::vector<StackSectionFile> &se
 class Proposer {
  public:
   Proposer(const std::vector<StackSectionFile> &sections, const std::vector<NeighbourPair> &pairs,
-           const PrealignSettings &settings)
-      : sections_(sections), settings_(settings), scale_(ThumbnailScale(sections)),
-        partners_(PartnersOf(sections, pairs)) {}
+           const PrealignSettings &settings, std::shared_ptr<ThumbnailShelf> shelf)
+      : sections_(sections), settings_(settings), scale_(shelf->scale()),
+        partners_(PartnersOf(sections, pairs)), shelf_(std::move(shelf)) {}
 
   std::string Propose(int z) const {
     std::map<int, Thumbnail> thumbnails;
@@ -84,7 +124,7 @@ class Proposer {
 
  private:
   std::string Read(int s, std::map<int, Thumbnail> *thumbnails, std::set<int> *flat) const {
-    const std::string error = ReadThumbnail(sections_[s], settings_, scale_, &(*thumbnails)[s]);
+    const std::string error = shelf_->Read(s, &(*thumbnails)[s]);
     if (error.empty() && !WhyFlat(sections_[s], thumbnails->at(s)).empty()) flat->insert(s);
     return error;
   }
@@ -107,15 +147,16 @@ class Proposer {
   const PrealignSettings settings_;
   const int scale_;
   const std::vector<std::vector<int>> partners_;
+  const std::shared_ptr<ThumbnailShelf> shelf_;
 };
 
 // The placements in z order from the proposals of each section's pairs.
 class Chain {
  public:
   Chain(const std::vector<StackSectionFile> &sections, const std::vector<NeighbourPair> &pairs,
-        const PrealignSettings &settings, CoarsePlacements *out)
-      : sections_(sections), settings_(settings), out_(*out),
-        scale_(ThumbnailScale(sections)), partners_(PartnersOf(sections, pairs)) {
+        std::shared_ptr<ThumbnailShelf> shelf, CoarsePlacements *out)
+      : out_(*out), scale_(shelf->scale()), partners_(PartnersOf(sections, pairs)),
+        shelf_(std::move(shelf)) {
     out_.placement.assign(sections.size(), StackAffine());
     out_.placedFrom.assign(sections.size(), -1);
     out_.significance.assign(sections.size(), 0.0);
@@ -125,7 +166,7 @@ class Chain {
   }
 
   std::string Place(int z, const std::string &proposals) {
-    const std::string error = ReadThumbnail(sections_[z], settings_, scale_, &thumbnails_[z]);
+    const std::string error = shelf_->Read(z, &thumbnails_[z]);
     if (!error.empty()) return error;
     const std::vector<int> &partners = partners_[z];
     ItemReader text(proposals);
@@ -166,14 +207,30 @@ class Chain {
       it = lastPartner_[it->first] > z ? std::next(it) : thumbnails_.erase(it);
   }
 
-  const std::vector<StackSectionFile> &sections_;
-  const PrealignSettings &settings_;
   CoarsePlacements &out_;
   const int scale_;
   const std::vector<std::vector<int>> partners_;  // the earlier sections each is matched to
+  const std::shared_ptr<ThumbnailShelf> shelf_;
   std::vector<int> lastPartner_;  // the last z each section is matched to
   std::map<int, Thumbnail> thumbnails_;
 };
+
+// Room for the sections of a few items' pairs at once.
+std::shared_ptr<ThumbnailShelf> ShelfFor(const std::vector<StackSectionFile> &sections,
+                                         const std::vector<NeighbourPair> &pairs,
+                                         const PrealignSettings &settings) {
+  std::size_t mostPartners = 0;
+  for (const std::vector<int> &partners : PartnersOf(sections, pairs))
+    mostPartners = std::max(mostPartners, partners.size());
+  return std::make_shared<ThumbnailShelf>(sections, settings, 2 * (mostPartners + 1));
+}
+
+StageItemWork WorkOf(const std::vector<StackSectionFile> &sections,
+                     const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
+                     std::shared_ptr<ThumbnailShelf> shelf) {
+  const auto proposer = std::make_shared<Proposer>(sections, pairs, settings, std::move(shelf));
+  return [proposer](int z) { return proposer->Propose(z); };
+}
 
 PrealignSettings SettingsFrom(const std::string &context) {
   ItemReader text(context);
@@ -195,8 +252,8 @@ std::string WhyFlat(const std::vector<StackSectionFile> &sections, int z,
 
 StageItemWork PrealignWork(const std::vector<StackSectionFile> &sections,
                            const std::vector<NeighbourPair> &pairs, const std::string &context) {
-  const auto proposer = std::make_shared<Proposer>(sections, pairs, SettingsFrom(context));
-  return [proposer](int z) { return proposer->Propose(z); };
+  const PrealignSettings settings = SettingsFrom(context);
+  return WorkOf(sections, pairs, settings, ShelfFor(sections, pairs, settings));
 }
 
 // The proposals come in any order; the chain takes them in z order as
@@ -204,7 +261,8 @@ StageItemWork PrealignWork(const std::vector<StackSectionFile> &sections,
 std::string Prealign(const std::vector<StackSectionFile> &sections,
                      const std::vector<NeighbourPair> &pairs, const PrealignSettings &settings,
                      StageItems *items, StageProgress *progress, CoarsePlacements *placements) {
-  Chain chain(sections, pairs, settings, placements);
+  const std::shared_ptr<ThumbnailShelf> shelf = ShelfFor(sections, pairs, settings);
+  Chain chain(sections, pairs, shelf, placements);
   const SectionLayout layout = LayoutOf(sections);
   const std::vector<bool> &present = layout.present;
   std::vector<int> order;
@@ -216,7 +274,7 @@ std::string Prealign(const std::vector<StackSectionFile> &sections,
   std::map<int, std::string> waiting;
   std::size_t placed = 0;
   std::string error;
-  items->Run(kPrealignStage, context, order, PrealignWork(sections, pairs, context),
+  items->Run(kPrealignStage, context, order, WorkOf(sections, pairs, SettingsFrom(context), shelf),
              [&](int z, std::string proposals) {
                waiting[z] = std::move(proposals);
                while (error.empty() && placed < order.size() && waiting.count(order[placed])) {
